@@ -1,0 +1,120 @@
+#include "mytreeview.h"
+
+#include "settings.h"
+#include "task.h"
+#include "taskmodel.h"
+
+#include <QAbstractProxyModel>
+#include <QKeyEvent>
+
+MyTreeView::MyTreeView(QWidget* parent) : QTreeView(parent) {}
+
+QModelIndex MyTreeView::sourceIndex(const QModelIndex& index) const
+{
+    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(model()))
+        return proxy->mapToSource(index);
+    return index;
+}
+
+QModelIndex MyTreeView::viewIndex(const QModelIndex& index) const
+{
+    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(model()))
+        return proxy->mapFromSource(index);
+    return index;
+}
+
+Task* MyTreeView::currentTask() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !taskModel)
+        return nullptr;
+    return taskModel->taskFromIndex(sourceIndex(current));
+}
+
+void MyTreeView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    const bool belowTop = current.parent().isValid();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        if (belowTop)
+            emit deleteKeyEvent(current);
+        break;
+    case Qt::Key_C:
+        if (ctrl && belowTop)
+            emit copyKeyEvent(current);
+        break;
+    case Qt::Key_L:
+        if (ctrl && belowTop)
+            emit linkKeyEvent(current);
+        break;
+    case Qt::Key_Insert:
+        if (alt)
+            emit insertAltKeyEvent(current);
+        else
+            emit insertKeyEvent(current);
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void MyTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (!current.isValid() || !taskModel)
+        return;
+    Task* currentItem = taskModel->taskFromIndex(sourceIndex(current));
+    settings.start_id = currentItem->id;
+    if (!previous.isValid())
+        emit loadEditor(currentItem);
+    else
+        emit switchTask(currentItem, taskModel->taskFromIndex(sourceIndex(previous)));
+}
+
+QModelIndex MyTreeView::findById(const QString& id, const QModelIndex& parent) const
+{
+    const int rows = taskModel->rowCount(parent);
+    for (int i = 0; i < rows; ++i) {
+        const QModelIndex index = taskModel->index(i, 0, parent);
+        if (taskModel->taskFromIndex(index)->id == id)
+            return index;
+        const QModelIndex found = findById(id, index);
+        if (found.isValid())
+            return found;
+    }
+    return {};
+}
+
+void MyTreeView::focus2(QString id)
+{
+    if (!taskModel)
+        return;
+    const QModelIndex found = findById(id, sourceIndex(rootIndex()));
+    if (!found.isValid())
+        return;
+    const QModelIndex shown = viewIndex(found);
+    if (!shown.isValid())
+        return;
+    setCurrentIndex(shown);
+    for (QModelIndex up = shown.parent(); up.isValid(); up = up.parent())
+        expand(up);
+}
+
+void MyTreeView::onCollapsed(QModelIndex) {}
+
+void MyTreeView::onExpanded(QModelIndex)
+{
+    resizeColumnToContents(0);
+}
+
+void MyTreeView::onTreeDoubleClicked(QModelIndex index)
+{
+    if (index.isValid())
+        resizeColumnToContents(2);
+}
+
+void MyTreeView::onClicked(QModelIndex) {}

@@ -1,0 +1,60 @@
+#include "prompt.h"
+
+#include <QDebug>
+
+namespace prompt
+{
+
+namespace
+{
+Handler* currentHandler = nullptr;
+
+bool show(const Box& box)
+{
+    if (currentHandler)
+        return currentHandler->show(box);
+    qDebug().noquote() << "box:" << box.title << "|" << box.text;
+    return box.buttons == Buttons::Ok || box.defaultYes;
+}
+} // namespace
+
+void setHandler(Handler* handler)
+{
+    currentHandler = handler;
+}
+
+Handler* handler()
+{
+    return currentHandler;
+}
+
+void information(const QString& title, const QString& text)
+{
+    show({Icon::Information, title, text, Buttons::Ok, true});
+}
+
+void warning(const QString& title, const QString& text)
+{
+    show({Icon::Warning, title, text, Buttons::Ok, true});
+}
+
+void critical(const QString& title, const QString& text)
+{
+    show({Icon::Critical, title, text, Buttons::Ok, true});
+}
+
+bool askYesNo(Icon icon, const QString& title, const QString& text, bool defaultYes)
+{
+    return show({icon, title, text, Buttons::YesNo, defaultYes});
+}
+
+QString openFileName(QObject* parent, const QString& caption, const QString& dir,
+                     const QString& filter)
+{
+    if (currentHandler)
+        return currentHandler->openFileName({parent, caption, dir, filter});
+    qDebug().noquote() << "open file dialog:" << caption;
+    return {};
+}
+
+} // namespace prompt

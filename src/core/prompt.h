@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+
+// Every message box and file dialog of the program goes through here, so that core code can
+// report without knowing widgets and tests can answer boxes and read their texts.
+namespace prompt
+{
+
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Buttons { Ok, YesNo };
+
+struct Box {
+    Icon icon = Icon::Information;
+    QString title;
+    QString text;
+    Buttons buttons = Buttons::Ok;
+    bool defaultYes = true;
+};
+
+struct OpenFileRequest {
+    QObject* parent = nullptr;
+    QString caption;
+    QString dir;
+    QString filter;
+};
+
+class Handler
+{
+public:
+    virtual ~Handler() = default;
+    // Returns true for Yes (and for Ok).
+    virtual bool show(const Box& box) = 0;
+    // Returns the chosen path, or an empty string when cancelled.
+    virtual QString openFileName(const OpenFileRequest& request) = 0;
+};
+
+// Not owned. Null restores the default, which logs the box and takes its default answer.
+void setHandler(Handler* handler);
+Handler* handler();
+
+void information(const QString& title, const QString& text);
+void warning(const QString& title, const QString& text);
+void critical(const QString& title, const QString& text);
+bool askYesNo(Icon icon, const QString& title, const QString& text, bool defaultYes);
+QString openFileName(QObject* parent, const QString& caption, const QString& dir,
+                     const QString& filter);
+
+} // namespace prompt

@@ -1,0 +1,132 @@
+#include "settings.h"
+
+#include "prompt.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+Settings settings;
+
+Settings::Settings()
+    : temp_path(QDir::currentPath() + "/temp.xml"), sync_script(QDir::currentPath() + "/sync.bat")
+{
+}
+
+void resetSettings()
+{
+    settings = Settings();
+}
+
+namespace
+{
+
+void readString(const QJsonObject& current, const char* key, QString& field)
+{
+    const QJsonValue value = current.value(QLatin1String(key));
+    if (!value.isUndefined() && !value.isNull())
+        field = value.toString();
+}
+
+void readInt(const QJsonObject& current, const char* key, int& field)
+{
+    const QJsonValue value = current.value(QLatin1String(key));
+    if (!value.isUndefined() && !value.isNull())
+        field = value.toInt(0);
+}
+
+void readBool(const QJsonObject& current, const char* key, bool& field)
+{
+    const QJsonValue value = current.value(QLatin1String(key));
+    if (!value.isUndefined() && !value.isNull())
+        field = value.toBool(false);
+}
+
+} // namespace
+
+int Settings::read()
+{
+    if (!QFile::exists(document_path)) {
+        prompt::warning("Error", document_path + " not found. It will be created automaticly");
+        return 1;
+    }
+    QFile file(document_path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        prompt::critical("Error. cannot open ", document_path);
+        return 2;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    qDebug().noquote() << text;
+    file.close();
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        prompt::critical("Error  ", "Error in " + document_path + " at position " +
+                                        QString::number(error.offset) + "\n" + error.errorString());
+        return 999;
+    }
+    const QJsonObject current = doc.object().value("current").toObject();
+
+    readString(current, "sync_script", sync_script);
+    readInt(current, "auto_save_period", auto_save_period);
+    readInt(current, "auto_sync_period", auto_sync_period);
+    readInt(current, "watch_period", watch_period);
+    const QJsonValue changed = current.value("changed_id");
+    if (!changed.isUndefined() && !changed.isNull())
+        changed_id = changed.toString().split(';');
+    readString(current, "img_dir", img_dir);
+    readString(current, "database", database);
+    readString(current, "start_id", start_id);
+    readBool(current, "planned_time", planned_time);
+    readBool(current, "elapsed_time", elapsed_time);
+
+    if (!QFileInfo::exists(database)) {
+        prompt::critical("Error ! ",
+                         database + " Not found.\n Check 'database' in " + document_path);
+        return 3;
+    }
+    database_time = QFileInfo(database).lastModified();
+    if (!QFileInfo::exists(sync_script)) {
+        prompt::critical("Error ! ",
+                         sync_script + " Not found.\n Check 'sync_script' in " + document_path);
+        return 6;
+    }
+    if (!QFileInfo::exists(img_dir)) {
+        prompt::critical("Error ! ", img_dir + " Not found.\n Check 'img_dir' in " + document_path);
+        return 5;
+    }
+    return 0;
+}
+
+bool Settings::write()
+{
+    QJsonObject current;
+    current["database"] = database;
+    current["img_dir"] = img_dir;
+    current["start_id"] = start_id;
+    current["auto_save_period"] = auto_save_period;
+    current["auto_sync_period"] = auto_sync_period;
+    current["watch_period"] = watch_period;
+    current["changed_id"] = changed_id.join(';');
+    current["sync_script"] = sync_script;
+    current["planned_time"] = planned_time;
+    current["elapsed_time"] = elapsed_time;
+    QJsonObject top;
+    top["current"] = current;
+    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
+
+    // Replaced atomically, so a crash or a full disk never leaves a truncated document.
+    QSaveFile file(document_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
+        file.cancelWriting();
+        prompt::critical("Error ! ", database + " Failed to save settings.json\n");
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The process-wide settings record; most fields mirror the keys of the tree document.
+class Settings
+{
+public:
+    // load_status before the start-up read has run; counts as a failed start.
+    static constexpr int NotRead = -1;
+
+    Settings();
+
+    // Reads the tree document at document_path; returns the load status (0 = all paths exist).
+    int read();
+    // Writes the ten keys to document_path; returns true on failure.
+    bool write();
+
+    QString start_id;
+    QDateTime database_time;
+    bool planned_time = false;
+    bool elapsed_time = false;
+    bool math_enabled = false;
+    int watch_period = 10;
+    int auto_save_period = 0;
+    int auto_sync_period = 0;
+    int load_status = NotRead;
+    QString temp_path;
+    QString document_path;
+    QString img_dir;
+    QString database;
+    QString sync_script;
+    QStringList changed_id;
+};
+
+extern Settings settings;
+
+// Puts every field back to its initial value, with the start directory taken afresh.
+void resetSettings();

@@ -1,0 +1,300 @@
+#include "task.h"
+
+#include "prompt.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+QMap<QString, TaskData*> itemsById;
+bool removingFlag = false;
+
+void resetTaskGlobals()
+{
+    itemsById.clear();
+    removingFlag = false;
+}
+
+QString folderName(QString text)
+{
+    return text.replace(' ', '_').remove('*').remove('#');
+}
+
+namespace
+{
+
+// A note id comes from the database file, so its folder name must not lead out of img_dir.
+bool isPlainFolderName(const QString& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
+           !name.contains('\\') && !name.contains(':') && !QDir::isAbsolutePath(name);
+}
+
+void removeImageFolder(const QString& noteId)
+{
+    const QString name = folderName(noteId);
+    if (!isPlainFolderName(name) || settings.img_dir.isEmpty())
+        return;
+    const QDir imgDir(settings.img_dir);
+    if (!imgDir.exists())
+        return;
+    const QString path = settings.img_dir + "/" + name;
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink() || info.isJunction() ||
+        QFileInfo(info.canonicalFilePath()).absolutePath() != imgDir.canonicalPath())
+        return;
+
+    QDir folder(path);
+    const int entries = int(folder.count()) - 2; // "." and ".." are counted too
+    if (entries <= 0) {
+        QDir().rmdir(path);
+        return;
+    }
+    const QString question = "Folder " + path + " is not empty and contains " +
+                             QString::number(entries) + " files! .Delete folder ? ";
+    if (prompt::askYesNo(prompt::Icon::Warning, QString(), question, true))
+        folder.removeRecursively();
+}
+
+// Moves can place an item of a note below another item of the same note; such an item dies
+// with its ancestor and must not be destroyed a second time.
+QList<Task*> outermost(const QList<Task*>& items)
+{
+    const QSet<const Task*> set(items.begin(), items.end());
+    QList<Task*> result;
+    for (Task* item : items) {
+        bool inside = false;
+        for (const Task* up = item->parent; up && !inside; up = up->parent)
+            inside = set.contains(up);
+        if (!inside)
+            result.append(item);
+    }
+    return result;
+}
+
+} // namespace
+
+Task::Task(const QString& title, double time, int cost) : data(new TaskData)
+{
+    data->name = title;
+    data->time = time;
+    data->cost = cost;
+    data->id = uniqueId(title);
+    data->items.append(this);
+}
+
+Task::Task(Task* parent, TaskData* note)
+    : parent(parent), data(note), id(note->id + "#" + QString::number(note->items.size()))
+{
+    note->items.append(this);
+}
+
+Task::~Task()
+{
+    while (!children.isEmpty()) {
+        Task* last = children.takeLast();
+        last->parent = nullptr;
+        delete last;
+    }
+    data->items.removeOne(this);
+    if (parent) {
+        parent->children.removeOne(this);
+        parent = nullptr;
+    }
+    if (data->items.isEmpty()) {
+        if (removingFlag)
+            removeImageFolder(data->id);
+        // With duplicate ids in a file the table may hold another note under this id.
+        if (itemsById.value(data->id) == data)
+            itemsById.remove(data->id);
+        delete data;
+    }
+}
+
+Task* Task::child(int row) const
+{
+    return row >= 0 && row < children.size() ? children.at(row) : nullptr;
+}
+
+int Task::row() const
+{
+    return parent ? int(parent->children.indexOf(this)) : 0;
+}
+
+bool Task::refusesChild(const TaskData* note) const
+{
+    for (const Task* c : children)
+        if (c->data == note)
+            return true;
+    QSet<const TaskData*> above;
+    for (const Task* t = this; t; t = t->parent)
+        above.insert(t->data);
+    if (above.contains(note))
+        return true;
+    if (note->items.isEmpty())
+        return false;
+    QList<const Task*> pending(note->items.first()->children.begin(),
+                               note->items.first()->children.end());
+    while (!pending.isEmpty()) {
+        const Task* t = pending.takeLast();
+        if (above.contains(t->data))
+            return true;
+        for (const Task* c : t->children)
+            pending.append(c);
+    }
+    return false;
+}
+
+Task* Task::addChild(TaskData* note, int row)
+{
+    if (!note || refusesChild(note))
+        return nullptr;
+    auto* item = new Task(this, note);
+    if (row < 0 || row > children.size())
+        children.append(item);
+    else
+        children.insert(row, item);
+    const Task* first = note->items.first();
+    if (first != item)
+        for (int i = 0; i < first->children.size(); ++i)
+            item->addChild(first->children.at(i)->data, -1);
+    return item;
+}
+
+TaskData* Task::addNoteUnderAllItems(const TaskData& prototype)
+{
+    auto* note = new TaskData(prototype);
+    note->items.clear();
+    for (Task* p : data->items)
+        p->children.append(new Task(p, note));
+    return note;
+}
+
+Task* Task::addLinkUnderAllItems(Task* source, const Hooks& hooks)
+{
+    Task* result = nullptr;
+    const QList<Task*> places = data->items;
+    for (Task* p : places) {
+        if (p->children.contains(source))
+            continue;
+        if (p->refusesChild(source->data)) {
+            result = nullptr;
+            continue;
+        }
+        if (hooks.aboutToInsert)
+            hooks.aboutToInsert(p, p->childCount());
+        result = p->addChild(source->data, -1);
+        if (hooks.inserted)
+            hooks.inserted();
+    }
+    return result;
+}
+
+QList<Task*> Task::itemsRemovedWith(int row) const
+{
+    Task* c = child(row);
+    if (!c)
+        return {};
+    if (data->items.size() > 1)
+        return c->data->items;
+    return {c};
+}
+
+bool Task::removeChildAt(int row, const Hooks& hooks)
+{
+    const QList<Task*> doomed = itemsRemovedWith(row);
+    if (doomed.isEmpty())
+        return false;
+    if (data->items.size() > 1)
+        prompt::information("Info1", "The note is removed from every place where its parent "
+                                     "stands, so that all of them stay alike.");
+    destroyItems(doomed, hooks);
+    return true;
+}
+
+void Task::destroyItems(const QList<Task*>& items, const Hooks& hooks)
+{
+    const QList<Task*> doomed = outermost(items);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        Task* item = *it;
+        if (hooks.aboutToDestroy)
+            hooks.aboutToDestroy(item);
+        if (item->parent) {
+            item->parent->children.removeAt(item->row());
+            item->parent = nullptr;
+        }
+        delete item;
+        if (hooks.destroyed)
+            hooks.destroyed();
+    }
+}
+
+void Task::refreshId()
+{
+    if (id.isEmpty())
+        id = data->id + "#" + QString::number(data->items.size());
+    else
+        id = data->id + id.mid(id.indexOf('#'));
+}
+
+bool Task::anyChanged() const
+{
+    if (data->changed)
+        return true;
+    for (const Task* c : children)
+        if (c->anyChanged())
+            return true;
+    return false;
+}
+
+void Task::clearChanged()
+{
+    data->changed = false;
+    for (Task* c : children)
+        c->clearChanged();
+}
+
+bool Task::search(const QString& text)
+{
+    visible = false;
+    for (Task* c : children)
+        visible |= c->search(text);
+    if (!text.contains('#')) {
+        if (data->name.contains(text, Qt::CaseInsensitive) ||
+            data->text.contains(text, Qt::CaseInsensitive))
+            visible = true;
+    } else if (data->name.contains(QString(text).remove('#'), Qt::CaseInsensitive)) {
+        visible = true;
+    }
+    return visible;
+}
+
+bool Task::clearSearch()
+{
+    visible = true;
+    for (Task* c : children)
+        c->clearSearch();
+    return true;
+}
+
+QString uniqueId(QString text)
+{
+    text.remove('!').replace(' ', '_');
+    while (itemsById.contains(text))
+        text += '!';
+    return text;
+}
+
+void changeNoteId(const QString& oldId, const QString& newId)
+{
+    if (newId == oldId)
+        return;
+    TaskData* note = itemsById.take(oldId);
+    if (!note)
+        return;
+    note->id = itemsById.contains(newId) ? uniqueId(newId) : newId;
+    itemsById.insert(note->id, note);
+    for (Task* item : note->items)
+        item->refreshId();
+}

@@ -1,0 +1,319 @@
+#include "taskmodel.h"
+
+#include "settings.h"
+#include "task.h"
+#include "timesums.h"
+
+#include <QColor>
+#include <QFont>
+
+TaskModel::TaskModel(Task* root, QObject* parent) : QAbstractItemModel(parent), rootTask(root) {}
+
+TaskModel::~TaskModel()
+{
+    if (settings.load_status == 0)
+        settings.write();
+}
+
+Task* TaskModel::taskFromIndex(const QModelIndex& index) const
+{
+    if (index.isValid() && index.model() == this && index.internalPointer())
+        return static_cast<Task*>(index.internalPointer());
+    return rootTask;
+}
+
+QModelIndex TaskModel::indexOfTask(const Task* task) const
+{
+    if (!task || task == rootTask || !task->parent)
+        return {};
+    return createIndex(task->row(), 0, const_cast<Task*>(task));
+}
+
+QModelIndex TaskModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    Task* child = taskFromIndex(parent)->child(row);
+    return child ? createIndex(row, column, child) : QModelIndex();
+}
+
+QModelIndex TaskModel::parent(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return {};
+    return indexOfTask(taskFromIndex(index)->parent);
+}
+
+int TaskModel::rowCount(const QModelIndex& parent) const
+{
+    return taskFromIndex(parent)->childCount();
+}
+
+int TaskModel::columnCount(const QModelIndex&) const
+{
+    return 1 + (settings.planned_time ? 1 : 0) + (settings.elapsed_time ? 1 : 0);
+}
+
+QVariant TaskModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    Task* task = taskFromIndex(index);
+    const TaskData* note = task->data;
+    const int column = index.column();
+
+    if (role == Qt::BackgroundRole) {
+        if (note->items.size() > 1)
+            return QColor(0, 24, 24, 24);
+        return {};
+    }
+    if (role == Qt::FontRole && column == 0) {
+        QFont font;
+        font.setStrikeOut(note->hasFlag(TaskData::DoneFlag));
+        font.setWeight(note->changed ? QFont::Bold : QFont::Normal);
+        return font;
+    }
+    if (role == Qt::DisplayRole) {
+        if (column == 0)
+            return note->name;
+        if (column == 1 && settings.planned_time)
+            return plannedText(task);
+        return elapsedText(task);
+    }
+    if (role == Qt::CheckStateRole && note->hasFlag(TaskData::TaskFlag)) {
+        if (column == 0)
+            return int(note->hasFlag(TaskData::DoneFlag) ? Qt::Checked : Qt::Unchecked);
+        if (column == 1)
+            return int(note->hasFlag(TaskData::CountedFlag) ? Qt::Checked : Qt::Unchecked);
+    }
+    return {};
+}
+
+bool TaskModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    Task* task = taskFromIndex(index);
+    TaskData* note = task->data;
+
+    if (role == Qt::EditRole) {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return false;
+        if (index.column() == 1) {
+            note->time = text.toDouble();
+        } else if (index.column() == 2) {
+            bool ok = false;
+            const int cost = text.toInt(&ok, 10);
+            note->cost = ok ? cost : 0;
+        }
+        emit dataChanged(index, index);
+        return true;
+    }
+    if (role == Qt::CheckStateRole) {
+        const bool checked = value.toInt() == Qt::Checked;
+        if (index.column() == 0) {
+            note->setFlag(TaskData::DoneFlag, checked);
+            return true;
+        }
+        if (index.column() == 1) {
+            note->setFlag(TaskData::CountedFlag, checked);
+            // The planned sums that change are those of every item above an item of the note.
+            // Invalid corners would be dropped by the proxy, so each row is named.
+            for (const Task* item : note->items)
+                for (const Task* t = item; t && t != rootTask; t = t->parent) {
+                    const QModelIndex changed = indexOfTask(t).siblingAtColumn(1);
+                    emit dataChanged(changed, changed);
+                }
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    if (section == 0)
+        return rootTask->data->name;
+    if (section == 1 && section < columnCount())
+        return settings.planned_time ? QStringLiteral("Planned") : QStringLiteral("Elapsed");
+    if (section == 2 && section < columnCount())
+        return QStringLiteral("Elapsed");
+    return {};
+}
+
+Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsEnabled;
+    const Qt::ItemFlags editable =
+        Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (index.column() == 0 || (index.column() == 1 && settings.planned_time))
+        return editable;
+    return readOnly;
+}
+
+// Besides the row asked for, the new note appears under every other item of the parent's
+// note; each of those rows is announced under its own parent.
+bool TaskModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    Task* p = taskFromIndex(parent);
+    for (int i = 0; i < count; ++i) {
+        TaskData prototype;
+        prototype.name = "temp task";
+        prototype.id = uniqueId(prototype.name);
+        auto* note = new TaskData(prototype);
+        itemsById.insert(note->id, note);
+        const QList<Task*> places = p->data->items;
+        for (Task* q : places) {
+            const int at = row < 0 || row > q->childCount() ? q->childCount() : row;
+            beginInsertRows(indexOfTask(q), at, at);
+            q->addChild(note, row);
+            endInsertRows();
+        }
+    }
+    return true;
+}
+
+bool TaskModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (count == 0)
+        return false;
+    Task* p = taskFromIndex(parent);
+    const Task::Hooks hooks = removalHooks();
+    for (int i = 0; i < count; ++i)
+        p->removeChildAt(row, hooks);
+    return true;
+}
+
+// Every item that goes is announced under its own parent, clones in other places included.
+Task::Hooks TaskModel::removalHooks()
+{
+    Task::Hooks hooks;
+    hooks.aboutToDestroy = [this](Task* item) {
+        const int r = item->row();
+        beginRemoveRows(indexOfTask(item->parent), r, r);
+    };
+    hooks.destroyed = [this] { endRemoveRows(); };
+    return hooks;
+}
+
+bool TaskModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                         const QModelIndex& destinationParent, int destinationChild)
+{
+    Task* from = taskFromIndex(sourceParent);
+    Task* to = taskFromIndex(destinationParent);
+    for (int i = 0; i < count; ++i) {
+        Task* item = from->child(sourceRow + i);
+        if (!item)
+            break;
+        from->children.removeAt(sourceRow + i);
+        to->children.insert(qBound(0, destinationChild, int(to->children.size())), item);
+        item->parent = to;
+    }
+    return true;
+}
+
+QModelIndex TaskModel::insertOneRow(int row, const QModelIndex& parent, bool isTask)
+{
+    insertRows(row, 1, parent);
+    const QModelIndex added = index(row, 0, parent);
+    TaskData* note = taskFromIndex(added)->data;
+    note->setFlag(TaskData::TaskFlag, isTask);
+    if (!isTask)
+        note->name = "new note";
+    return added;
+}
+
+QModelIndex TaskModel::insertNewTask(QModelIndex index, bool isTask)
+{
+    if (!index.isValid())
+        return {};
+    return insertOneRow(index.row() + 1, index.parent(), isTask);
+}
+
+QModelIndex TaskModel::insertNewSubTask(QModelIndex index, bool isTask)
+{
+    return insertOneRow(0, index.siblingAtColumn(0), isTask);
+}
+
+QModelIndex TaskModel::insertContextTask(QModelIndex indexTask)
+{
+    insertRows(0, 1, index(0, 0));
+    return index(0, 0, indexTask);
+}
+
+void TaskModel::moveOneRow(const QModelIndex& index, const QModelIndex& destinationParent,
+                           int destinationRow)
+{
+    const QModelIndex sourceParent = index.parent();
+    const int row = index.row();
+    // beginMoveRows counts the destination before the removal, moveRows after it.
+    const int insertAt = sourceParent == destinationParent && destinationRow > row
+                             ? destinationRow - 1
+                             : destinationRow;
+    if (!beginMoveRows(sourceParent, row, row, destinationParent, destinationRow))
+        return;
+    moveRows(sourceParent, row, 1, destinationParent, insertAt);
+    endMoveRows();
+}
+
+void TaskModel::moveTaskUp(QModelIndex index)
+{
+    if (!index.isValid() || index.row() == 0)
+        return;
+    moveOneRow(index, index.parent(), index.row() - 1);
+}
+
+void TaskModel::moveTaskDown(QModelIndex index)
+{
+    if (!index.isValid() || index.row() + 1 >= rowCount(index.parent()))
+        return;
+    moveOneRow(index, index.parent(), index.row() + 2);
+}
+
+void TaskModel::moveTaskLeft(QModelIndex index)
+{
+    const QModelIndex parent = index.parent();
+    if (!index.isValid() || !parent.isValid())
+        return;
+    moveOneRow(index, parent.parent(), parent.row() + 1);
+}
+
+QModelIndex TaskModel::moveTaskRight(QModelIndex index)
+{
+    if (!index.isValid() || index.row() == 0)
+        return {};
+    const QModelIndex previous = this->index(index.row() - 1, 0, index.parent());
+    moveOneRow(index, previous, 0);
+    return this->index(0, 0, previous);
+}
+
+void TaskModel::removeTask(QModelIndex index)
+{
+    removeRows(index.row(), 1, index.parent());
+}
+
+void TaskModel::onCtrlDeleteKey(QModelIndex index)
+{
+    if (!index.isValid())
+        return;
+    Task::destroyItems(taskFromIndex(index)->data->items, removalHooks());
+}
+
+Task* TaskModel::linkSubTask(QModelIndex parentIndex, QModelIndex linkIndex)
+{
+    if (!parentIndex.isValid())
+        return nullptr;
+    Task* parent = taskFromIndex(parentIndex);
+    Task* link = taskFromIndex(linkIndex);
+    Task::Hooks hooks;
+    hooks.aboutToInsert = [this](Task* p, int row) { beginInsertRows(indexOfTask(p), row, row); };
+    hooks.inserted = [this] { endInsertRows(); };
+    return parent->addLinkUnderAllItems(link, hooks);
+}
+
+void TaskModel::onDataChanged(QModelIndex, QModelIndex, QList<int>) {}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "task.h"
+
+#include <QAbstractItemModel>
+
+// The item model over the Task tree. Does not own the tree.
+class TaskModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit TaskModel(Task* root, QObject* parent = nullptr);
+    ~TaskModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                  const QModelIndex& destinationParent, int destinationChild) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    Task* taskFromIndex(const QModelIndex& index) const;
+    // The index of column 0 of an item; invalid for the root.
+    QModelIndex indexOfTask(const Task* task) const;
+
+    // Returns false on success and true on failure.
+    bool readXml();
+    // Returns true when the whole tree reached the file.
+    bool writeXml(const QString& path);
+
+    Task* root() const { return rootTask; }
+    bool isLoaded() const { return loaded; }
+
+signals:
+    void saveChanged(bool available);
+
+public slots:
+    QModelIndex insertNewTask(QModelIndex index, bool isTask);
+    QModelIndex insertNewSubTask(QModelIndex index, bool isTask);
+    QModelIndex insertContextTask(QModelIndex indexTask);
+    void moveTaskUp(QModelIndex index);
+    void moveTaskDown(QModelIndex index);
+    QModelIndex moveTaskRight(QModelIndex index);
+    void moveTaskLeft(QModelIndex index);
+    void removeTask(QModelIndex index);
+    void onCtrlDeleteKey(QModelIndex index);
+    Task* linkSubTask(QModelIndex parentIndex, QModelIndex linkIndex);
+    void onDataChanged(QModelIndex topLeft, QModelIndex bottomRight,
+                       QList<int> roles = QList<int>());
+
+private:
+    QModelIndex insertOneRow(int row, const QModelIndex& parent, bool isTask);
+    void moveOneRow(const QModelIndex& index, const QModelIndex& destinationParent,
+                    int destinationRow);
+    Task::Hooks removalHooks();
+
+    Task* rootTask;
+    bool loaded = false;
+};

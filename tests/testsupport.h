@@ -1,0 +1,81 @@
+#pragma once
+
+#include "prompt.h"
+#include "settings.h"
+#include "task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Records every box the program shows and answers the questions from a script.
+class ScriptedPrompt : public prompt::Handler
+{
+public:
+    struct Shown {
+        prompt::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    ScriptedPrompt() { prompt::setHandler(this); }
+    ~ScriptedPrompt() override { prompt::setHandler(nullptr); }
+
+    bool show(const prompt::Box& box) override
+    {
+        shown.append({box.icon, box.title, box.text});
+        if (box.buttons == prompt::Buttons::Ok)
+            return true;
+        return answers.isEmpty() ? box.defaultYes : answers.takeFirst();
+    }
+    QString openFileName(const prompt::OpenFileRequest& request) override
+    {
+        fileRequests.append(request.caption);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+
+    QList<Shown> shown;
+    QList<bool> answers;
+    QStringList fileAnswers;
+    QStringList fileRequests;
+};
+
+// A temporary directory made current for one test, with the process-wide state reset.
+class Workspace
+{
+public:
+    Workspace() : previous(QDir::currentPath())
+    {
+        QDir::setCurrent(dir.path());
+        resetTaskGlobals();
+        resetSettings();
+    }
+    ~Workspace()
+    {
+        QDir::setCurrent(previous);
+        resetTaskGlobals();
+        resetSettings();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QDir(dir.path()).mkpath(QFileInfo(path(name)).path());
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QString previous;
+    QTemporaryDir dir;
+};
