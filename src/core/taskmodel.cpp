@@ -44,8 +44,12 @@ QModelIndex TaskModel::parent(const QModelIndex& index) const
     return indexOfTask(taskFromIndex(index)->parent);
 }
 
+// Only column 0 has children: Qt's views and the model contract expect no second copy of a
+// subtree under the other columns.
 int TaskModel::rowCount(const QModelIndex& parent) const
 {
+    if (parent.column() > 0)
+        return 0;
     return taskFromIndex(parent)->childCount();
 }
 
@@ -146,8 +150,9 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
 {
+    // The invisible root takes no flags: Qt's model contract allows only none or drops there.
     if (!index.isValid())
-        return Qt::ItemIsEnabled;
+        return Qt::NoItemFlags;
     const Qt::ItemFlags editable =
         Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -213,6 +218,11 @@ bool TaskModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
         from->children.removeAt(sourceRow + i);
         to->children.insert(qBound(0, destinationChild, int(to->children.size())), item);
         item->parent = to;
+        // A shown row keeps the path to it open, as a search leaves it; otherwise the proxy
+        // would map the row below a parent it hides.
+        if (item->visible)
+            for (Task* up = to; up && !up->visible; up = up->parent)
+                up->visible = true;
     }
     return true;
 }

@@ -1,4 +1,134 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT private slots: void placeholder() {} };
-QTEST_GUILESS_MAIN(T)
+#include "proxymodel.h"
+#include "taskmodel.h"
+#include "testsupport.h"
+#include "treebuilder.h"
+
+#include <QAbstractItemModelTester>
+
+#include <memory>
+
+namespace
+{
+
+QStringList shownTitles(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        titles << index.data().toString();
+        titles += shownTitles(model, index);
+    }
+    return titles;
+}
+
+} // namespace
+
+class TestProxyModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Workspace> workspace;
+    Task* root = nullptr;
+    std::unique_ptr<TaskModel> model;
+    std::unique_ptr<ProxyModel> proxy;
+
+private slots:
+    void init()
+    {
+        workspace = std::make_unique<Workspace>();
+        root = new Task("root", 0, 0);
+        model = std::make_unique<TaskModel>(root);
+        proxy = std::make_unique<ProxyModel>();
+        proxy->taskModel = model.get();
+        proxy->setSourceModel(model.get());
+    }
+
+    void cleanup()
+    {
+        proxy.reset();
+        model.reset();
+        delete root;
+        workspace.reset();
+    }
+
+    void searchMarksMatchesAndTheirPaths_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("title or text, any case")
+            << "abc" << QStringList{"Work", "Report", "Shared AbC", "Other", "Home", "Shared AbC"};
+        QTest::newRow("titles only with #")
+            << "#abc" << QStringList{"Work", "Report", "Shared AbC", "Home", "Shared AbC"};
+        QTest::newRow("# alone matches every title")
+            << "#" << QStringList{"Work",  "Report", "Child",      "Shared AbC",
+                                  "Other", "Home",   "Shared AbC", "Secret"};
+        QTest::newRow("children stay only when they match")
+            << "child" << QStringList{"Work", "Report", "Child"};
+        QTest::newRow("sealed text is not searched") << "plain words" << QStringList{};
+        QTest::newRow("sealed note by title") << "SECRET" << QStringList{"Home", "Secret"};
+    }
+
+    // Work (Report (Child, Shared AbC), Other [text ABC]), Home (Shared AbC, Secret [sealed])
+    void searchMarksMatchesAndTheirPaths()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        addNote(root, "Work");
+        addNote(firstItem("Work"), "Report");
+        addNote(firstItem("Report"), "Child");
+        TaskData* shared = addNote(firstItem("Report"), "Shared AbC");
+        addNote(firstItem("Work"), "Other", "holds ABC in its text");
+        addNote(root, "Home");
+        QVERIFY(firstItem("Home")->addChild(shared, -1));
+        TaskData* secret = addNote(firstItem("Home"), "Secret", "U2VhbGVkIHRleHQ=");
+        secret->setFlag(TaskData::PassFlag, true);
+
+        QAbstractItemModelTester tester(proxy.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        root->search(search);
+        proxy->invalidate();
+        QCOMPARE(shownTitles(*proxy), shown);
+
+        // Items made while a search is active show once the search is cleared.
+        model->insertNewSubTask(QModelIndex(), true);
+        QVERIFY(root->clearSearch());
+        proxy->invalidate();
+        QCOMPARE(shownTitles(*proxy).size(), 9);
+    }
+
+    void sortOrdersOneLevelByCodeUnits()
+    {
+        for (const char* title : {"b", "B", "a", "A", "a"})
+            addNote(root, title);
+        addNote(firstItem("b"), "z");
+        addNote(firstItem("b"), "y");
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const Task* firstA = root->child(2);
+
+        sortByTitle(model.get(), QModelIndex());
+
+        QCOMPARE(outline(root), QString("A\nB\na\na\nb\n  z\n  y\n"));
+        QCOMPARE(root->child(2), firstA); // equal titles keep their order
+    }
+
+    // Only the rows under the one item move; the other place of its note keeps its order.
+    void sortBelowOneCloneOnly()
+    {
+        addNote(root, "P");
+        addNote(firstItem("P"), "b");
+        addNote(firstItem("P"), "a");
+        addNote(root, "Q");
+        QVERIFY(firstItem("Q")->addChild(itemsById.value("P"), -1));
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+        sortByTitle(model.get(), model->index(0, 0));
+
+        QCOMPARE(outline(root), QString("P\n  a\n  b\nQ\n  P\n    b\n    a\n"));
+    }
+};
+
+QTEST_MAIN(TestProxyModel)
 #include "tst_proxymodel.moc"
