@@ -1,4 +1,212 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT private slots: void placeholder() {} };
-QTEST_MAIN(T)
+#include "mytreeview.h"
+#include "proxymodel.h"
+#include "taskmodel.h"
+#include "testsupport.h"
+#include "treebuilder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QSignalSpy>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Task*)
+
+class TestMyTreeView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Workspace> workspace;
+    Task* root = nullptr;
+    std::unique_ptr<TaskModel> model;
+    std::unique_ptr<ProxyModel> proxy;
+    std::unique_ptr<MyTreeView> view;
+
+    QModelIndex shown(std::initializer_list<int> rows) const
+    {
+        QModelIndex index;
+        for (int row : rows)
+            index = proxy->index(row, 0, index);
+        return index;
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<Task*>(); }
+
+    // P1 (Top, Deep (Deeper)), P2 (S#1), P3 (S#1): two items share the id S#1.
+    void init()
+    {
+        workspace = std::make_unique<Workspace>();
+        root = new Task("root", 0, 0);
+        addNote(root, "P1");
+        addNote(root, "P2");
+        addNote(root, "P3");
+        TaskData* s = addNote(firstItem("P1"), "S");
+        QVERIFY(firstItem("P2")->addChild(s, -1));
+        QVERIFY(firstItem("P1")->removeChildAt(0));
+        QVERIFY(firstItem("P3")->addChild(s, -1));
+        addNote(firstItem("P1"), "Deep");
+        addNote(firstItem("Deep"), "Deeper");
+
+        model = std::make_unique<TaskModel>(root);
+        proxy = std::make_unique<ProxyModel>();
+        proxy->taskModel = model.get();
+        proxy->setSourceModel(model.get());
+        view = std::make_unique<MyTreeView>();
+        view->taskModel = model.get();
+        view->setModel(proxy.get());
+        view->show();
+    }
+
+    void cleanup()
+    {
+        view.reset();
+        proxy.reset();
+        model.reset();
+        delete root;
+        workspace.reset();
+    }
+
+    void firstCurrentLoadsLaterOnesSwitch()
+    {
+        QSignalSpy load(view.get(), &MyTreeView::loadEditor);
+        QSignalSpy switched(view.get(), &MyTreeView::switchTask);
+        QCOMPARE(view->currentTask(), nullptr);
+
+        view->setCurrentIndex(shown({1}));
+        QCOMPARE(load.count(), 1);
+        QCOMPARE(load.at(0).at(0).value<Task*>(), firstItem("P2"));
+        QCOMPARE(settings.start_id, QString("P2#0"));
+        QCOMPARE(view->currentTask(), firstItem("P2"));
+
+        view->setCurrentIndex(shown({1, 0}));
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(switched.at(0).at(0).value<Task*>(), firstItem("P2")->child(0));
+        QCOMPARE(switched.at(0).at(1).value<Task*>(), firstItem("P2"));
+        QCOMPARE(settings.start_id, QString("S#1"));
+        QCOMPARE(load.count(), 1);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QList<int>>("current");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("emitted");
+        const QList<int> top{0};
+        const QList<int> second{0, 0};
+        const QList<int> none;
+        const int ctrl = Qt::ControlModifier;
+        const int alt = Qt::AltModifier;
+        QTest::newRow("delete, second level") << second << int(Qt::Key_Delete) << 0 << "delete";
+        QTest::newRow("ctrl+delete acts as delete")
+            << second << int(Qt::Key_Delete) << ctrl << "delete";
+        QTest::newRow("shift+delete acts as delete")
+            << second << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "delete";
+        QTest::newRow("delete, top level") << top << int(Qt::Key_Delete) << 0 << "";
+        QTest::newRow("delete, nothing current") << none << int(Qt::Key_Delete) << 0 << "";
+        QTest::newRow("ctrl+c") << second << int(Qt::Key_C) << ctrl << "copy";
+        QTest::newRow("ctrl+shift+c")
+            << second << int(Qt::Key_C) << (ctrl | int(Qt::ShiftModifier)) << "copy";
+        QTest::newRow("plain c") << second << int(Qt::Key_C) << 0 << "";
+        QTest::newRow("ctrl+c, top level") << top << int(Qt::Key_C) << ctrl << "";
+        QTest::newRow("ctrl+l") << second << int(Qt::Key_L) << ctrl << "link";
+        QTest::newRow("insert, top level") << top << int(Qt::Key_Insert) << 0 << "insert";
+        QTest::newRow("insert, nothing current") << none << int(Qt::Key_Insert) << 0 << "insert";
+        QTest::newRow("alt+insert") << second << int(Qt::Key_Insert) << alt << "insertAlt";
+        QTest::newRow("alt+insert, nothing current")
+            << none << int(Qt::Key_Insert) << alt << "insertAlt";
+    }
+
+    void keys()
+    {
+        QFETCH(QList<int>, current);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, emitted);
+        QModelIndex index;
+        for (int row : current)
+            index = proxy->index(row, 0, index);
+        if (index.isValid())
+            view->setCurrentIndex(index);
+
+        QSignalSpy del(view.get(), &MyTreeView::deleteKeyEvent);
+        QSignalSpy ins(view.get(), &MyTreeView::insertKeyEvent);
+        QSignalSpy insAlt(view.get(), &MyTreeView::insertAltKeyEvent);
+        QSignalSpy copy(view.get(), &MyTreeView::copyKeyEvent);
+        QSignalSpy link(view.get(), &MyTreeView::linkKeyEvent);
+        QTest::keyClick(view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QStringList seen;
+        for (auto [name, spy] : {std::pair{"delete", &del},
+                                 {"insert", &ins},
+                                 {"insertAlt", &insAlt},
+                                 {"copy", &copy},
+                                 {"link", &link}}) {
+            if (spy->count()) {
+                seen << name;
+                QCOMPARE(spy->at(0).at(0).value<QModelIndex>(), index);
+            }
+        }
+        QCOMPARE(seen.join(","), emitted);
+    }
+
+    // The view's own meaning of the key stays: the title goes to the clipboard.
+    void ctrlCAlsoCopiesTheTitle()
+    {
+        view->setCurrentIndex(shown({1, 0}));
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("S"));
+    }
+
+    void focus2OpensTheBranchesAbove()
+    {
+        QVERIFY(!view->isExpanded(shown({0})));
+        view->focus2("Deeper#0");
+        const QModelIndex deeper = shown({0, 0, 0});
+        QCOMPARE(view->currentIndex(), deeper);
+        QVERIFY(view->isExpanded(shown({0})));
+        QVERIFY(view->isExpanded(shown({0, 0})));
+        QCOMPARE(settings.start_id, QString("Deeper#0"));
+
+        view->focus2("S#1"); // shared by two items: the upper one wins
+        QCOMPARE(view->currentTask(), firstItem("P2")->child(0));
+        QVERIFY(!view->isExpanded(shown({1, 0})));
+    }
+
+    void focus2LeavesTheCurrentRowForMissingOrHiddenItems()
+    {
+        view->setCurrentIndex(shown({2}));
+        view->focus2("nothing#0");
+        QCOMPARE(view->currentTask(), firstItem("P3"));
+
+        root->search("#deep");
+        proxy->invalidate();
+        view->focus2("S#1");
+        QVERIFY(view->currentTask() != firstItem("P2")->child(0));
+        view->focus2("Deep#0");
+        QCOMPARE(view->currentTask(), firstItem("Deep"));
+    }
+
+    void columnSlotsResize()
+    {
+        settings.planned_time = true;
+        settings.elapsed_time = true;
+        proxy->invalidate();
+        view->header()->setStretchLastSection(false);
+        view->setColumnWidth(0, 3);
+        view->onExpanded(shown({0}));
+        QVERIFY(view->columnWidth(0) > 3);
+        view->setColumnWidth(2, 3);
+        const int narrow = view->columnWidth(2);
+        view->onTreeDoubleClicked(QModelIndex());
+        QCOMPARE(view->columnWidth(2), narrow);
+        view->onTreeDoubleClicked(shown({0}));
+        QVERIFY(view->columnWidth(2) > narrow);
+    }
+};
+
+QTEST_MAIN(TestMyTreeView)
 #include "tst_mytreeview.moc"
