@@ -10,13 +10,17 @@
 #include <QSplitter>
 #include <QTextStream>
 
+#include <climits>
+
 namespace
 {
 
 void startPeriodic(QTimer& timer, int periodSeconds)
 {
+    // A period past the timer's 32-bit millisecond range is unsupported; it is held at the
+    // longest one rather than overflowing into a short or negative interval.
     if (periodSeconds != 0)
-        timer.start(periodSeconds * 1000);
+        timer.start(int(qMin(qint64(periodSeconds) * 1000, qint64(INT_MAX))));
 }
 
 } // namespace

@@ -12,10 +12,14 @@ void MainWindow::onSaveXml()
 
 void MainWindow::onReload()
 {
+    // Emptying the tree moves the view's current row onto the remaining siblings, and each
+    // move records that row in start_id; the item to show again is the one named before.
+    const QString startId = settings.start_id;
     model->removeRows(0, model->rowCount(), QModelIndex());
     itemsById.clear();
     model->readXml();
     if (proxyModel)
         proxyModel->invalidate();
-    treeView.focus2(settings.start_id);
+    settings.start_id = startId;
+    treeView.focus2(startId);
 }

@@ -1,4 +1,335 @@
+#include "mainwindow.h"
+#include "proxymodel.h"
+#include "settings.h"
+#include "task.h"
+#include "taskmodel.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
-class T : public QObject { Q_OBJECT private slots: void placeholder() {} };
-QTEST_MAIN(T)
+#include <tinyxml2.h>
+
+namespace
+{
+
+QStringList boxes(const ScriptedPrompt& prompt)
+{
+    QStringList lines;
+    for (const auto& box : prompt.shown) {
+        const char* kind = box.icon == prompt::Icon::Warning    ? "warning"
+                           : box.icon == prompt::Icon::Critical ? "critical"
+                                                                : "other";
+        lines << QString::fromLatin1(kind) + " | " + box.title + " | " + box.text;
+    }
+    return lines;
+}
+
+// The database in the writer's own form, so that a backup of the unchanged tree equals it.
+const QByteArray database = "<task name=\"root\">\n"
+                            "    <task name=\"Alpha\" id=\"a\" flags=\"5\">\n"
+                            "        <task name=\"Delta\" id=\"d\" flags=\"5\"/>\n"
+                            "    </task>\n"
+                            "    <task name=\"Gamma\" id=\"g\" flags=\"5\"/>\n"
+                            "</task>\n";
+
+const QByteArray otherDatabase = "<task name=\"root\">\n"
+                                 "    <task name=\"X\" id=\"x\" flags=\"5\"/>\n"
+                                 "    <task name=\"Y\" id=\"y\" flags=\"5\"/>\n"
+                                 "    <task name=\"Z\" id=\"z\" flags=\"5\"/>\n"
+                                 "</task>\n";
+
+const QByteArray rootOnly = "<task name=\"root\"/>\n";
+
+// Keys out of order and an extra member, so that a rewrite shows.
+const QByteArray document = R"({"extra": 1, "current": {"start_id": "d#0", "watch_period": 0,
+    "database": "db.xml", "img_dir": "img", "sync_script": "sync.bat"}})";
+
+QByteArray documentAsWritten(const QString& database, const QString& startId,
+                             const QString& syncScript = "sync.bat", int watchPeriod = 0,
+                             const QString& imgDir = "img")
+{
+    return QString("{\n"
+                   "    \"current\": {\n"
+                   "        \"auto_save_period\": 0,\n"
+                   "        \"auto_sync_period\": 0,\n"
+                   "        \"changed_id\": \"\",\n"
+                   "        \"database\": \"%1\",\n"
+                   "        \"elapsed_time\": false,\n"
+                   "        \"img_dir\": \"%5\",\n"
+                   "        \"planned_time\": false,\n"
+                   "        \"start_id\": \"%2\",\n"
+                   "        \"sync_script\": \"%3\",\n"
+                   "        \"watch_period\": %4\n"
+                   "    }\n"
+                   "}\n")
+        .arg(database, startId, syncScript)
+        .arg(watchPeriod)
+        .arg(imgDir)
+        .toUtf8();
+}
+
+void writeGoodWorkspace(const Workspace& ws)
+{
+    ws.write("db.xml", database);
+    ws.write("sync.bat", "rem\n");
+    QVERIFY(QDir().mkpath(ws.path("img")));
+    ws.write("settings.json", document);
+    ws.write("kbk.ini", "settings.json");
+}
+
+QString currentId(MainWindow& window)
+{
+    const Task* current = window.tree()->currentTask();
+    return current ? current->id : QString();
+}
+
+void verifyBareWindow(const MainWindow& window)
+{
+    QCOMPARE(window.windowTitle(), QString("Kestrelbook"));
+    QVERIFY(!window.centralWidget());
+    QVERIFY(!window.proxy());
+    QVERIFY(!window.taskModel()->isLoaded());
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void noLastDocument();
+    void missingDocument_data();
+    void missingDocument();
+    void goodWorkspace();
+    void periodsBeyondTimerRange();
+    void brokenDatabase();
+    void reloadKeepsCurrentItem();
+    void openCancelled();
+    void openChosen_data();
+    void openChosen();
+};
+
+void TestStartup::noLastDocument()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    ws.write("settings.json", document);
+    {
+        MainWindow window;
+        verifyBareWindow(window);
+        QCOMPARE(settings.load_status, Settings::NotRead);
+    }
+    QVERIFY(prompt.shown.isEmpty());
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), rootOnly);
+    QCOMPARE(Workspace::read(ws.path("settings.json")), document);
+    QVERIFY(!QFile::exists(ws.path("default.json")));
+    QVERIFY(!QFile::exists(ws.path("kbk.ini")));
+}
+
+void TestStartup::missingDocument_data()
+{
+    QTest::addColumn<QByteArray>("lastDocument");
+    QTest::newRow("named file missing") << QByteArray("nothere.json");
+    // The line break is part of the path.
+    QTest::newRow("trailing line break") << QByteArray("settings.json\n");
+}
+
+void TestStartup::missingDocument()
+{
+    QFETCH(QByteArray, lastDocument);
+
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    ws.write("kbk.ini", lastDocument);
+    {
+        MainWindow window;
+        QCOMPARE(boxes(prompt), QStringList{"warning | Error | " + QString::fromUtf8(lastDocument) +
+                                            " not found. It will be created automaticly"});
+        verifyBareWindow(window);
+        QCOMPARE(settings.load_status, 1);
+    }
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("default.json")),
+             documentAsWritten("", "", QDir::currentPath() + "/sync.bat", 10, ""));
+    QCOMPARE(Workspace::read(ws.path("kbk.ini")), lastDocument);
+    QCOMPARE(Workspace::read(ws.path("settings.json")), document);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), rootOnly);
+}
+
+void TestStartup::goodWorkspace()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    {
+        MainWindow window;
+        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(settings.load_status, 0);
+        QVERIFY(window.taskModel()->isLoaded());
+        QCOMPARE(window.windowTitle(), QString("Kestrelbook - db.xml"));
+        QVERIFY(window.centralWidget());
+        QVERIFY(window.proxy());
+        QCOMPARE(window.tree()->model(), window.proxy());
+        QCOMPARE(window.rootTask()->childCount(), 2);
+        QCOMPARE(window.rootTask()->child(0)->child(0)->data->name, QString("Delta"));
+        QCOMPARE(currentId(window), QString("d#0"));
+        QCOMPARE(window.size(), QSize(1000, 600));
+        // Nothing is written while starting.
+        QVERIFY(!QFile::exists(ws.path("temp.xml")));
+        QCOMPARE(Workspace::read(ws.path("settings.json")), document);
+    }
+    QVERIFY(prompt.shown.isEmpty());
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), database);
+    QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "d#0"));
+    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+}
+
+void TestStartup::periodsBeyondTimerRange()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    // In range for the document, out of range once counted in milliseconds.
+    ws.write("settings.json", R"({"current": {"database": "db.xml", "img_dir": "img",
+        "sync_script": "sync.bat", "watch_period": 2147484, "auto_save_period": -2147483648,
+        "auto_sync_period": 2147483647}})");
+    MainWindow window;
+    QCOMPARE(settings.load_status, 0);
+    QVERIFY(window.taskModel()->isLoaded());
+}
+
+void TestStartup::brokenDatabase()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    const QByteArray broken = "<task name=\"root\">\n<<<<<<< HEAD\n";
+    ws.write("db.xml", broken);
+    {
+        MainWindow window;
+        QCOMPARE(boxes(prompt),
+                 QStringList{"critical | Error in XML | Error tinyxml2::XMLError=" +
+                             QString::number(int(tinyxml2::XML_ERROR_PARSING)) +
+                             "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"});
+        QCOMPARE(settings.load_status, 0);
+        QVERIFY(!window.taskModel()->isLoaded());
+        QCOMPARE(window.rootTask()->childCount(), 0);
+        QCOMPARE(window.windowTitle(), QString("Kestrelbook - db.xml"));
+    }
+    QCOMPARE(Workspace::read(ws.path("db.xml")), broken);
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), rootOnly);
+    // The document itself was read, so it is stored at exit.
+    QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "d#0"));
+}
+
+void TestStartup::reloadKeepsCurrentItem()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    MainWindow window;
+    // The first row, with a sibling below it for the view to fall back to while rows go.
+    window.tree()->focus2("a#0");
+    QCOMPARE(currentId(window), QString("a#0"));
+
+    window.onReload();
+    QCOMPARE(currentId(window), QString("a#0"));
+    QCOMPARE(settings.start_id, QString("a#0"));
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestStartup::openCancelled()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    MainWindow window;
+    window.tree()->focus2("g#0");
+
+    QCOMPARE(window.onOpen(), false);
+    QCOMPARE(prompt.fileRequests, QStringList{"Open tree document"});
+    // Both are written before the dialog, so cancelling keeps them.
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), database);
+    QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "g#0"));
+    QCOMPARE(Workspace::read(ws.path("kbk.ini")), QByteArray("settings.json"));
+    QCOMPARE(settings.document_path, QString("settings.json"));
+    QCOMPARE(window.windowTitle(), QString("Kestrelbook - db.xml"));
+    QCOMPARE(window.rootTask()->childCount(), 2);
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestStartup::openChosen_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("startId");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("topLevel");
+    QTest::addColumn<QStringList>("expectedBoxes");
+
+    QTest::newRow("start item present") << "other/db2.xml"
+                                        << "y#0"
+                                        << "y#0" << 3 << QStringList();
+    // The id read from the new document survives even when no item carries it.
+    QTest::newRow("start item missing") << "other/db2.xml"
+                                        << "gone#0"
+                                        << "" << 3 << QStringList();
+    // The failed read neither stops the reload nor changes the start-up status.
+    QTest::newRow("database missing")
+        << "other/none.xml"
+        << "y#0"
+        << "" << 0
+        << QStringList{"critical | Error !  | other/none.xml Not found.\n Check 'database' in %doc",
+                       "critical | Error in XML | Error tinyxml2::XMLError=" +
+                           QString::number(int(tinyxml2::XML_ERROR_FILE_NOT_FOUND)) +
+                           "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"};
+}
+
+void TestStartup::openChosen()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, startId);
+    QFETCH(QString, current);
+    QFETCH(int, topLevel);
+    QFETCH(QStringList, expectedBoxes);
+
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    ws.write("other/db2.xml", otherDatabase);
+    // Without "img_dir": the folder of the document left stays in use.
+    ws.write("other/doc.json", QString(R"({"current": {"database": "%1", "start_id": "%2",
+        "sync_script": "sync.bat"}})")
+                                   .arg(database, startId)
+                                   .toUtf8());
+    // Shorter than what kbk.ini holds, so a stale tail would show.
+    ws.write("kbk.ini", ws.path("settings.json").toUtf8());
+    const QString chosen = "other/doc.json";
+    expectedBoxes.replaceInStrings("%doc", chosen);
+    {
+        MainWindow window;
+        // A top-level row with a sibling below: emptying the tree moves the view onto it.
+        window.tree()->focus2("a#0");
+        prompt.fileAnswers = QStringList{chosen};
+
+        QCOMPARE(window.onOpen(), true);
+        QCOMPARE(boxes(prompt), expectedBoxes);
+        QCOMPARE(Workspace::read(ws.path("kbk.ini")), chosen.toUtf8());
+        QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "a#0"));
+        QCOMPARE(settings.document_path, chosen);
+        QCOMPARE(window.windowTitle(), "Kestrelbook - " + database);
+        QCOMPARE(window.taskModel()->isLoaded(), topLevel > 0);
+        QCOMPARE(window.rootTask()->childCount(), topLevel);
+        QCOMPARE(currentId(window), current);
+        QCOMPARE(settings.img_dir, QString("img"));
+        QCOMPARE(settings.load_status, 0);
+    }
+    // The run started well, so the document now in use is stored at exit.
+    QCOMPARE(Workspace::read(chosen), documentAsWritten(database, startId));
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), topLevel ? otherDatabase : rootOnly);
+}
+
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
