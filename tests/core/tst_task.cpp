@@ -21,7 +21,10 @@ public:
 
     // The item with the given item id, or null.
     Task* operator[](const QString& itemId) const { return find(root.get(), itemId); }
-    TaskData* note(const QString& id) const { return id == "root" ? root->data : itemsById[id]; }
+    TaskData* note(const QString& id) const
+    {
+        return id == "root" ? root->data : itemsById.value(id);
+    }
 
     std::unique_ptr<Task> root;
 
@@ -86,7 +89,7 @@ QString outline(const Task* item)
 void collect(const Task* item, QHash<const TaskData*, QSet<const Task*>>& seen)
 {
     for (const Task* c : item->children) {
-        QCOMPARE(c->parent, item);
+        QVERIFY(c->parent == item);
         seen[c->data].insert(c);
         collect(c, seen);
     }
@@ -108,6 +111,18 @@ void checkConsistent(const Task* root)
     }
     const QStringList keys = itemsById.keys();
     QCOMPARE(QSet<QString>(keys.begin(), keys.end()), ids);
+}
+
+QSet<const Task*> items(const Task* root)
+{
+    QSet<const Task*> result;
+    QList<const Task*> pending{root};
+    while (!pending.isEmpty()) {
+        const Task* t = pending.takeLast();
+        result.insert(t);
+        pending.append(QList<const Task*>(t->children.begin(), t->children.end()));
+    }
+    return result;
 }
 
 } // namespace
@@ -133,7 +148,7 @@ private slots:
         Task root("root", 0, 0);
         QCOMPARE(root.data->name, "root");
         QCOMPARE(root.data->id, "root");
-        QCOMPARE(root.data->flags, 0x05);
+        QCOMPARE(int(root.data->flags), 0x05);
         QVERIFY(root.id.isEmpty());
         QVERIFY(!root.parent);
         QVERIFY(itemsById.isEmpty());
@@ -159,21 +174,25 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("expected"); // empty: refused, tree unchanged
+        const auto row = [](const char* name, const char* shape, const char* under,
+                            const char* note, int row, const char* expected) {
+            QTest::newRow(name) << QString(shape) << QString(under) << QString(note) << row
+                                << QString(expected);
+        };
 
-        QTest::newRow("copies the first item's subtree")
-            << "A(B,C(D)),X" << "X#0" << "A" << -1 << "A#0(B#0,C#0(D#0)),X#0(A#1(B#1,C#1(D#1)))";
-        QTest::newRow("copy of a clone holds clones")
-            << "A(B),X(A),Y" << "Y#0" << "A" << -1 << "A#0(B#0),X#0(A#1(B#1)),Y#0(A#2(B#2))";
-        QTest::newRow("row 0") << "A,X(Y,Z)" << "X#0" << "A" << 0 << "A#0,X#0(A#1,Y#0,Z#0)";
-        QTest::newRow("row 1") << "A,X(Y,Z)" << "X#0" << "A" << 1 << "A#0,X#0(Y#0,A#1,Z#0)";
-        QTest::newRow("row past the end") << "A,X(Y,Z)" << "X#0" << "A" << 9
-                                          << "A#0,X#0(Y#0,Z#0,A#1)";
-        QTest::newRow("under itself") << "A(B)" << "A#0" << "A" << -1 << "";
-        QTest::newRow("under its child") << "A(B(C))" << "B#0" << "A" << -1 << "";
-        QTest::newRow("under its grandchild") << "A(B(C))" << "C#0" << "A" << -1 << "";
-        QTest::newRow("under a clone of its child") << "A(B),X(B)" << "B#1" << "A" << -1 << "";
-        QTest::newRow("second child of one note") << "A(B)" << "A#0" << "B" << -1 << "";
-        QTest::newRow("the root's note") << "A" << "A#0" << "root" << -1 << "";
+        row("copies the first item's subtree", "A(B,C(D)),X", "X#0", "A", -1,
+            "A#0(B#0,C#0(D#0)),X#0(A#1(B#1,C#1(D#1)))");
+        row("copy of a clone holds clones", "A(B),X(A),Y", "Y#0", "A", -1,
+            "A#0(B#0),X#0(A#1(B#1)),Y#0(A#2(B#2))");
+        row("row 0", "A,X(Y,Z)", "X#0", "A", 0, "A#0,X#0(A#1,Y#0,Z#0)");
+        row("row 1", "A,X(Y,Z)", "X#0", "A", 1, "A#0,X#0(Y#0,A#1,Z#0)");
+        row("row past the end", "A,X(Y,Z)", "X#0", "A", 9, "A#0,X#0(Y#0,Z#0,A#1)");
+        row("under itself", "A(B)", "A#0", "A", -1, "");
+        row("under its child", "A(B(C))", "B#0", "A", -1, "");
+        row("under its grandchild", "A(B(C))", "C#0", "A", -1, "");
+        row("under a clone of its child", "A(B),X(B)", "B#1", "A", -1, "");
+        row("second child of one note", "A(B)", "A#0", "B", -1, "");
+        row("the root's note", "A", "A#0", "root", -1, "");
     }
     void addChild()
     {
@@ -205,15 +224,20 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("result"); // item id of the result; empty: null
+        const auto row = [](const char* name, const char* shape, const char* dropFirst,
+                            const char* target, const char* source, const char* expected,
+                            const char* result) {
+            QTest::newRow(name) << QString(shape) << QString(dropFirst) << QString(target)
+                                << QString(source) << QString(expected) << QString(result);
+        };
 
-        QTest::newRow("under every item of the note")
-            << "P,Q(P),S" << "" << "P#1" << "S#0" << "P#0(S#1),Q#0(P#1(S#2)),S#0" << "S#2";
-        QTest::newRow("passes over the item that holds the source")
-            << "P(S),Q(P)" << "S#1" << "P#0" << "S#0" << "P#0(S#0),Q#0(P#1(S#1))" << "S#1";
-        QTest::newRow("refused everywhere") << "P(Q)" << "" << "Q#0" << "P#0" << "P#0(Q#0)" << "";
-        QTest::newRow("last place refused")
-            << "P,X(P),S(X)" << "" << "P#0" << "S#0" << "P#0(S#1(X#1(P#2))),X#0(P#1),S#0(X#2(P#3))"
-            << "";
+        row("under every item of the note", "P,Q(P),S", "", "P#1", "S#0",
+            "P#0(S#1),Q#0(P#1(S#2)),S#0", "S#2");
+        row("passes over the item that holds the source", "P(S),Q(P)", "S#0", "P#0", "S#1",
+            "P#0(S#1),Q#0(P#1(S#1))", "S#1");
+        row("refused everywhere", "P(Q)", "", "Q#0", "P#0", "P#0(Q#0)", "");
+        row("last place refused", "S,P(S),Q(P)", "S#1", "P#0", "S#0", "S#0,P#0(S#2),Q#0(P#1(S#2))",
+            "");
     }
     void addLinkUnderAllItems()
     {
@@ -227,10 +251,29 @@ private slots:
         Tree t(shape);
         if (!dropFirst.isEmpty())
             delete t[dropFirst];
-        Task* item = t[target]->addLinkUnderAllItems(t[source]);
+        const QSet<const Task*> before = items(t.root.get());
+        QStringList announced;
+        int inserted = 0;
+        Task::Hooks hooks;
+        hooks.aboutToInsert = [&](Task* parent, int row) {
+            announced << parent->id + ":" + QString::number(row);
+        };
+        hooks.inserted = [&] { ++inserted; };
+
+        Task* item = t[target]->addLinkUnderAllItems(t[source], hooks);
         QCOMPARE(outline(t.root.get()), expected);
         QCOMPARE(item ? item->id : QString(), result);
         checkConsistent(t.root.get());
+
+        // A model announces exactly the rows that appear, each once.
+        QStringList made;
+        for (const Task* c : items(t.root.get()))
+            if (!before.contains(c) && before.contains(c->parent))
+                made << c->parent->id + ":" + QString::number(c->row());
+        made.sort();
+        announced.sort();
+        QCOMPARE(announced, made);
+        QCOMPARE(inserted, made.size());
     }
 
     void removeChildAt_data()
@@ -238,32 +281,50 @@ private slots:
         QTest::addColumn<QString>("shape");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<int>("row");
-        QTest::addColumn<bool>("removed");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("info");
+        QTest::addColumn<QString>("expected"); // empty: nothing removed
+        QTest::addColumn<QStringList>("announced");
+        const auto row = [](const char* name, const char* shape, const char* parent, int row,
+                            const char* expected, const QStringList& announced) {
+            QTest::newRow(name) << QString(shape) << QString(parent) << row << QString(expected)
+                                << announced;
+        };
 
-        QTest::newRow("row -1") << "A(B)" << "A#0" << -1 << false << "A#0(B#0)" << false;
-        QTest::newRow("row past the end") << "A(B)" << "A#0" << 1 << false << "A#0(B#0)" << false;
-        QTest::newRow("parent in one place: only the child")
-            << "A(B(C)),X(B)" << "A#0" << 0 << true << "A#0,X#0(B#1(C#1))" << false;
-        QTest::newRow("parent in two places: every item of the note")
-            << "P(C(D)),Q(P),R(C)" << "P#1" << 0 << true << "P#0,Q#0(P#1),R#0" << true;
+        row("row -1", "A(B)", "A#0", -1, "", {});
+        row("row past the end", "A(B)", "A#0", 1, "", {});
+        row("parent in one place: only the child", "A(B(C)),X(B)", "A#0", 0, "A#0,X#0(B#1(C#1))",
+            {"A#0:0"});
+        row("parent in two places: every item of the note", "P(C(D)),Q(P),R(C)", "P#1", 0,
+            "P#0,Q#0(P#1),R#0", {"P#0:0", "P#1:0", "R#0:0"});
     }
     void removeChildAt()
     {
         QFETCH(QString, shape);
         QFETCH(QString, parent);
         QFETCH(int, row);
-        QFETCH(bool, removed);
         QFETCH(QString, expected);
-        QFETCH(bool, info);
+        QFETCH(QStringList, announced);
 
         Tree t(shape);
-        QCOMPARE(t[parent]->removeChildAt(row), removed);
-        QCOMPARE(outline(t.root.get()), expected);
+        const QString before = outline(t.root.get());
+        QStringList seen;
+        int destroyed = 0;
+        Task::Hooks hooks;
+        hooks.aboutToDestroy = [&](Task* item) {
+            seen << item->parent->id + ":" + QString::number(item->row());
+        };
+        hooks.destroyed = [&] { ++destroyed; };
+
+        QCOMPARE(t[parent]->removeChildAt(row, hooks), !expected.isEmpty());
+        QCOMPARE(outline(t.root.get()), expected.isEmpty() ? before : expected);
         checkConsistent(t.root.get());
-        QCOMPARE(prompts->shown.size(), info ? 1 : 0);
-        if (info) {
+        seen.sort();
+        QCOMPARE(seen, announced);
+        QCOMPARE(destroyed, announced.size());
+
+        // Only when the parent stands in several places do the other places lose the note.
+        const bool info = t[parent]->data->items.size() > 1;
+        QCOMPARE(prompts->shown.size(), info && !expected.isEmpty() ? 1 : 0);
+        if (!prompts->shown.isEmpty()) {
             QCOMPARE(prompts->shown.first().icon, prompt::Icon::Information);
             QCOMPARE(prompts->shown.first().title, "Info1");
         }
@@ -314,33 +375,33 @@ private slots:
         QTest::addColumn<bool>("removing");
         QTest::addColumn<bool>("cloned"); // another item of the note survives
         QTest::addColumn<bool>("answer");
-        QTest::addColumn<QString>("gone"); // the one fixture path expected to disappear
+        QTest::addColumn<QString>("gone"); // the one folder below img expected to disappear
         QTest::addColumn<bool>("asked");
+        const auto row = [](const QByteArray& name, const char* noteId, const char* imgDir,
+                            bool removing, bool cloned, bool answer, const char* gone, bool asked) {
+            QTest::newRow(name.constData()) << QString(noteId) << QString(imgDir) << removing
+                                            << cloned << answer << QString(gone) << asked;
+        };
 
-        QTest::newRow("empty folder") << "empty" << "img" << true << false << true << "img/empty"
-                                      << false;
-        QTest::newRow("blanks, stars and hashes")
-            << "my *note#" << "img" << true << false << true << "img/my_note" << false;
-        QTest::newRow("non-empty, Yes") << "full" << "img" << true << false << true << "img/full"
-                                        << true;
-        QTest::newRow("non-empty, No") << "full" << "img" << true << false << false << "" << true;
-        QTest::newRow("not removing") << "full" << "img" << false << false << true << "" << false;
-        QTest::newRow("not removing, empty")
-            << "empty" << "img" << false << false << true << "" << false;
-        QTest::newRow("note lives on") << "empty" << "img" << true << true << true << "" << false;
-        QTest::newRow("no folder") << "none" << "img" << true << false << true << "" << false;
+        // clang-format off
+        //  name                        id           img_dir removing cloned answer gone   asked
+        row("empty folder",             "empty",     "img", true,  false, true,  "empty",   false);
+        row("blanks, stars and hashes", "my *note#", "img", true,  false, true,  "my_note", false);
+        row("non-empty, Yes",           "full",      "img", true,  false, true,  "full",    true);
+        row("non-empty, No",            "full",      "img", true,  false, false, "",        true);
+        row("not removing",             "full",      "img", false, false, true,  "",        false);
+        row("not removing, empty",      "empty",     "img", false, false, true,  "",        false);
+        row("note lives on",            "empty",     "img", true,  true,  true,  "",        false);
+        row("no folder",                "none",      "img", true,  false, true,  "",        false);
+        // clang-format on
 
         // Ids from the file must not reach outside img_dir or below its direct sub-folders.
-        for (const char* id : {"", ".", "..", "*", "#", ".*.", ". #.", "../outside", "a/b",
-                               "a\\b", "link", "/outside", "img"})
-            QTest::addRow("hostile id \"%s\"", id)
-                << id << "img" << true << false << true << "" << false;
-        QTest::newRow("absolute id") << "@/outside" << "img" << true << false << true << ""
-                                     << false;
-        QTest::newRow("empty img_dir") << "outside" << "" << true << false << true << ""
-                                       << false;
-        QTest::newRow("empty img_dir, empty folder")
-            << "spare" << "" << true << false << true << "" << false;
+        for (const char* id : {"", ".", "..", "*", "#.#", ".*.", "../outside", "a/b", "a\\b",
+                               "link", "alias", "@/outside"})
+            row("hostile id \"" + QByteArray(id) + "\"", id, "img", true, false, true, "", false);
+        for (const char* id : {"outside", "spare", "img"})
+            row("empty img_dir, id \"" + QByteArray(id) + "\"", id, "", true, false, true, "",
+                false);
     }
     void imageFolder()
     {
@@ -352,9 +413,9 @@ private slots:
         QFETCH(QString, gone);
         QFETCH(bool, asked);
 
-        const QStringList fixture = {"img/empty/",  "img/my_note/", "img/full/1.png",
-                                     "img/full/2.png", "img/a/b/",  "img/a\\b/",
-                                     "img/img/",   "outside/x.png", "spare/"};
+        const QStringList fixture = {"img/empty/",     "img/my_note/", "img/full/1.png",
+                                     "img/full/2.png", "img/a/b/",     "img/a\\b/",
+                                     "outside/x.png",  "spare/"};
         for (const QString& path : fixture) {
             if (path.endsWith('/'))
                 QVERIFY(QDir(workspace->path(".")).mkpath(path));
@@ -362,11 +423,13 @@ private slots:
                 workspace->write(path, "png");
         }
         QVERIFY(QFile::link(workspace->path("outside"), workspace->path("img/link")));
+        QVERIFY(QFile::link(workspace->path("img/full"), workspace->path("img/alias")));
         settings.img_dir = imgDir.isEmpty() ? QString() : workspace->path(imgDir);
         prompts->answers = {answer};
 
         Tree t(cloned ? "X,Y(X)" : "X");
-        changeNoteId("X", QString(noteId).replace("@", workspace->path(".")));
+        const QString id = QString(noteId).replace("@", workspace->path("."));
+        ::changeNoteId("X", id);
         removingFlag = removing;
         QVERIFY(t.root->removeChildAt(0));
         removingFlag = false;
@@ -379,11 +442,13 @@ private slots:
             QCOMPARE(box.text, "Folder " + settings.img_dir + "/" + noteId +
                                    " is not empty and contains 2 files! .Delete folder ? ");
         }
-        for (const QString& path : fixture + QStringList{"img/link", "img/link/x.png"}) {
-            const bool expectGone = !gone.isEmpty() && path.startsWith(gone);
+        for (const QString& path : fixture) {
+            const bool expectGone = !gone.isEmpty() && path.startsWith("img/" + gone + "/");
             QVERIFY2(QFileInfo::exists(workspace->path(path)) != expectGone, qPrintable(path));
         }
-        QCOMPARE(itemsById.contains(t.note("X") ? "X" : noteId), cloned);
+        QVERIFY(QFileInfo(workspace->path("img/link")).isSymLink());
+        QVERIFY(QFileInfo(workspace->path("img/alias")).isSymLink());
+        QCOMPARE(itemsById.contains(id), cloned);
     }
 
     void uniqueId_data()
@@ -391,13 +456,16 @@ private slots:
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const QStringList& taken, const char* text,
+                            const char* expected) {
+            QTest::newRow(name) << taken << QString(text) << QString(expected);
+        };
 
-        QTest::newRow("free") << QStringList{} << "a b!c" << "a_bc";
-        QTest::newRow("taken") << QStringList{"a_bc"} << "a b!c" << "a_bc!";
-        QTest::newRow("twice taken") << QStringList{"temp_task", "temp_task!"} << "temp task"
-                                     << "temp_task!!";
-        QTest::newRow("marks come back") << QStringList{"x"} << "x!" << "x!";
-        QTest::newRow("case counts") << QStringList{"abc"} << "Abc" << "Abc";
+        row("free", {}, "a b!c", "a_bc");
+        row("taken", {"a_bc"}, "a b!c", "a_bc!");
+        row("twice taken", {"temp_task", "temp_task!"}, "temp task", "temp_task!!");
+        row("marks come back", {"x"}, "x!", "x!");
+        row("case counts", {"abc"}, "Abc", "Abc");
     }
     void uniqueId()
     {
@@ -415,12 +483,15 @@ private slots:
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("newId");
         QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const QStringList& taken, const char* newId,
+                            const char* expected) {
+            QTest::newRow(name) << taken << QString(newId) << QString(expected);
+        };
 
-        QTest::newRow("free title keeps its blank") << QStringList{} << "my title" << "my title";
-        QTest::newRow("taken title") << QStringList{"my title"} << "my title" << "my_title";
-        QTest::newRow("taken both ways")
-            << QStringList{"my title", "my_title"} << "my title" << "my_title!";
-        QTest::newRow("unchanged") << QStringList{} << "x" << "x";
+        row("free title keeps its blank", {}, "my title", "my title");
+        row("taken title", {"my title"}, "my title", "my_title");
+        row("taken both ways", {"my title", "my_title"}, "my title", "my_title!");
+        row("unchanged", {}, "x", "x");
     }
     void changeNoteId()
     {
@@ -444,20 +515,16 @@ private slots:
     {
         Tree t("A(B(C)),D,X(B)");
         t.note("C")->changed = true;
-        t.note("D")->changed = true;
         QVERIFY(t.root->anyChanged());
-        QVERIFY(t["X#0"]->anyChanged()); // through the clone of B
-        QVERIFY(!t["D#0"]->children.isEmpty() || t["D#0"]->anyChanged());
-        t.note("D")->changed = false;
+        QVERIFY(t["X#0"]->anyChanged()); // C is seen through the clone of B
         QVERIFY(!t["D#0"]->anyChanged());
 
-        t["A#0"]->clearChanged();
-        QVERIFY(!t.root->anyChanged());
-        t.note("D")->changed = true;
         t.note("A")->changed = true;
-        t["X#0"]->clearChanged();
-        QVERIFY(t.note("D")->changed);
+        t.note("D")->changed = true;
+        t["X#0"]->clearChanged(); // B and C, shared with A's subtree
+        QVERIFY(!t.note("C")->changed);
         QVERIFY(t.note("A")->changed);
+        QVERIFY(t.note("D")->changed);
     }
 
 private:

@@ -1,4 +1,518 @@
-#include <QTest>
-class T : public QObject { Q_OBJECT private slots: void placeholder() {} };
-QTEST_GUILESS_MAIN(T)
+#include "taskmodel.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+
+#include <tinyxml2.h>
+
+#include <memory>
+
+namespace
+{
+
+// The fields of a note as the reader should fill them.
+struct Note {
+    Note() = default;
+    Note(const QString& name, const QString& id, int flags = 0x05, double time = 0, int cost = 0,
+         const QString& view = {}, const QString& text = {})
+        : name(name), id(id), flags(flags), time(time), cost(cost), view(view), text(text)
+    {
+    }
+    QString name;
+    QString id;
+    int flags = 0x05;
+    double time = 0;
+    int cost = 0;
+    QString view;
+    QString text;
+};
+
+// A root and its model, as the main window holds them.
+class Database
+{
+public:
+    Database() : root(new Task("root", 0, 0)), model(new TaskModel(root)) {}
+    ~Database()
+    {
+        delete model;
+        delete root;
+    }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Writes the bytes to the database file and reads it; false on success.
+    bool read(const QByteArray& bytes)
+    {
+        QFile file("db.xml");
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write db.xml");
+        file.close();
+        settings.database = "db.xml";
+        return model->readXml();
+    }
+
+    QByteArray written()
+    {
+        if (!model->writeXml("out.xml"))
+            return "(not written)";
+        return Workspace::read("out.xml");
+    }
+
+    Task* root;
+    TaskModel* model;
+};
+
+// "A#0(B#0,C#0)": the item ids below an item, with the title where it differs from the id.
+QString outline(const Task* item)
+{
+    QStringList parts;
+    for (const Task* c : item->children) {
+        QString part = c->id;
+        if (c->data->name != c->data->id)
+            part += "'" + c->data->name + "'";
+        if (!c->children.isEmpty())
+            part += "(" + outline(c) + ")";
+        parts << part;
+    }
+    return parts.join(',');
+}
+
+QStringList boxes(const ScriptedPrompt& prompts)
+{
+    QStringList result;
+    for (const auto& box : prompts.shown)
+        result << box.title + ": " + box.text;
+    return result;
+}
+
+// The lines of an indented raw string, less the first line's indentation, each ended by a
+// line feed.
+QByteArray lines(const char* text)
+{
+    QList<QByteArray> all = QByteArray(text).split('\n');
+    all.removeFirst(); // the line of the opening quote
+    all.removeLast();  // the indentation of the closing quote
+    const qsizetype indent = all.first().size() - all.first().trimmed().size();
+    QByteArray result;
+    for (const QByteArray& line : all)
+        result += line.mid(indent) + '\n';
+    return result;
+}
+
+QByteArray inRoot(const QByteArray& element)
+{
+    return "<task name=\"root\">\n    " + element + "\n</task>\n";
+}
+
+QString xmlError(int number)
+{
+    return "Error in XML: Error tinyxml2::XMLError=" + QString::number(number) +
+           "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Note)
+
+class TestXmlDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        workspace = std::make_unique<Workspace>();
+        prompts = std::make_unique<ScriptedPrompt>();
+    }
+    void cleanup()
+    {
+        prompts.reset();
+        workspace.reset();
+    }
+
+    void attributes_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<Note>("note");
+        QTest::addColumn<QByteArray>("written"); // empty: as read
+        const auto row = [](const char* name, const char* element, const Note& note,
+                            const char* written = "") {
+            QTest::newRow(name) << QByteArray(element) << note << QByteArray(written);
+        };
+
+        const char* all =
+            R"(<task time="1.5" name="N" view="md" id="n1" flags="45" cost="7" text="t"/>)";
+        const Note n{"N", "n1", 0x45, 1.5, 7, "md", "t"};
+        row("plain note", R"(<task name="A" id="A" flags="5"/>)", {"A", "A"});
+        row("every attribute", all, n);
+        row("any order, unknown dropped",
+            R"(<task text="t" colour="red" cost="7" flags="45" id="n1" view="md" name="N" )"
+            R"(time="1.5"/>)",
+            n, all);
+        row("time 2.5", R"(<task time="2.5" name="A" id="A" flags="5"/>)", {"A", "A", 5, 2.5});
+        row("time 123.4", R"(<task time="123.4" name="A" id="A" flags="5"/>)", {"A", "A", 5, 123.4},
+            R"(<task time="1.2e+02" name="A" id="A" flags="5"/>)");
+        row("time 1.2e+02", R"(<task time="1.2e+02" name="A" id="A" flags="5"/>)",
+            {"A", "A", 5, 120});
+        row("time 12.25", R"(<task time="12.25" name="A" id="A" flags="5"/>)", {"A", "A", 5, 12.25},
+            R"(<task time="12" name="A" id="A" flags="5"/>)");
+        row("time and cost unreadable", R"(<task time="abc" name="A" id="A" flags="5" cost="x"/>)",
+            {"A", "A"}, R"(<task name="A" id="A" flags="5"/>)");
+        row("flags 85", R"(<task name="A" id="A" flags="85"/>)", {"A", "A", 0x85});
+        row("flags 1a5", R"(<task name="A" id="A" flags="1a5"/>)", {"A", "A", 0xa5},
+            R"(<task name="A" id="A" flags="a5"/>)");
+        row("flags FF", R"(<task name="A" id="A" flags="FF"/>)", {"A", "A", 0xff},
+            R"(<task name="A" id="A" flags="ff"/>)");
+        row("flags not hex", R"(<task name="A" id="A" flags="zz"/>)", {"A", "A", 0},
+            R"(<task name="A" id="A" flags="0"/>)");
+        row("flags too big", R"(<task name="A" id="A" flags="fffffffff"/>)", {"A", "A", 0},
+            R"(<task name="A" id="A" flags="0"/>)");
+        row("flags absent", R"(<task name="A" id="A"/>)", {"A", "A", 5},
+            R"(<task name="A" id="A" flags="5"/>)");
+        row("id absent", R"(<task name="A b" flags="5"/>)", {"A b", "A b"},
+            R"(<task name="A b" id="A b" flags="5"/>)");
+        row("id empty", R"(<task name="A" id="" flags="5"/>)", {"A", "A"},
+            R"(<task name="A" id="A" flags="5"/>)");
+        row("escapes",
+            R"(<task name="say &quot;hi&quot; &amp; &lt;b&gt; &apos;x&apos;" id="e" flags="5" )"
+            R"(text="&lt;/task&gt;"/>)",
+            {R"(say "hi" & <b> 'x')", "e", 5, 0, 0, "", "</task>"});
+        row("carriage returns", "<task name=\"A\" id=\"A\" flags=\"5\" text=\"a\r\nb\rc\"/>",
+            {"A", "A", 5, 0, 0, "", "a\nb\nc"},
+            "<task name=\"A\" id=\"A\" flags=\"5\" text=\"a\nb\nc\"/>");
+        row("UTF-8", R"(<task name="Задача №1" id="z" flags="5"/>)", {"Задача №1", "z"});
+    }
+    void attributes()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(Note, note);
+        QFETCH(QByteArray, written);
+        const QByteArray expected = inRoot(written.isEmpty() ? element : written);
+
+        {
+            Database db;
+            QVERIFY(!db.read(inRoot(element)));
+            QCOMPARE(db.root->childCount(), 1);
+            const TaskData* read = db.root->child(0)->data;
+            QCOMPARE(read->name, note.name);
+            QCOMPARE(read->id, note.id);
+            QCOMPARE(int(read->flags), note.flags);
+            QCOMPARE(read->time, note.time);
+            QCOMPARE(read->cost, note.cost);
+            QCOMPARE(read->view, note.view);
+            QCOMPARE(read->text, note.text);
+            QCOMPARE(db.written(), expected);
+        }
+        resetTaskGlobals();
+        Database again; // what was written reads back to itself
+        QVERIFY(!again.read(expected));
+        QCOMPARE(again.written(), expected);
+        QVERIFY(prompts->shown.isEmpty());
+    }
+
+    // The writer's exact bytes, against a file kept beside the tests.
+    void golden()
+    {
+        const QByteArray golden = Workspace::read(KBK_TEST_DATA "/alpha_delta_gamma.xml");
+        QVERIFY(!golden.isEmpty());
+
+        Database db;
+        TaskData prototype;
+        prototype.name = "Alpha";
+        prototype.id = "Alpha";
+        prototype.time = 1.5;
+        prototype.view = "md";
+        prototype.flags = 0x85;
+        prototype.cost = 3;
+        prototype.text = "Alpha\nSee \"Delta\" & <Gamma>";
+        TaskData* alpha = db.root->addNoteUnderAllItems(prototype);
+        prototype = TaskData();
+        prototype.name = "Delta";
+        prototype.id = "Delta";
+        TaskData* delta = alpha->items.first()->addNoteUnderAllItems(prototype);
+        prototype.name = "Gamma";
+        prototype.id = "Gamma";
+        prototype.flags = 0x04;
+        TaskData* gamma = db.root->addNoteUnderAllItems(prototype);
+        QVERIFY(gamma->items.first()->addChild(delta, -1));
+
+        workspace->write("out.xml", QByteArray(4096, 'x')); // a longer old file goes entirely
+        QCOMPARE(db.written(), golden);
+
+        resetTaskGlobals();
+        Database again;
+        QSignalSpy saveChanged(again.model, &TaskModel::saveChanged);
+        QVERIFY(!again.read(golden));
+        QVERIFY(again.model->isLoaded());
+        QCOMPARE(saveChanged.size(), 1);
+        QCOMPARE(saveChanged.first().first().toBool(), false);
+        QCOMPARE(settings.database_time, QFileInfo("db.xml").lastModified());
+        QCOMPARE(outline(again.root), "Alpha#0(Delta#0),Gamma#0(Delta#1)");
+        QCOMPARE(itemsById.keys(), QStringList({"Alpha", "Delta", "Gamma"}));
+        QVERIFY(!again.root->anyChanged());
+        QCOMPARE(again.written(), golden);
+    }
+
+    void treeShapes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("outline");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QByteArray>("written"); // empty: as read
+        const auto row = [](const char* name, const QByteArray& file, const char* outline,
+                            const QStringList& boxes, const QByteArray& written = {}) {
+            QTest::newRow(name) << file << QString(outline) << boxes << written;
+        };
+
+        row("only the root", "<task name=\"R\"/>\n", "", {});
+        row("root of another name", lines(R"(
+            <notes name="R" x="1">
+                <task name="A"/>
+            </notes>
+            )"),
+            "A#0", {}, lines(R"(
+            <task name="R">
+                <task name="A" id="A" flags="5"/>
+            </task>
+            )"));
+        row("note with two clones", lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5">
+                    <task name="D" id="D" flags="5">
+                        <task name="E" id="E" flags="5"/>
+                    </task>
+                </task>
+                <task name="B" id="B" flags="5">
+                    <link with="D"/>
+                </task>
+                <task name="C" id="C" flags="5">
+                    <link with="D"/>
+                </task>
+            </task>
+            )"),
+            "A#0(D#0(E#0)),B#0(D#1(E#1)),C#0(D#2(E#2))", {});
+        row("links come after tasks", lines(R"(
+            <task name="root">
+                <task name="P" id="P" flags="5">
+                    <link with="X"/>
+                    <task name="Y" id="Y" flags="5"/>
+                </task>
+                <task name="X" id="X" flags="5"/>
+            </task>
+            )"),
+            "P#0(Y#0,X#1),X#0", {}, lines(R"(
+            <task name="root">
+                <task name="P" id="P" flags="5">
+                    <task name="Y" id="Y" flags="5"/>
+                    <link with="X"/>
+                </task>
+                <task name="X" id="X" flags="5"/>
+            </task>
+            )"));
+        row("clone made before its own links", lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5">
+                    <link with="P"/>
+                </task>
+                <task name="P" id="P" flags="5">
+                    <link with="Q"/>
+                </task>
+                <task name="Q" id="Q" flags="5"/>
+            </task>
+            )"),
+            "A#0(P#1(Q#2)),P#0(Q#1),Q#0", {});
+        row("links in cycles", lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5">
+                    <link with="A"/>
+                    <link with="B"/>
+                    <task name="C" id="C" flags="5">
+                        <link with="A"/>
+                    </task>
+                </task>
+                <task name="B" id="B" flags="5">
+                    <link with="A"/>
+                </task>
+            </task>
+            )"),
+            "A#0(C#0,B#1),B#0", {}, lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5">
+                    <task name="C" id="C" flags="5"/>
+                    <link with="B"/>
+                </task>
+                <task name="B" id="B" flags="5"/>
+            </task>
+            )"));
+        row("link twice in one parent, link to nothing", lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5"/>
+                <task name="B" id="B" flags="5">
+                    <link with="A"/>
+                    <link with="A"/>
+                    <link with="nobody"/>
+                </task>
+            </task>
+            )"),
+            "A#0,B#0(A#1)", {}, lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5"/>
+                <task name="B" id="B" flags="5">
+                    <link with="A"/>
+                </task>
+            </task>
+            )"));
+        // The table keeps the later note: links to the id, and the links read for either
+        // element, go to it.
+        row("duplicate ids", lines(R"(
+            <task name="root">
+                <task name="first" id="d" flags="5">
+                    <link with="X"/>
+                </task>
+                <task name="second" id="d" flags="5"/>
+                <task name="X" id="X" flags="5"/>
+                <task name="L" id="L" flags="5">
+                    <link with="d"/>
+                </task>
+            </task>
+            )"),
+            "d#0'first',d#0'second'(X#1),X#0,L#0(d#1'second'(X#2))",
+            {"Error in XML: duplicate ID:d"}, lines(R"(
+            <task name="root">
+                <task name="first" id="d" flags="5"/>
+                <task name="second" id="d" flags="5">
+                    <link with="X"/>
+                </task>
+                <task name="X" id="X" flags="5"/>
+                <task name="L" id="L" flags="5">
+                    <link with="d"/>
+                </task>
+            </task>
+            )"));
+        row("around the root element", "\xef\xbb\xbf" + lines(R"(
+            <?xml version="1.0" encoding="UTF-8"?>
+            <!-- <task name="hidden"/> -->
+            <task name='R/>'>
+                <!-- </task> -->
+                <task name="a/>b" id="a" flags="5" text="'/>"/>
+                <task name='x>"' id="x" flags="5"/>
+            </task>
+            <!-- end -->
+
+            )"),
+            "a#0'a/>b',x#0'x>\"'", {}, lines(R"(
+            <task name="R/&gt;">
+                <task name="a/&gt;b" id="a" flags="5" text="&apos;/&gt;"/>
+                <task name="x&gt;&quot;" id="x" flags="5"/>
+            </task>
+            )"));
+    }
+    void treeShapes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, outline);
+        QFETCH(QStringList, boxes);
+        QFETCH(QByteArray, written);
+
+        Database db;
+        QVERIFY(!db.read(file));
+        QVERIFY(db.model->isLoaded());
+        QCOMPARE(::outline(db.root), outline);
+        QCOMPARE(::boxes(*prompts), boxes);
+        QCOMPARE(db.written(), written.isEmpty() ? file : written);
+    }
+
+    void rejectedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file at all
+        QTest::addColumn<int>("error");
+        const auto row = [](const char* name, const QByteArray& file, tinyxml2::XMLError error) {
+            QTest::newRow(name) << file << int(error);
+        };
+        using namespace tinyxml2;
+
+        row("missing", QByteArray(), XML_ERROR_FILE_NOT_FOUND);
+        row("empty", "", XML_ERROR_EMPTY_DOCUMENT);
+        row("cut after the declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+            XML_ERROR_PARSING);
+        row("only a comment", "<!-- nothing -->\n", XML_ERROR_PARSING);
+        row("cut inside the root", "<task name=\"r\">\n    <task name=\"a\"/>\n",
+            XML_ERROR_PARSING);
+        row("stray end tag", R"(<task name="r"><task name="a"/></task></task><task name="b"/>)",
+            XML_ERROR_PARSING);
+        row("stray end tag after a declared root",
+            "<?xml version=\"1.0\"?>\n<task name=\"r\">\n    <task name=\"a\"/>\n</task>\n"
+            "</task>\n",
+            XML_ERROR_PARSING);
+        row("two top-level elements", "<task name=\"r\"/>\n<task name=\"s\"/>\n",
+            XML_ERROR_PARSING);
+        row("text after the root", "<task name=\"r\"/>\nrest\n", XML_ERROR_PARSING_TEXT);
+        row("merge conflict", lines(R"(
+            <task name="root">
+            <<<<<<< HEAD
+                <task name="A" id="A" flags="5"/>
+            =======
+                <task name="B" id="B" flags="5"/>
+            >>>>>>> theirs
+            </task>
+            )"),
+            XML_ERROR_PARSING);
+    }
+    void rejectedFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, error);
+
+        Database db;
+        QVERIFY(!db.read("<task name=\"old\">\n    <task name=\"A\"/>\n</task>\n"));
+        QVERIFY(db.model->isLoaded());
+        QVERIFY(db.root->removeChildAt(0));
+        QVERIFY(itemsById.isEmpty());
+        QSignalSpy saveChanged(db.model, &TaskModel::saveChanged);
+
+        if (file.isNull()) {
+            settings.database = "missing.xml";
+            QVERIFY(db.model->readXml());
+        } else {
+            QVERIFY(db.read(file));
+        }
+        QVERIFY(!db.model->isLoaded());
+        QCOMPARE(boxes(*prompts), QStringList{xmlError(error)});
+        QCOMPARE(prompts->shown.first().icon, prompt::Icon::Critical);
+        QCOMPARE(db.root->childCount(), 0);
+        QVERIFY(itemsById.isEmpty());
+        QCOMPARE(db.root->data->name, "old");
+        QCOMPARE(saveChanged.size(), 0);
+    }
+
+    void writeFailures_data()
+    {
+        QTest::addColumn<QString>("path");
+
+        QTest::newRow("parent is a file") << "plain/db.xml";
+        QTest::newRow("parent missing") << "missing/db.xml";
+        QTest::newRow("target is a folder") << "folder";
+    }
+    void writeFailures()
+    {
+        QFETCH(QString, path);
+
+        workspace->write("plain", "keep");
+        QVERIFY(QDir().mkdir("folder"));
+        Database db;
+        QVERIFY(!db.model->writeXml(path));
+        QCOMPARE(Workspace::read("plain"), "keep");
+        QVERIFY(QFileInfo("folder").isDir());
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"folder", "plain"})); // no temporary file left behind
+        QVERIFY(db.model->writeXml("db.xml"));
+        QCOMPARE(Workspace::read("db.xml"), "<task name=\"root\"/>\n");
+    }
+
+private:
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ScriptedPrompt> prompts;
+};
+
+QTEST_GUILESS_MAIN(TestXmlDatabase)
 #include "tst_xmldatabase.moc"
