@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,20 @@ public:
     {
         fileRequests.append(request.caption);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+
+    // One line per box shown: kind, title and text, so that a failure shows the whole
+    // difference.
+    QStringList lines() const
+    {
+        QStringList result;
+        for (const Shown& box : shown) {
+            const char* kind = box.icon == prompt::Icon::Warning    ? "warning"
+                               : box.icon == prompt::Icon::Critical ? "critical"
+                                                                    : "other";
+            result << QString::fromLatin1(kind) + " | " + box.title + " | " + box.text;
+        }
+        return result;
     }
 
     QList<Shown> shown;

@@ -13,18 +13,6 @@
 namespace
 {
 
-QStringList boxes(const ScriptedPrompt& prompt)
-{
-    QStringList lines;
-    for (const auto& box : prompt.shown) {
-        const char* kind = box.icon == prompt::Icon::Warning    ? "warning"
-                           : box.icon == prompt::Icon::Critical ? "critical"
-                                                                : "other";
-        lines << QString::fromLatin1(kind) + " | " + box.title + " | " + box.text;
-    }
-    return lines;
-}
-
 // The database in the writer's own form, so that a backup of the unchanged tree equals it.
 const QByteArray database = "<task name=\"root\">\n"
                             "    <task name=\"Alpha\" id=\"a\" flags=\"5\">\n"
@@ -145,8 +133,9 @@ void TestStartup::missingDocument()
     ws.write("kbk.ini", lastDocument);
     {
         MainWindow window;
-        QCOMPARE(boxes(prompt), QStringList{"warning | Error | " + QString::fromUtf8(lastDocument) +
-                                            " not found. It will be created automaticly"});
+        QCOMPARE(prompt.lines(),
+                 QStringList{"warning | Error | " + QString::fromUtf8(lastDocument) +
+                             " not found. It will be created automaticly"});
         verifyBareWindow(window);
         QCOMPARE(settings.load_status, 1);
     }
@@ -210,7 +199,7 @@ void TestStartup::brokenDatabase()
     ws.write("db.xml", broken);
     {
         MainWindow window;
-        QCOMPARE(boxes(prompt),
+        QCOMPARE(prompt.lines(),
                  QStringList{"critical | Error in XML | Error tinyxml2::XMLError=" +
                              QString::number(int(tinyxml2::XML_ERROR_PARSING)) +
                              "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"});
@@ -315,7 +304,7 @@ void TestStartup::openChosen()
         prompt.fileAnswers = QStringList{chosen};
 
         QCOMPARE(window.onOpen(), true);
-        QCOMPARE(boxes(prompt), expectedBoxes);
+        QCOMPARE(prompt.lines(), expectedBoxes);
         QCOMPARE(Workspace::read(ws.path("kbk.ini")), chosen.toUtf8());
         QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "a#0"));
         QCOMPARE(settings.document_path, chosen);

@@ -9,19 +9,6 @@
 namespace
 {
 
-// One line per box shown: kind, title and text, so that a failure shows the whole difference.
-QStringList boxes(const ScriptedPrompt& prompt)
-{
-    QStringList lines;
-    for (const auto& box : prompt.shown) {
-        const char* kind = box.icon == prompt::Icon::Warning    ? "warning"
-                           : box.icon == prompt::Icon::Critical ? "critical"
-                                                                : "other";
-        lines << QString::fromLatin1(kind) + " | " + box.title + " | " + box.text;
-    }
-    return lines;
-}
-
 QString jsonError(QJsonParseError::ParseError error)
 {
     QJsonParseError e;
@@ -146,7 +133,7 @@ void TestSettings::readStatus()
     settings.document_path = "doc.json";
 
     QCOMPARE(settings.read(), status);
-    QCOMPARE(boxes(prompt), expectedBoxes);
+    QCOMPARE(prompt.lines(), expectedBoxes);
     QCOMPARE(settings.load_status, Settings::NotRead);
     // The database's time is taken as soon as the database is found.
     const bool databaseFound = status == 0 || status == 5 || status == 6;
@@ -298,7 +285,7 @@ void TestSettings::writeFailure()
     settings.document_path = documentPath;
 
     QCOMPARE(settings.write(), true);
-    QCOMPARE(boxes(prompt),
+    QCOMPARE(prompt.lines(),
              QStringList{"critical | Error !  | db.xml Failed to save settings.json\n"});
     QCOMPARE(Workspace::read(ws.path("blocker")), QByteArray("keep"));
     QVERIFY(QDir(ws.path("folder")).isEmpty());

@@ -77,14 +77,6 @@ QString outline(const Task* item)
     return parts.join(',');
 }
 
-QStringList boxes(const ScriptedPrompt& prompts)
-{
-    QStringList result;
-    for (const auto& box : prompts.shown)
-        result << box.title + ": " + box.text;
-    return result;
-}
-
 // The lines of an indented raw string, less the first line's indentation, each ended by a
 // line feed.
 QByteArray lines(const char* text)
@@ -106,7 +98,7 @@ QByteArray inRoot(const QByteArray& element)
 
 QString xmlError(int number)
 {
-    return "Error in XML: Error tinyxml2::XMLError=" + QString::number(number) +
+    return "critical | Error in XML | Error tinyxml2::XMLError=" + QString::number(number) +
            "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml";
 }
 
@@ -377,7 +369,7 @@ private slots:
             </task>
             )"),
             "d#0'first',d#0'second'(X#1),X#0,L#0(d#1'second'(X#2))",
-            {"Error in XML: duplicate ID:d"}, lines(R"(
+            {"critical | Error in XML | duplicate ID:d"}, lines(R"(
             <task name="root">
                 <task name="first" id="d" flags="5"/>
                 <task name="second" id="d" flags="5">
@@ -418,7 +410,7 @@ private slots:
         QVERIFY(!db.read(file));
         QVERIFY(db.model->isLoaded());
         QCOMPARE(::outline(db.root), outline);
-        QCOMPARE(::boxes(*prompts), boxes);
+        QCOMPARE(prompts->lines(), boxes);
         QCOMPARE(db.written(), written.isEmpty() ? file : written);
     }
 
@@ -477,8 +469,7 @@ private slots:
             QVERIFY(db.read(file));
         }
         QVERIFY(!db.model->isLoaded());
-        QCOMPARE(boxes(*prompts), QStringList{xmlError(error)});
-        QCOMPARE(prompts->shown.first().icon, prompt::Icon::Critical);
+        QCOMPARE(prompts->lines(), QStringList{xmlError(error)});
         QCOMPARE(db.root->childCount(), 0);
         QVERIFY(itemsById.isEmpty());
         QCOMPARE(db.root->data->name, "old");
