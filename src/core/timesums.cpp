@@ -90,15 +90,12 @@ QString durationText(qint64 seconds)
 
 int elapsedTotal(const QString& text, const QDateTime& now)
 {
-    const qsizetype first = text.indexOf('[');
-    if (first < 0)
-        return 0;
-    QStringView rest = QStringView(text).mid(first);
+    QStringView rest(text);
     QDateTime start;
     QDateTime stop;
     qint64 sum = 0;
-    while (rest.contains('[')) {
-        rest = rest.mid(rest.indexOf('[') + 1);
+    for (qsizetype open = rest.indexOf('['); open >= 0; open = rest.indexOf('[')) {
+        rest = rest.mid(open + 1);
         const bool isStart = rest.startsWith(u"start");
         if (!isStart && !rest.startsWith(u"stop"))
             continue;
