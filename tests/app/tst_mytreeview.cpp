@@ -24,13 +24,7 @@ private:
     std::unique_ptr<ProxyModel> proxy;
     std::unique_ptr<MyTreeView> view;
 
-    QModelIndex shown(std::initializer_list<int> rows) const
-    {
-        QModelIndex index;
-        for (int row : rows)
-            index = proxy->index(row, 0, index);
-        return index;
-    }
+    QModelIndex shown(std::initializer_list<int> rows) const { return indexAt(*proxy, rows); }
 
 private slots:
     void initTestCase() { qRegisterMetaType<Task*>(); }

@@ -17,15 +17,6 @@ Q_DECLARE_METATYPE(Operation)
 namespace
 {
 
-// Row paths from the top level, e.g. {1, 0} is the first child of the second top-level item.
-QModelIndex at(const QAbstractItemModel& model, std::initializer_list<int> rows)
-{
-    QModelIndex index;
-    for (int row : rows)
-        index = model.index(row, 0, index);
-    return index;
-}
-
 QString proxyOutline(const QAbstractItemModel& model, const QModelIndex& parent = {}, int depth = 0)
 {
     QString text;
@@ -33,18 +24,6 @@ QString proxyOutline(const QAbstractItemModel& model, const QModelIndex& parent 
         const QModelIndex index = model.index(row, 0, parent);
         text += QString(depth * 2, ' ') + index.data().toString() + "\n";
         text += proxyOutline(model, index, depth + 1);
-    }
-    return text;
-}
-
-QString visibleOutline(const Task* item, int depth = 0)
-{
-    QString text;
-    for (const Task* child : item->children) {
-        if (!child->visible)
-            continue;
-        text += QString(depth * 2, ' ') + child->data->name + "\n";
-        text += visibleOutline(child, depth + 1);
     }
     return text;
 }
@@ -123,7 +102,7 @@ private slots:
         QVERIFY(!model->headerData(0, Qt::Vertical).isValid());
         QVERIFY(!model->headerData(headers.size(), Qt::Horizontal).isValid());
 
-        const QModelIndex a = at(*model, {0});
+        const QModelIndex a = indexAt(*model, {0});
         QList<int> shownFlags;
         for (int c = 0; c < model->columnCount(); ++c)
             shownFlags << int(model->flags(a.siblingAtColumn(c)));
@@ -135,11 +114,11 @@ private slots:
     {
         settings.planned_time = true;
         settings.elapsed_time = true;
-        const QModelIndex a = at(*model, {0});
-        const QModelIndex cloneB = at(*model, {1, 0});
+        const QModelIndex a = indexAt(*model, {0});
+        const QModelIndex cloneB = indexAt(*model, {1, 0});
 
         QCOMPARE(cloneB.data(Qt::BackgroundRole).value<QColor>(), QColor(0, 24, 24, 24));
-        QCOMPARE(at(*model, {0, 0}).data(Qt::BackgroundRole).value<QColor>(),
+        QCOMPARE(indexAt(*model, {0, 0}).data(Qt::BackgroundRole).value<QColor>(),
                  QColor(0, 24, 24, 24));
         QVERIFY(!a.data(Qt::BackgroundRole).isValid());
 
@@ -164,16 +143,16 @@ private slots:
 
     void tintGoesWithTheLastClone()
     {
-        QVERIFY(at(*model, {0, 0}).data(Qt::BackgroundRole).isValid());
-        model->removeTask(at(*model, {1, 0}));
-        QVERIFY(!at(*model, {0, 0}).data(Qt::BackgroundRole).isValid());
+        QVERIFY(indexAt(*model, {0, 0}).data(Qt::BackgroundRole).isValid());
+        model->removeTask(indexAt(*model, {1, 0}));
+        QVERIFY(!indexAt(*model, {0, 0}).data(Qt::BackgroundRole).isValid());
     }
 
     void setDataStoresEdits()
     {
         settings.planned_time = true;
         settings.elapsed_time = true;
-        const QModelIndex a = at(*model, {0});
+        const QModelIndex a = indexAt(*model, {0});
         TaskData* note = model->taskFromIndex(a)->data;
         QSignalSpy changed(model.get(), &TaskModel::dataChanged);
 
@@ -206,7 +185,7 @@ private slots:
         settings.planned_time = true;
         QAbstractItemModelTester tester(model.get(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
-        const QModelIndex c = at(*model, {0, 0, 0});
+        const QModelIndex c = indexAt(*model, {0, 0, 0});
         QSignalSpy changed(model.get(), &TaskModel::dataChanged);
         QVERIFY(model->setData(c.siblingAtColumn(1), Qt::Unchecked, Qt::CheckStateRole));
         QVERIFY(!model->taskFromIndex(c)->data->hasFlag(TaskData::CountedFlag));
@@ -223,31 +202,31 @@ private slots:
 
     void newItemsGetTheirTitlesAndFlags()
     {
-        const QModelIndex task = model->insertNewTask(at(*model, {2}), true);
-        QCOMPARE(task, at(*model, {3}));
+        const QModelIndex task = model->insertNewTask(indexAt(*model, {2}), true);
+        QCOMPARE(task, indexAt(*model, {3}));
         QCOMPARE(model->taskFromIndex(task)->data->name, QString("temp task"));
         QCOMPARE(model->taskFromIndex(task)->data->flags, quint8(0x05));
         QCOMPARE(model->taskFromIndex(task)->data->id, QString("temp_task"));
 
-        const QModelIndex note = model->insertNewSubTask(at(*model, {0}), false);
-        QCOMPARE(note, at(*model, {0, 0}));
+        const QModelIndex note = model->insertNewSubTask(indexAt(*model, {0}), false);
+        QCOMPARE(note, indexAt(*model, {0, 0}));
         QCOMPARE(model->taskFromIndex(note)->data->name, QString("new note"));
         QCOMPARE(model->taskFromIndex(note)->data->flags, quint8(0x04));
         QCOMPARE(model->taskFromIndex(note)->data->id, QString("temp_task!"));
         QCOMPARE(itemsById.value("temp_task!"), model->taskFromIndex(note)->data);
 
-        const QModelIndex moved = model->moveTaskRight(at(*model, {1}));
+        const QModelIndex moved = model->moveTaskRight(indexAt(*model, {1}));
         QCOMPARE(model->taskFromIndex(moved)->data->name, QString("D"));
-        QCOMPARE(moved, at(*model, {0, 0}));
-        QVERIFY(!model->moveTaskRight(at(*model, {0})).isValid());
+        QCOMPARE(moved, indexAt(*model, {0, 0}));
+        QVERIFY(!model->moveTaskRight(indexAt(*model, {0})).isValid());
 
         // The item made under the last place of the parent's note is returned.
-        Task* linked = model->linkSubTask(at(*model, {0, 2}), at(*model, {1}));
+        Task* linked = model->linkSubTask(indexAt(*model, {0, 2}), indexAt(*model, {1}));
         QVERIFY(linked);
         QCOMPARE(linked->id, QString("E#2"));
-        QCOMPARE(linked->parent, model->taskFromIndex(at(*model, {0, 0, 0})));
-        QVERIFY(!model->linkSubTask(QModelIndex(), at(*model, {2})));
-        QVERIFY(!model->linkSubTask(at(*model, {2}), QModelIndex()));
+        QCOMPARE(linked->parent, model->taskFromIndex(indexAt(*model, {0, 0, 0})));
+        QVERIFY(!model->linkSubTask(QModelIndex(), indexAt(*model, {2})));
+        QVERIFY(!model->linkSubTask(indexAt(*model, {2}), QModelIndex()));
         QVERIFY(!model->removeRows(0, 0));
     }
 
@@ -268,33 +247,33 @@ private slots:
         const QList<Case> cases = {
             {"insert after, inside a clone",
              [](TaskModel& m) {
-                 m.insertNewTask(at(m, {1, 0, 0}), true);
+                 m.insertNewTask(indexAt(m, {1, 0, 0}), true);
              },
              "A\n  B\n    C\n    temp task\nD\n  B\n    C\n    temp task\nE\n"},
             {"insert below a clone",
              [](TaskModel& m) {
-                 m.insertNewSubTask(at(m, {1, 0}), false);
+                 m.insertNewSubTask(indexAt(m, {1, 0}), false);
              },
              "A\n  B\n    new note\n    C\nD\n  B\n    new note\n    C\nE\n"},
             {"insert below nothing", [](TaskModel& m) { m.insertNewSubTask({}, true); },
              "temp task\n" + unchanged},
             {"insert after nothing", [](TaskModel& m) { m.insertNewTask({}, true); }, unchanged},
-            {"insert context", [](TaskModel& m) { m.insertContextTask(at(m, {2})); },
+            {"insert context", [](TaskModel& m) { m.insertContextTask(indexAt(m, {2})); },
              "A\n  temp task\n  B\n    C\nD\n  B\n    C\nE\n"},
-            {"move first up", [](TaskModel& m) { m.moveTaskUp(at(m, {0})); }, unchanged},
-            {"move up", [](TaskModel& m) { m.moveTaskUp(at(m, {2})); },
+            {"move first up", [](TaskModel& m) { m.moveTaskUp(indexAt(m, {0})); }, unchanged},
+            {"move up", [](TaskModel& m) { m.moveTaskUp(indexAt(m, {2})); },
              "A\n  B\n    C\nE\nD\n  B\n    C\n"},
-            {"move last down", [](TaskModel& m) { m.moveTaskDown(at(m, {2})); }, unchanged},
-            {"move down", [](TaskModel& m) { m.moveTaskDown(at(m, {0})); },
+            {"move last down", [](TaskModel& m) { m.moveTaskDown(indexAt(m, {2})); }, unchanged},
+            {"move down", [](TaskModel& m) { m.moveTaskDown(indexAt(m, {0})); },
              "D\n  B\n    C\nA\n  B\n    C\nE\n"},
-            {"move top left", [](TaskModel& m) { m.moveTaskLeft(at(m, {0})); }, unchanged},
+            {"move top left", [](TaskModel& m) { m.moveTaskLeft(indexAt(m, {0})); }, unchanged},
             {"move one clone's child left",
              [](TaskModel& m) {
-                 m.moveTaskLeft(at(m, {0, 0, 0}));
+                 m.moveTaskLeft(indexAt(m, {0, 0, 0}));
              },
              "A\n  B\n  C\nD\n  B\n    C\nE\n"},
-            {"move first right", [](TaskModel& m) { m.moveTaskRight(at(m, {0})); }, unchanged},
-            {"move right", [](TaskModel& m) { m.moveTaskRight(at(m, {1})); },
+            {"move first right", [](TaskModel& m) { m.moveTaskRight(indexAt(m, {0})); }, unchanged},
+            {"move right", [](TaskModel& m) { m.moveTaskRight(indexAt(m, {1})); },
              "A\n  D\n    B\n      C\n  B\n    C\nE\n"},
             {"move nothing",
              [](TaskModel& m) {
@@ -306,35 +285,36 @@ private slots:
              unchanged},
             {"remove one clone",
              [](TaskModel& m) {
-                 m.removeTask(at(m, {1, 0}));
+                 m.removeTask(indexAt(m, {1, 0}));
              },
              "A\n  B\n    C\nD\nE\n"},
             {"remove below a cloned parent",
              [](TaskModel& m) {
-                 m.removeTask(at(m, {0, 0, 0}));
+                 m.removeTask(indexAt(m, {0, 0, 0}));
              },
              "A\n  B\nD\n  B\nE\n", 1},
             {"remove nothing", [](TaskModel& m) { m.removeTask({}); }, unchanged},
             {"link into a cloned parent",
              [](TaskModel& m) {
-                 QVERIFY(m.linkSubTask(at(m, {0, 0}), at(m, {2})));
+                 QVERIFY(m.linkSubTask(indexAt(m, {0, 0}), indexAt(m, {2})));
              },
              "A\n  B\n    C\n    E\nD\n  B\n    C\n    E\nE\n"},
-            {"link a subtree", [](TaskModel& m) { QVERIFY(m.linkSubTask(at(m, {2}), at(m, {0}))); },
+            {"link a subtree",
+             [](TaskModel& m) { QVERIFY(m.linkSubTask(indexAt(m, {2}), indexAt(m, {0}))); },
              "A\n  B\n    C\nD\n  B\n    C\nE\n  A\n    B\n      C\n"},
             {"link below itself",
              [](TaskModel& m) {
-                 QVERIFY(!m.linkSubTask(at(m, {0, 0, 0}), at(m, {0})));
+                 QVERIFY(!m.linkSubTask(indexAt(m, {0, 0, 0}), indexAt(m, {0})));
              },
              unchanged},
             {"link twice into one parent",
              [](TaskModel& m) {
-                 QVERIFY(!m.linkSubTask(at(m, {0}), at(m, {1, 0})));
+                 QVERIFY(!m.linkSubTask(indexAt(m, {0}), indexAt(m, {1, 0})));
              },
              unchanged},
             {"delete every place of a note",
              [](TaskModel& m) {
-                 m.onCtrlDeleteKey(at(m, {1, 0}));
+                 m.onCtrlDeleteKey(indexAt(m, {1, 0}));
              },
              "A\nD\nE\n"},
         };
@@ -365,14 +345,14 @@ private slots:
             root->search(search);
             proxy.invalidate();
         }
-        QCOMPARE(proxyOutline(proxy), visibleOutline(root));
+        QCOMPARE(proxyOutline(proxy), outline(root, true));
 
-        const QPersistentModelIndex e = at(*model, {2});
+        const QPersistentModelIndex e = indexAt(*model, {2});
         Task* eItem = model->taskFromIndex(e);
         operation(*model);
 
         QCOMPARE(outline(root), expected);
-        QCOMPARE(proxyOutline(proxy), visibleOutline(root));
+        QCOMPARE(proxyOutline(proxy), outline(root, true));
         if (e.isValid())
             QCOMPARE(model->taskFromIndex(e), eItem);
         QCOMPARE(boxes->shown.size(), infoBoxes);
