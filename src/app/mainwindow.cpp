@@ -1,14 +1,23 @@
 #include "mainwindow.h"
 
+#include "itemview.h"
 #include "prompt.h"
 #include "proxymodel.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
+#include <QTextBrowser>
 #include <QTextStream>
+#include <QToolBar>
 
 #include <climits>
 
@@ -29,8 +38,66 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(tr("Kestrelbook"));
 
+    auto* bar = new QMenuBar;
+    QMenu* fileMenu = bar->addMenu(tr("&File"));
+    QMenu* treeMenu = bar->addMenu(tr("&Tree"));
+    QMenu* editMenu = bar->addMenu(tr("&Edit"));
+
+    toolBar = new QToolBar(this);
+
+    // The actions belong to the window so that they go with it.
+    auto newAction = [this](const char* icon, const QString& text) {
+        return new QAction(QIcon(QPixmap(QString(":/icons/") + icon)), text, this);
+    };
+    undoAction = newAction("icons8-undo-32.png", "Отменить редактирование Ctrl+Z");
+    redoAction = newAction("icons8-redo-32.png", "Восстановить редактирование Ctrl+Y");
+    saveAction = newAction("icons8-save-32.png", "Сохранить");
+    insertNoteAction = newAction("icons8-note-32.png", "Добавить заметку");
+    insertSubNoteAction = newAction("icons8-subnote-32", "Добавить подзаметку");
+    insertTaskAction = newAction("icons8-v-32.png", "Добавить задачу");
+    insertSubTaskAction = newAction("icons8-vv-32.png", "Добавить подзадачу");
+    moveLeftAction = newAction("icons8-left-30.png", "Переместить влево");
+    moveRightAction = newAction("icons8-right-30.png", "Переместить вправо");
+    moveUpAction = newAction("icons8-up-30.png", "Переместить вверх");
+    moveDownAction = newAction("icons8-down-30.png", "Переместить вниз");
+    syncAction = newAction("icons8-cloud-sync-32.png", "Синхронизация ");
+    copyLinkAction = newAction("icons8-clone-src-32.png", "Скопировать ссылку на заметку");
+    pasteLinkAction = newAction("icons8-clone-dst-32.png", "Вставить ссылку на заметку");
+    moveLinkAction = newAction("icons8-move-32.png", "Переместить заметку");
+    removeAction = newAction("icons8-del-32.png", "Удалить заметку");
+    reloadAction = newAction("icons8-reload-32.png", "Отмена последних изменений");
+    clearSearchAction = newAction("icons8-multiply-32.png", "Очистить поиск");
+
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    copyLinkAction->setEnabled(true);
+    pasteLinkAction->setEnabled(false);
+    moveLinkAction->setEnabled(false);
+
+    toolBar->addActions({saveAction, syncAction, insertNoteAction, insertSubNoteAction,
+                         insertTaskAction, insertSubTaskAction, undoAction, redoAction,
+                         moveLeftAction, moveRightAction, moveUpAction, moveDownAction,
+                         copyLinkAction, pasteLinkAction, moveLinkAction, removeAction,
+                         reloadAction});
+    searchEdit = new QLineEdit;
+    searchEdit->setFixedWidth(60);
+    toolBar->addWidget(searchEdit);
+    toolBar->addAction(clearSearchAction);
+    addToolBar(toolBar);
+
+    showPlannedAction = treeMenu->addAction("Show planned time");
+    showPlannedAction->setCheckable(true);
+    showElapsedAction = treeMenu->addAction("Show elapsed time");
+    showElapsedAction->setCheckable(true);
+    mathAction = editMenu->addAction("Math enable");
+    mathAction->setCheckable(true);
+    sortAction = treeMenu->addAction("Sort by title (A-Z)");
+    sortAction->setCheckable(false);
+
+    setMenuBar(bar);
+
     root = new Task("root", 0, 0);
     model = new TaskModel(root);
+    itemView = new ItemView(model, &treeView);
 
     QFile lastDocument("kbk.ini");
     if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -56,29 +123,117 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     auto* splitter = new QSplitter;
     splitter->addWidget(&treeView);
+    splitter->addWidget(itemView);
     setCentralWidget(splitter);
 
     startPeriodic(watchTimer, settings.watch_period);
     startPeriodic(autoSaveTimer, settings.auto_save_period);
     startPeriodic(syncTimer, settings.auto_sync_period);
 
+    connect(showElapsedAction, &QAction::triggered, this, &MainWindow::onElapsedTimeChanged);
+    connect(showPlannedAction, &QAction::triggered, this, &MainWindow::onPlannedTimeChanged);
+    connect(mathAction, &QAction::triggered, this, &MainWindow::onMathChanged);
+    connect(sortAction, &QAction::triggered, this, &MainWindow::onSort);
     resize(1000, 600);
+    connect(&autoSaveTimer, &QTimer::timeout, this, &MainWindow::onSaveTmp);
+    connect(saveAction, &QAction::triggered, this, &MainWindow::onSaveXml);
+    connect(reloadAction, &QAction::triggered, this, &MainWindow::onReload);
+    connect(insertTaskAction, &QAction::triggered, this, &MainWindow::onInsertNewTask);
+    connect(insertSubTaskAction, &QAction::triggered, this, &MainWindow::onInsertNewSubTask);
+    connect(insertNoteAction, &QAction::triggered, this, &MainWindow::onInsertNewNote);
+    connect(insertSubNoteAction, &QAction::triggered, this, &MainWindow::onInsertNewSubNote);
+    connect(moveDownAction, &QAction::triggered, this, &MainWindow::onMoveTaskDown);
+    connect(moveUpAction, &QAction::triggered, this, &MainWindow::onMoveTaskUp);
+    connect(moveLeftAction, &QAction::triggered, this, &MainWindow::onMoveTaskLeft);
+    connect(moveRightAction, &QAction::triggered, this, &MainWindow::onMoveTaskRight);
+    connect(copyLinkAction, &QAction::triggered, this, &MainWindow::onCopyLinkTask);
+    connect(pasteLinkAction, &QAction::triggered, this, &MainWindow::onPasteLinkTask);
+    connect(moveLinkAction, &QAction::triggered, this, &MainWindow::onMoveLinkTask);
+    connect(removeAction, &QAction::triggered, this, &MainWindow::onRemoveTask);
+    connect(syncAction, &QAction::triggered, this, &MainWindow::onSync);
+    connect(undoAction, &QAction::triggered, itemView->textEdit, &QTextEdit::undo);
+    connect(redoAction, &QAction::triggered, itemView->textEdit, &QTextEdit::redo);
+    connect(&syncTimer, &QTimer::timeout, this, &MainWindow::onSync);
+    connect(&watchTimer, &QTimer::timeout, this, &MainWindow::onTimerWatch);
+    connect(&treeView, &MyTreeView::deleteKeyEvent, this, &MainWindow::onRemoveTask);
+    connect(&treeView, &MyTreeView::insertKeyEvent, this, &MainWindow::onInsertNewTask);
+    connect(&treeView, &MyTreeView::insertAltKeyEvent, this, &MainWindow::onInsertNewSubTask);
+    connect(&treeView, &QAbstractItemView::doubleClicked, &treeView,
+            &MyTreeView::onTreeDoubleClicked);
+    connect(&treeView, &QTreeView::collapsed, &treeView, &MyTreeView::onCollapsed);
+    connect(&treeView, &QTreeView::expanded, &treeView, &MyTreeView::onExpanded);
+    connect(&treeView, &MyTreeView::switchTask, itemView, &ItemView::onSwitchTask);
+    connect(&treeView, &MyTreeView::loadEditor, itemView, &ItemView::onLoadEditor);
+    connect(itemView->linksLabel, &QLabel::linkActivated, &treeView, &MyTreeView::focus2);
+    connect(itemView, &ItemView::dataChanged, model, &QAbstractItemModel::dataChanged);
+    connect(itemView, &ItemView::saveChanged, this, &MainWindow::onSaveChanged);
+    connect(model, &TaskModel::saveChanged, this, &MainWindow::onSaveChanged);
+    connect(searchEdit, &QLineEdit::textEdited, this, &MainWindow::onSearchEdited);
+    connect(clearSearchAction, &QAction::triggered, this, &MainWindow::onClearSearch);
+
+    fileMenu->addAction(saveAction);
+    connect(fileMenu->addAction("Открыть"), &QAction::triggered, this, &MainWindow::onOpen);
+    fileMenu->addAction(syncAction);
+    fileMenu->addSeparator();
+    connect(fileMenu->addAction("&About Kestrelbook"), &QAction::triggered, this,
+            &MainWindow::onAbout);
+
+    treeMenu->addActions({moveUpAction, moveDownAction, moveLeftAction, moveRightAction});
+
+    editMenu->addActions({undoAction, redoAction});
+    editMenu->addSeparator();
+    auto addEditEntry = [editMenu, this](const QString& text, const QKeySequence& keys,
+                                         void (ItemView::*slot)(), bool emptyIcon) {
+        QAction* entry = emptyIcon ? editMenu->addAction(QIcon(), text) : editMenu->addAction(text);
+        entry->setShortcut(keys);
+        connect(entry, &QAction::triggered, itemView, slot);
+    };
+    addEditEntry("&Переместить строку ввверх", QKeySequence(Qt::ALT | Qt::Key_Up),
+                 &ItemView::onAltUp, false);
+    addEditEntry("&Переместить строку вниз", QKeySequence(Qt::ALT | Qt::Key_Down),
+                 &ItemView::onAltDown, false);
+    editMenu->addSeparator();
+    addEditEntry("&Дата и время", QKeySequence(Qt::ALT | Qt::Key_0), &ItemView::onTimerNow, true);
+    addEditEntry("&Начало периода", QKeySequence(Qt::ALT | Qt::Key_1), &ItemView::onTimerStart,
+                 true);
+    addEditEntry("&Конец периода", QKeySequence(Qt::ALT | Qt::Key_2), &ItemView::onTimerStop, true);
 
     onReload();
-    setWindowTitle(tr("Kestrelbook - ") + settings.database);
+    setWindowTitle(titleBase());
 }
 
 MainWindow::~MainWindow()
 {
     onSaveXml();
+    delete itemView;
+    itemView = nullptr;
     // The view must not outlive the tree it shows.
     treeView.setModel(nullptr);
     delete model;
     delete root;
 }
 
+QTimer* MainWindow::timer(int which)
+{
+    QTimer* timers[] = {&watchTimer, &autoSaveTimer, &syncTimer};
+    return timers[which];
+}
+
+QString MainWindow::titleBase() const
+{
+    return tr("Kestrelbook - ") + settings.database;
+}
+
+QModelIndex MainWindow::currentSourceIndex() const
+{
+    if (!proxyModel)
+        return {};
+    return proxyModel->mapToSource(treeView.currentIndex());
+}
+
 bool MainWindow::onOpen()
 {
+    itemView->onSaveEditor(treeView.currentTask());
     model->writeXml(settings.temp_path);
     settings.write();
     const QString path =
@@ -93,6 +248,41 @@ bool MainWindow::onOpen()
     }
     settings.read();
     onReload();
-    setWindowTitle(tr("Kestrelbook - ") + settings.database);
+    setWindowTitle(titleBase());
     return true;
+}
+
+void MainWindow::onAbout()
+{
+    QMessageBox::about(this, tr("About Kestrelbook"),
+                       tr("<h3>Kestrelbook %1</h3>"
+                          "<p>A personal tree of notes and tasks, kept in one XML file.</p>"
+                          "<p>Built with Qt %2, running on Qt %3.</p>")
+                           .arg(QStringLiteral(KBK_VERSION), QStringLiteral(QT_VERSION_STR),
+                                QString::fromLatin1(qVersion())));
+}
+
+void MainWindow::onSearchEdited()
+{
+    const QString text = searchEdit->text();
+    itemView->onSaveEditor(treeView.currentTask());
+    if (!text.isEmpty())
+        root->search(text);
+    else
+        root->clearSearch();
+    itemView->onLoadEditor(nullptr);
+    qDebug() << "inv:proxyModel->invalidate()";
+    proxyModel->invalidate();
+}
+
+void MainWindow::onClearSearch()
+{
+    searchEdit->setText(QString());
+    onSearchEdited();
+}
+
+void MainWindow::onSort()
+{
+    sortByTitle(model, currentSourceIndex().parent());
+    saveAction->setEnabled(true);
 }

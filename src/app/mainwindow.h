@@ -7,7 +7,11 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 
+class ItemView;
 class ProxyModel;
+class QAction;
+class QLineEdit;
+class QToolBar;
 class Task;
 class TaskModel;
 
@@ -23,13 +27,50 @@ public:
     ProxyModel* proxy() const { return proxyModel; }
     MyTreeView* tree() { return &treeView; }
     Task* rootTask() const { return root; }
+    ItemView* editor() const { return itemView; }
+    QLineEdit* searchField() const { return searchEdit; }
+    QTimer* timer(int which);
 
 public slots:
     bool onOpen();
+    void onAbout();
+    void onInsertNewTask();
+    void onInsertNewSubTask();
+    void onInsertNewNote();
+    void onInsertNewSubNote();
+    void onMoveTaskUp();
+    void onMoveTaskDown();
+    void onMoveTaskLeft();
+    void onMoveTaskRight();
+    void onCopyLinkTask();
+    void onPasteLinkTask();
+    void onMoveLinkTask();
+    void onRemoveTask();
+    void onSync();
+    void onSearchEdited();
+    void onClearSearch();
+    void onTimerWatch();
     void onSaveXml();
+    void onSaveTmp();
+    void watch();
     void onReload();
+    void onSaveChanged(bool available);
+    void onElapsedTimeChanged();
+    void onPlannedTimeChanged();
+    void onMathChanged();
+    void onSort();
+    void lockTimers();
+    void unlockTimers();
 
 private:
+    // The tree view's current index mapped to the model; invalid when there is none.
+    QModelIndex currentSourceIndex() const;
+    // "Kestrelbook - " and the database path: the title while a database is open.
+    QString titleBase() const;
+    void insertAfter(bool isTask);
+    void insertBelow(bool isTask);
+    void resetLinkActions();
+
     MyTreeView treeView;
     QMutex timersMutex;
     QTimer watchTimer;
@@ -38,5 +79,34 @@ private:
     Task* root = nullptr;
     TaskModel* model = nullptr;
     ProxyModel* proxyModel = nullptr;
+    ItemView* itemView = nullptr;
+    QToolBar* toolBar = nullptr;
+    QAction* showElapsedAction = nullptr;
+    QAction* showPlannedAction = nullptr;
+    QAction* mathAction = nullptr;
+    QAction* sortAction = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* insertNoteAction = nullptr;
+    QAction* insertSubNoteAction = nullptr;
+    QAction* insertTaskAction = nullptr;
+    QAction* insertSubTaskAction = nullptr;
+    QAction* moveLeftAction = nullptr;
+    QAction* moveRightAction = nullptr;
+    QAction* moveUpAction = nullptr;
+    QAction* moveDownAction = nullptr;
+    QAction* syncAction = nullptr;
+    QAction* copyLinkAction = nullptr;
+    QAction* pasteLinkAction = nullptr;
+    QAction* moveLinkAction = nullptr;
+    QAction* removeAction = nullptr;
+    QAction* reloadAction = nullptr;
+    QAction* clearSearchAction = nullptr;
+    QLineEdit* searchEdit = nullptr;
     QPersistentModelIndex linkSource;
+
+    // Timer suspensions nest; only the outermost one saves and restores the blocked states.
+    int timersLockDepth = 0;
+    bool timersBlockedBefore[3] = {false, false, false};
 };

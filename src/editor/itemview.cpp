@@ -1,0 +1,462 @@
+#include "itemview.h"
+
+#include "settings.h"
+#include "task.h"
+#include "taskmodel.h"
+#include "timesums.h"
+
+#include <QAbstractProxyModel>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// Protected notes stay locked (their stored text shown, nothing editable) until the cipher
+// is part of the program; an empty result is what a wrong password gives.
+QString openProtectedText(const QString& /*stored*/, const QString& /*password*/)
+{
+    return QString();
+}
+
+// A paragraph break of the editor's Markdown becomes a hard line break, and the final line
+// feed is dropped, so that the stored text reads line by line as it was typed.
+QString storedMarkdown(const QString& markdown)
+{
+    QString result;
+    for (qsizetype i = 0; i < markdown.size() - 1; ++i) {
+        if (markdown[i] == '\n' && markdown[i + 1] == '\n') {
+            result += "  ";
+            ++i;
+        }
+        result += markdown[i];
+    }
+    return result;
+}
+
+QString markText(const QString& head)
+{
+    static const char* const weekdays[] = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
+    const QDateTime now = QDateTime::currentDateTime();
+    return head + now.toString("yyyy.MM.dd hh:mm:ss") + " " +
+           QString::fromUtf8(weekdays[now.date().dayOfWeek() - 1]) + "]";
+}
+
+QCheckBox* newCheck(QWidget* parent)
+{
+    return new QCheckBox(parent);
+}
+
+} // namespace
+
+ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
+    : QWidget(parent), treeView(view), model(taskModel)
+{
+    taskCheck = newCheck(this);
+    taskLabel = new QLabel("task", this);
+    taskLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    titleLockCheck = newCheck(this);
+    titleLockLabel = new QLabel("lock title", this);
+    passCheck = newCheck(this);
+    passLabel = new QLabel("pass", this);
+    passwordEdit = new QLineEdit(this);
+    linkedWithLabel = new QLabel("linked with:", this);
+    linksLabel = new QLabel("links", this);
+    linksLabel->setTextFormat(Qt::RichText);
+    linksLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                        Qt::LinksAccessibleByKeyboard);
+    timeButton = new QPushButton("time", this);
+    startButton = new QPushButton("start", this);
+    stopButton = new QPushButton("stop", this);
+    putImageButton = new QPushButton("put img", this);
+    readOnlyCheck = newCheck(this);
+    readOnlyLabel = new QLabel("ReadOnly", this);
+    monoCheck = newCheck(this);
+    monoLabel = new QLabel("Mono", this);
+    plainTextRadio = new QRadioButton("PlainText", this);
+    plainTextRadio->setChecked(true);
+    markDownRadio = new QRadioButton("MarkDown", this);
+    htmlRadio = new QRadioButton("HTML", this);
+    textEdit = new QTextBrowser(this);
+    textEdit->setReadOnly(false);
+    textEdit->setOpenExternalLinks(true);
+    textEdit->document()->setUndoRedoEnabled(true);
+
+    auto* flagsRow = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(taskCheck), static_cast<QWidget*>(taskLabel),
+                       static_cast<QWidget*>(titleLockCheck), static_cast<QWidget*>(titleLockLabel),
+                       static_cast<QWidget*>(passCheck), static_cast<QWidget*>(passLabel)})
+        flagsRow->addWidget(w, 0, Qt::AlignLeft);
+    flagsRow->addWidget(passwordEdit, 0);
+    flagsRow->addStretch(1);
+    flagsRow->addWidget(linkedWithLabel, 0, Qt::AlignLeft);
+    flagsRow->addWidget(linksLabel, 0, Qt::AlignLeft);
+
+    auto* buttonsRow = new QHBoxLayout;
+    for (QWidget* w : {timeButton, startButton, stopButton, putImageButton})
+        buttonsRow->addWidget(w);
+    buttonsRow->setAlignment(Qt::AlignLeft);
+
+    auto* viewRow = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(readOnlyCheck), static_cast<QWidget*>(readOnlyLabel),
+                       static_cast<QWidget*>(monoCheck), static_cast<QWidget*>(monoLabel),
+                       static_cast<QWidget*>(plainTextRadio), static_cast<QWidget*>(markDownRadio),
+                       static_cast<QWidget*>(htmlRadio)})
+        viewRow->addWidget(w);
+    viewRow->setAlignment(Qt::AlignLeft);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(flagsRow);
+    column->addLayout(buttonsRow);
+    column->addLayout(viewRow);
+    column->addWidget(textEdit);
+
+    connect(taskCheck, &QCheckBox::clicked, this, &ItemView::onIsTaskChanged);
+    connect(titleLockCheck, &QCheckBox::clicked, this, &ItemView::onNameLockChanged);
+    connect(passCheck, &QCheckBox::clicked, this, &ItemView::onIsCryptoChanged);
+    connect(passwordEdit, &QLineEdit::textEdited, this, &ItemView::onPassEdited);
+    connect(timeButton, &QPushButton::clicked, this, &ItemView::onTimerNow);
+    connect(startButton, &QPushButton::clicked, this, &ItemView::onTimerStart);
+    connect(stopButton, &QPushButton::clicked, this, &ItemView::onTimerStop);
+    connect(putImageButton, &QPushButton::clicked, this, &ItemView::onInsertImage);
+    connect(readOnlyCheck, &QCheckBox::clicked, this, &ItemView::onIsReadOnlyChanged);
+    connect(monoCheck, &QCheckBox::clicked, this, &ItemView::onIsMonospaceChanged);
+    connect(plainTextRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
+    connect(markDownRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
+    connect(htmlRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
+    connect(textEdit, &QTextBrowser::textChanged, this, &ItemView::onTextEdited);
+    connect(textEdit, &QTextBrowser::cursorPositionChanged, this,
+            &ItemView::onTextCursorPositionChanged);
+    connect(textEdit, &QTextBrowser::undoAvailable, this, &ItemView::onUndoAvailable);
+}
+
+ItemView::~ItemView()
+{
+    onSaveEditor(currentTask());
+    // Loading and storing must not run again while the children go.
+    disconnect(textEdit, nullptr, this, nullptr);
+}
+
+QModelIndex ItemView::currentIndex() const
+{
+    if (!treeView)
+        return {};
+    const QModelIndex current = treeView->currentIndex();
+    if (!current.isValid())
+        return {};
+    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(treeView->model()))
+        return proxy->mapToSource(current);
+    return current;
+}
+
+Task* ItemView::currentTask() const
+{
+    if (!model || !treeView || !treeView->currentIndex().isValid())
+        return nullptr;
+    return model->taskFromIndex(currentIndex());
+}
+
+void ItemView::emitCurrentChanged()
+{
+    const QModelIndex index = currentIndex();
+    emit dataChanged(index, index, {});
+}
+
+void ItemView::setEditingEnabled(bool enabled)
+{
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{textEdit, passCheck, readOnlyCheck, monoCheck, taskCheck,
+                                         titleLockCheck, plainTextRadio, markDownRadio, htmlRadio,
+                                         timeButton, startButton, stopButton, putImageButton})
+        w->setEnabled(enabled);
+}
+
+void ItemView::refreshControls(const TaskData* note)
+{
+    const bool readOnly = note->hasFlag(TaskData::ReadOnlyFlag);
+    readOnlyCheck->setChecked(readOnly);
+    textEdit->setReadOnly(readOnly);
+    plainTextRadio->setChecked(false);
+    markDownRadio->setChecked(false);
+    htmlRadio->setChecked(false);
+    const bool protectedNote = note->hasFlag(TaskData::PassFlag);
+    passCheck->setChecked(protectedNote);
+    passwordEdit->setEnabled(protectedNote);
+    taskCheck->setChecked(note->hasFlag(TaskData::TaskFlag));
+    titleLockCheck->setChecked(note->hasFlag(TaskData::TitleLockedFlag));
+    monoCheck->setChecked(note->hasFlag(TaskData::MonospaceFlag));
+
+    QString links;
+    if (note->items.size() > 1) {
+        for (const Task* item : note->items)
+            links += "< a href =  \"" + item->id + "\">" + item->id + "</a>; ";
+    }
+    linksLabel->setText(links);
+}
+
+void ItemView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& /*bottomRight*/,
+                             const QList<int>& /*roles*/)
+{
+    if (topLeft.column() != 0 || !model)
+        return;
+    if (Task* item = model->taskFromIndex(topLeft); item && item->data)
+        refreshControls(item->data);
+}
+
+void ItemView::onLoadEditor(Task* currTask)
+{
+    setEditingEnabled(currTask != nullptr);
+    if (!currTask)
+        return;
+    TaskData* note = currTask->data;
+    refreshControls(note);
+
+    QString text = note->text;
+    if (note->hasFlag(TaskData::PassFlag)) {
+        text = openProtectedText(note->text, passwordEdit->text());
+        if (text.isEmpty()) {
+            textEdit->setPlainText(note->text);
+            setEditingEnabled(false);
+            passwordEdit->setEnabled(true);
+            return;
+        }
+        passwordEdit->setEnabled(false);
+        passCheck->setEnabled(true);
+        textEdit->setEnabled(true);
+    }
+
+    modifiedMark = note->changed;
+
+    if (note->view == "md") {
+        markDownRadio->setChecked(true);
+        // Image references are relative to the image folder.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(settings.img_dir);
+        textEdit->setMarkdown(text);
+        QDir::setCurrent(previous);
+        monoCheck->setEnabled(false);
+    } else if (note->view == "html") {
+        htmlRadio->setChecked(true);
+        monoCheck->setEnabled(false);
+        textEdit->setHtml(text);
+    } else {
+        plainTextRadio->setChecked(true);
+        monoCheck->setEnabled(true);
+        if (!defaultCharFormat.isValid())
+            defaultCharFormat = textEdit->currentCharFormat();
+        if (note->hasFlag(TaskData::MonospaceFlag)) {
+            QTextCharFormat mono = defaultCharFormat;
+            mono.setProperty(QTextFormat::FontFamilies, QStringList{"monospace"});
+            mono.setProperty(QTextFormat::FontStyleHint, int(QFont::Monospace));
+            mono.setProperty(QTextFormat::FontStyleStrategy, int(QFont::PreferDefault));
+            textEdit->setCurrentCharFormat(mono);
+        } else {
+            textEdit->setCurrentCharFormat(defaultCharFormat);
+        }
+        textEdit->setPlainText(text);
+    }
+
+    if (note->cursorPosition > 0) {
+        QTextCursor cursor(textEdit->document());
+        cursor.setPosition(qMin(note->cursorPosition, textEdit->document()->characterCount() - 1),
+                           QTextCursor::MoveAnchor);
+        textEdit->setTextCursor(cursor);
+    }
+}
+
+void ItemView::onSaveEditor(Task* currTask)
+{
+    if (!currTask || !textEdit->isEnabled() || !textEdit->document()->isModified())
+        return;
+    TaskData* note = currTask->data;
+    note->changed |= modifiedMark;
+    note->cursorPosition = textEdit->textCursor().position();
+
+    QString text;
+    if (note->view == "md")
+        text = storedMarkdown(textEdit->toMarkdown(QTextDocument::MarkdownDialectGitHub));
+    else if (note->view == "html")
+        text = textEdit->toHtml();
+    else
+        text = textEdit->toPlainText();
+
+    // Sealing a protected note's text belongs here, once the cipher is part of the program;
+    // until then such a note never reaches this point, since it stays locked.
+
+    if (text != note->text) {
+        if (!settings.changed_id.contains(currTask->id))
+            settings.changed_id.append(currTask->id);
+        emitCurrentChanged();
+    }
+    note->text = text;
+}
+
+void ItemView::onSwitchTask(Task* current, Task* previous)
+{
+    onSaveEditor(previous);
+    textEdit->setTextColor(Qt::black);
+    onLoadEditor(current);
+}
+
+void ItemView::onRadioClick()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    onSaveEditor(item);
+    TaskData* note = item->data;
+    if (markDownRadio->isChecked()) {
+        note->view = "md";
+        note->setFlag(TaskData::ReadOnlyFlag, !note->text.isEmpty());
+    } else if (htmlRadio->isChecked()) {
+        note->view = "html";
+        note->setFlag(TaskData::ReadOnlyFlag, !note->text.isEmpty());
+    } else {
+        note->view = "";
+        note->setFlag(TaskData::ReadOnlyFlag, false);
+    }
+    onLoadEditor(item);
+}
+
+void ItemView::onIsTaskChanged()
+{
+    if (Task* item = currentTask()) {
+        item->data->setFlag(TaskData::TaskFlag, taskCheck->checkState() == Qt::Checked);
+        emitCurrentChanged();
+    }
+}
+
+void ItemView::onIsReadOnlyChanged()
+{
+    textEdit->setReadOnly(readOnlyCheck->isChecked());
+    if (Task* item = currentTask())
+        item->data->setFlag(TaskData::ReadOnlyFlag, readOnlyCheck->isChecked());
+}
+
+void ItemView::onIsMonospaceChanged()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    onSaveEditor(item);
+    item->data->setFlag(TaskData::MonospaceFlag, monoCheck->isChecked());
+    onLoadEditor(item);
+}
+
+void ItemView::onNameLockChanged()
+{
+    if (Task* item = currentTask())
+        item->data->setFlag(TaskData::TitleLockedFlag, titleLockCheck->isChecked());
+}
+
+void ItemView::onUndoAvailable(bool available)
+{
+    if (Task* item = currentTask()) {
+        item->data->changed = available || modifiedMark;
+        emitCurrentChanged();
+    }
+    emit saveChanged(available);
+}
+
+void ItemView::onTimerNow()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    const int total = elapsedTotal(item->data->text);
+    const QString elapsed = total == 0 ? QString() : "~" + durationText(total);
+    textEdit->append(markText("[time =") + elapsed + "  ");
+}
+
+void ItemView::onTimerStart()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    textEdit->append(markText("[start=") + "  ");
+    onSaveEditor(item);
+    const QModelIndex index = currentIndex();
+    emit dataChanged(index, index.siblingAtColumn(2), {});
+}
+
+void ItemView::onTimerStop()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    textEdit->moveCursor(QTextCursor::End);
+    textEdit->insertPlainText(markText("[stop =") + "  ");
+    onSaveEditor(item);
+    textEdit->insertPlainText("~" + durationText(lastPeriod(item->data->text)) + "\n");
+    onSaveEditor(item);
+    if (settings.elapsed_time) {
+        const QModelIndex index = currentIndex();
+        emit dataChanged(index, index.siblingAtColumn(model->columnCount(index.parent()) - 1), {});
+    }
+}
+
+void ItemView::onInsertImage() {}
+
+void ItemView::onTextEdited()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    TaskData* note = item->data;
+    const QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+
+    if (!note->hasFlag(TaskData::TitleLockedFlag) && !note->hasFlag(TaskData::PassFlag) &&
+        cursor.block().blockNumber() == 0 && !line.isEmpty() &&
+        !line.contains("<!DOCTYPE HTML PUBLIC")) {
+        note->name = QString(line).remove('#');
+        changeNoteId(note->id, note->name);
+        emitCurrentChanged();
+    }
+}
+
+void ItemView::onTextCursorPositionChanged() {}
+
+void ItemView::onIsCryptoChanged()
+{
+    // Without the cipher a note cannot be protected: the box keeps the note's state.
+    if (Task* item = currentTask())
+        passCheck->setChecked(item->data->hasFlag(TaskData::PassFlag));
+}
+
+void ItemView::onPassEdited() {}
+
+void ItemView::onAltUp()
+{
+    QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.insertText(line + "\n");
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    textEdit->setTextCursor(cursor);
+}
+
+void ItemView::onAltDown()
+{
+    QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText("\n" + line);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    textEdit->setTextCursor(cursor);
+}

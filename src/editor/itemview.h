@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QTextCharFormat>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTextBrowser;
+class QTreeView;
+class Task;
+class TaskData;
+class TaskModel;
+
+// The panel right of the tree that edits the note of the tree's current item.
+class ItemView : public QWidget
+{
+    Q_OBJECT
+public:
+    // The editor works on the view's current row mapped to the model; the view's own class
+    // lives in a layer above, so the editor sees it as a plain tree view.
+    ItemView(TaskModel* model, QTreeView* treeView, QWidget* parent = nullptr);
+    ~ItemView() override;
+
+    QTreeView* treeView = nullptr;
+    TaskModel* model = nullptr;
+    bool modifiedMark = false;
+    QTextCharFormat defaultCharFormat;
+
+    QCheckBox* taskCheck = nullptr;
+    QLabel* taskLabel = nullptr;
+    QCheckBox* titleLockCheck = nullptr;
+    QLabel* titleLockLabel = nullptr;
+    QCheckBox* passCheck = nullptr;
+    QLabel* passLabel = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QLabel* linkedWithLabel = nullptr;
+    QLabel* linksLabel = nullptr;
+    QPushButton* timeButton = nullptr;
+    QPushButton* startButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QPushButton* putImageButton = nullptr;
+    QCheckBox* readOnlyCheck = nullptr;
+    QLabel* readOnlyLabel = nullptr;
+    QCheckBox* monoCheck = nullptr;
+    QLabel* monoLabel = nullptr;
+    QRadioButton* plainTextRadio = nullptr;
+    QRadioButton* markDownRadio = nullptr;
+    QRadioButton* htmlRadio = nullptr;
+    QTextBrowser* textEdit = nullptr;
+
+    // The tree's current item and its model index, or null and an invalid index.
+    Task* currentTask() const;
+    QModelIndex currentIndex() const;
+
+signals:
+    void dataChanged(const QModelIndex& current, const QModelIndex& previous,
+                     const QList<int>& roles = QList<int>());
+    void saveChanged(bool available);
+
+public slots:
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                       const QList<int>& roles = QList<int>());
+    void onLoadEditor(Task* currTask);
+    void onSaveEditor(Task* currTask);
+    void onSwitchTask(Task* current, Task* previous);
+    void onRadioClick();
+    void onIsTaskChanged();
+    void onIsReadOnlyChanged();
+    void onIsMonospaceChanged();
+    void onTimerNow();
+    void onTimerStart();
+    void onTimerStop();
+    void onInsertImage();
+    void onTextEdited();
+    void onTextCursorPositionChanged();
+    void onIsCryptoChanged();
+    void onPassEdited();
+    void onNameLockChanged();
+    void onAltDown();
+    void onAltUp();
+    void onUndoAvailable(bool available);
+
+private:
+    void refreshControls(const TaskData* note);
+    void setEditingEnabled(bool enabled);
+    void emitCurrentChanged();
+};

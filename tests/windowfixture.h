@@ -1,0 +1,63 @@
+#pragma once
+
+#include "mainwindow.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <memory>
+
+// A workspace on disk (tree document, database, image folder, sync script, kbk.ini) and a
+// MainWindow started on it, the way a user starts the program.
+class WindowWorkspace : public Workspace
+{
+public:
+    // Keys of the tree document besides the paths; periods default to 0 so that no timer
+    // fires unless a test asks for it.
+    QJsonObject options{{"watch_period", 0}, {"auto_save_period", 0}, {"auto_sync_period", 0}};
+
+    void writeFiles(const QByteArray& database)
+    {
+        write("db.xml", database);
+        write("sync.bat", "exit 0\n");
+        QDir().mkpath(path("img"));
+        QJsonObject current = options;
+        current.insert("database", "db.xml");
+        current.insert("img_dir", "img");
+        current.insert("sync_script", "sync.bat");
+        write("settings.json", QJsonDocument(QJsonObject{{"current", current}}).toJson());
+        write("kbk.ini", "settings.json");
+    }
+
+    MainWindow& start(const QByteArray& database)
+    {
+        writeFiles(database);
+        window = std::make_unique<MainWindow>();
+        return *window;
+    }
+
+    // Runs the exit sequence.
+    void close() { window.reset(); }
+
+    ~WindowWorkspace() { close(); }
+
+    QAction* action(const QString& text) const
+    {
+        for (QAction* action : window->findChildren<QAction*>())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+    // Makes the item with this item id current, as a click in the tree would.
+    void select(const QString& itemId) const { window->tree()->focus2(itemId); }
+
+    QString currentId() const
+    {
+        const Task* current = window->tree()->currentTask();
+        return current ? current->id : QString();
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
