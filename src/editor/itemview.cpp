@@ -1,5 +1,6 @@
 #include "itemview.h"
 
+#include "prompt.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
@@ -8,6 +9,7 @@
 #include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,13 +31,16 @@ QString openProtectedText(const QString& /*stored*/, const QString& /*password*/
     return QString();
 }
 
-// A paragraph break of the editor's Markdown becomes a hard line break, and the final line
-// feed is dropped, so that the stored text reads line by line as it was typed.
-QString storedMarkdown(const QString& markdown)
+// A paragraph break of the editor's Markdown becomes a hard line break, so that the stored
+// text reads line by line as it was typed. The line feeds that end the text are dropped: the
+// editor ends a last paragraph with two of them, which would otherwise leave a final break.
+QString storedMarkdown(QString markdown)
 {
+    while (markdown.endsWith('\n'))
+        markdown.chop(1);
     QString result;
-    for (qsizetype i = 0; i < markdown.size() - 1; ++i) {
-        if (markdown[i] == '\n' && markdown[i + 1] == '\n') {
+    for (qsizetype i = 0; i < markdown.size(); ++i) {
+        if (markdown[i] == '\n' && i + 1 < markdown.size() && markdown[i + 1] == '\n') {
             result += "  ";
             ++i;
         }
@@ -89,7 +94,10 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     htmlRadio = new QRadioButton("HTML", this);
     textEdit = new QTextBrowser(this);
     textEdit->setReadOnly(false);
-    textEdit->setOpenExternalLinks(true);
+    // Links are opened here rather than by the browser: it would show a relative or "file:"
+    // target in place of the note, and hand any other scheme to the desktop unasked.
+    textEdit->setOpenExternalLinks(false);
+    textEdit->setOpenLinks(false);
     textEdit->document()->setUndoRedoEnabled(true);
 
     auto* flagsRow = new QHBoxLayout;
@@ -138,6 +146,7 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     connect(textEdit, &QTextBrowser::cursorPositionChanged, this,
             &ItemView::onTextCursorPositionChanged);
     connect(textEdit, &QTextBrowser::undoAvailable, this, &ItemView::onUndoAvailable);
+    connect(textEdit, &QTextBrowser::anchorClicked, this, &ItemView::onAnchorClicked);
 }
 
 ItemView::~ItemView()
@@ -145,6 +154,29 @@ ItemView::~ItemView()
     onSaveEditor(currentTask());
     // Loading and storing must not run again while the children go.
     disconnect(textEdit, nullptr, this, nullptr);
+}
+
+std::function<bool(const QUrl&)> ItemView::urlOpener;
+
+void ItemView::onAnchorClicked(const QUrl& url)
+{
+    // A note may come from a synchronised copy: only web and mail links open unasked, since
+    // other schemes can start programs on some desktops.
+    const QString scheme = url.scheme().toLower();
+    QUrl target = url;
+    if (url.isRelative())
+        target = QUrl::fromLocalFile(QDir(settings.img_dir).absoluteFilePath(url.path()));
+    if (scheme != "http" && scheme != "https" && scheme != "mailto") {
+        const QString shown = target.toDisplayString();
+        if (!prompt::askYesNo(
+                prompt::Icon::Warning, "Open link",
+                "The note links to\n" + shown + "\nwhich is not a web address. Open it?", false))
+            return;
+    }
+    if (urlOpener)
+        urlOpener(target);
+    else
+        QDesktopServices::openUrl(target);
 }
 
 QModelIndex ItemView::currentIndex() const

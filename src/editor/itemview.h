@@ -4,6 +4,8 @@
 #include <QTextCharFormat>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -11,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QTextBrowser;
 class QTreeView;
+class QUrl;
 class Task;
 class TaskData;
 class TaskModel;
@@ -52,6 +55,9 @@ public:
     QRadioButton* htmlRadio = nullptr;
     QTextBrowser* textEdit = nullptr;
 
+    // Hands a link to the desktop; replaceable so that tests see what would be opened.
+    static std::function<bool(const QUrl&)> urlOpener;
+
     // The tree's current item and its model index, or null and an invalid index.
     Task* currentTask() const;
     QModelIndex currentIndex() const;
@@ -85,6 +91,7 @@ public slots:
     void onUndoAvailable(bool available);
 
 private:
+    void onAnchorClicked(const QUrl& url);
     void refreshControls(const TaskData* note);
     void setEditingEnabled(bool enabled);
     void emitCurrentChanged();

@@ -1,13 +1,295 @@
+#include "itemview.h"
+#include "proxymodel.h"
+#include "taskmodel.h"
+#include "treebuilder.h"
 #include "windowfixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+
+namespace
+{
+
+const QByteArray database = "<task name=\"root\">\n"
+                            "    <task name=\"b\" id=\"b\" flags=\"5\" text=\"b\"/>\n"
+                            "    <task name=\"B\" id=\"B\" flags=\"5\" text=\"B&#10;holds abc\"/>\n"
+                            "    <task name=\"a\" id=\"a\" flags=\"5\" text=\"a\">\n"
+                            "        <task name=\"Deep\" id=\"Deep\" flags=\"5\" text=\"Deep\"/>\n"
+                            "    </task>\n"
+                            "    <task name=\"A\" id=\"A\" flags=\"5\" text=\"A\"/>\n"
+                            "</task>\n";
+
+const QStringList toolbarTexts = {"Сохранить",
+                                  "Синхронизация ",
+                                  "Добавить заметку",
+                                  "Добавить подзаметку",
+                                  "Добавить задачу",
+                                  "Добавить подзадачу",
+                                  "Отменить редактирование Ctrl+Z",
+                                  "Восстановить редактирование Ctrl+Y",
+                                  "Переместить влево",
+                                  "Переместить вправо",
+                                  "Переместить вверх",
+                                  "Переместить вниз",
+                                  "Скопировать ссылку на заметку",
+                                  "Вставить ссылку на заметку",
+                                  "Переместить заметку",
+                                  "Удалить заметку",
+                                  "Отмена последних изменений",
+                                  "",
+                                  "Очистить поиск"};
+
+QStringList entryTexts(const QWidget* owner)
+{
+    QStringList texts;
+    for (const QAction* action : owner->actions())
+        texts << action->text();
+    return texts;
+}
+
+QStringList menuTexts(const MainWindow& window)
+{
+    QStringList texts;
+    for (const QAction* action : window.menuBar()->actions())
+        texts << action->text() + ": " + entryTexts(action->menu()).join(" | ");
+    return texts;
+}
+
+QStringList topTitles(const QAbstractItemModel& model)
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles << model.index(row, 0).data().toString();
+    return titles;
+}
+
+void showActive(MainWindow& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void structureAfterStart();
+    void failedStartConnectsNothing();
+    void checkMarksFollowSettings();
+    void ctrlSSaves();
+    void altShortcutsReachTheEditor_data();
+    void altShortcutsReachTheEditor();
+    void searchAndClear();
+    void sortOneLevel_data();
+    void sortOneLevel();
+    void aboutBox();
 };
+
+void TestMainWindow::structureAfterStart()
+{
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+
+    QCOMPARE(window.windowTitle(), QString("Kestrelbook - db.xml"));
+    QCOMPARE(window.size(), QSize(1000, 600));
+    QCOMPARE(menuTexts(window),
+             QStringList({"&File: Сохранить | Открыть | Синхронизация  |  | &About Kestrelbook",
+                          "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
+                          "Переместить вверх | Переместить вниз | Переместить влево | "
+                          "Переместить вправо",
+                          "&Edit: Math enable | Отменить редактирование Ctrl+Z | "
+                          "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
+                          "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
+                          "&Конец периода"}));
+
+    auto* toolBar = window.findChild<QToolBar*>();
+    QCOMPARE(entryTexts(toolBar), toolbarTexts);
+    for (QAction* action : toolBar->actions()) {
+        if (action->text().isEmpty())
+            continue; // the search field
+        const QSize size = action->icon().availableSizes().value(0);
+        const bool arrow =
+            action->text().startsWith("Переместить") && !action->text().endsWith("заметку");
+        QCOMPARE(size, arrow ? QSize(30, 30) : QSize(32, 32));
+    }
+    QCOMPARE(window.searchField()->width(), 60);
+    QCOMPARE(ws.action("Сохранить")->shortcut(), QKeySequence("Ctrl+S"));
+    QVERIFY(ws.action("Скопировать ссылку на заметку")->isEnabled());
+    QVERIFY(!ws.action("Вставить ссылку на заметку")->isEnabled());
+    QVERIFY(!ws.action("Переместить заметку")->isEnabled());
+    QVERIFY(ws.action("Show planned time")->isCheckable());
+    QVERIFY(!ws.action("Sort by title (A-Z)")->isCheckable());
+
+    auto* splitter = qobject_cast<QSplitter*>(window.centralWidget());
+    QVERIFY(splitter);
+    QCOMPARE(splitter->widget(0), window.tree());
+    QCOMPARE(splitter->widget(1), window.editor());
+}
+
+void TestMainWindow::failedStartConnectsNothing()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.writeFiles(database);
+    ws.write("settings.json", "{");
+    ws.window = std::make_unique<MainWindow>();
+    MainWindow& window = *ws.window;
+    prompt.shown.clear();
+
+    QCOMPARE(menuTexts(window), QStringList({"&File: ",
+                                             "&Tree: Show planned time | Show elapsed time | "
+                                             "Sort by title (A-Z)",
+                                             "&Edit: Math enable"}));
+    QCOMPARE(entryTexts(window.findChild<QToolBar*>()), toolbarTexts);
+    QVERIFY(!window.centralWidget());
+
+    const QByteArray before = Workspace::read(ws.path("db.xml"));
+    for (QAction* action : window.findChildren<QAction*>())
+        action->trigger();
+    QVERIFY(prompt.shown.isEmpty());
+    QCOMPARE(window.rootTask()->childCount(), 0);
+    QVERIFY(!QFile::exists(ws.path("temp.xml")));
+    ws.close();
+    QCOMPARE(Workspace::read(ws.path("db.xml")), before);
+}
+
+void TestMainWindow::checkMarksFollowSettings()
+{
+    WindowWorkspace ws;
+    ws.options.insert("planned_time", true);
+    MainWindow& window = ws.start(database);
+    QVERIFY(ws.action("Show planned time")->isChecked());
+    QVERIFY(!ws.action("Show elapsed time")->isChecked());
+    QCOMPARE(window.taskModel()->columnCount(), 2);
+}
+
+void TestMainWindow::ctrlSSaves()
+{
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    showActive(window);
+    QSignalSpy saves(ws.action("Сохранить"), &QAction::triggered);
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window.tree()), static_cast<QWidget*>(window.editor()->textEdit)}) {
+        // Saving is offered once there is something to save.
+        ws.select("A#0");
+        QTest::keyClicks(window.editor()->textEdit, "x");
+        QVERIFY(ws.action("Сохранить")->isEnabled());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!ws.action("Сохранить")->isEnabled());
+    }
+    QCOMPARE(saves.size(), 2);
+}
+
+void TestMainWindow::altShortcutsReachTheEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Alt+Up") << int(Qt::Key_Up) << "holds abc\nB\nthird";
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << "B\nthird\nholds abc";
+    QTest::newRow("Alt+0") << int(Qt::Key_0) << "B\nholds abc\nthird\n[time =";
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << "B\nholds abc\nthird\n[start=";
+    QTest::newRow("Alt+2") << int(Qt::Key_2) << "B\nholds abc\nthird[stop =";
+}
+
+void TestMainWindow::altShortcutsReachTheEditor()
+{
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    showActive(window);
+    ws.select("B#0");
+    QTextBrowser* text = window.editor()->textEdit;
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "third");
+    text->moveCursor(QTextCursor::Start);
+    text->moveCursor(QTextCursor::Down);
+
+    QTest::keyClick(text, Qt::Key(key), Qt::AltModifier);
+    QVERIFY2(text->toPlainText().startsWith(expected), qPrintable(text->toPlainText()));
+}
+
+void TestMainWindow::searchAndClear()
+{
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    ws.select("Deep#0");
+    QVERIFY(window.editor()->textEdit->isEnabled());
+
+    QTest::keyClicks(window.searchField(), "ABC");
+    QCOMPARE(topTitles(*window.proxy()), QStringList{"B"});
+    QVERIFY(!window.editor()->textEdit->isEnabled());
+
+    QTest::keyClicks(window.searchField(), "#");
+    QCOMPARE(topTitles(*window.proxy()), QStringList{});
+
+    // Items made while a search is active show again when it is cleared.
+    addNote(window.rootTask(), "new");
+    ws.action("Очистить поиск")->trigger();
+    QCOMPARE(window.searchField()->text(), QString());
+    QCOMPARE(window.proxy()->rowCount(), 5);
+    QCOMPARE(window.proxy()->rowCount(window.proxy()->index(2, 0)), 1);
+}
+
+void TestMainWindow::sortOneLevel_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("top");
+
+    QTest::newRow("no current item") << "" << QStringList{"A", "B", "a", "b"};
+    QTest::newRow("top-level item current") << "b#0" << QStringList{"A", "B", "a", "b"};
+    // Sorting below "a" leaves the top level alone.
+    QTest::newRow("child current") << "Deep#0" << QStringList{"b", "B", "a", "A"};
+}
+
+void TestMainWindow::sortOneLevel()
+{
+    QFETCH(QString, current);
+    QFETCH(QStringList, top);
+
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    if (!current.isEmpty())
+        ws.select(current);
+    QVERIFY(!ws.action("Сохранить")->isEnabled());
+    ws.action("Sort by title (A-Z)")->trigger();
+    QCOMPARE(topTitles(*window.proxy()), top);
+    QVERIFY(ws.action("Сохранить")->isEnabled());
+}
+
+void TestMainWindow::aboutBox()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    ws.action("&About Kestrelbook")->trigger();
+    QCOMPARE(title, QString("About Kestrelbook"));
+    QVERIFY(text.contains("Kestrelbook " KBK_VERSION));
+    QVERIFY(text.contains(qVersion()));
+}
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

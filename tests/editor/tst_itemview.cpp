@@ -1,13 +1,351 @@
+#include "itemview.h"
+#include "proxymodel.h"
+#include "taskmodel.h"
+#include "treebuilder.h"
 #include "windowfixture.h"
 
+#include <QCheckBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+
+namespace
+{
+
+// Plain, Markdown and HTML notes; "Shared" stands under Plain and under Empty. Ids equal the
+// titles, since loading a note makes its id follow its first line.
+const QByteArray database =
+    "<task name=\"root\">\n"
+    "    <task name=\"Plain\" id=\"Plain\" flags=\"5\" text=\"Plain&#10;body\">\n"
+    "        <task name=\"Shared\" id=\"Shared\" flags=\"5\" text=\"Shared\"/>\n"
+    "    </task>\n"
+    "    <task name=\"Mark\" view=\"md\" id=\"Mark\" flags=\"25\" "
+    "text=\"Mark  &#10;one  &#10;two\"/>\n"
+    "    <task name=\"Web\" view=\"html\" id=\"Web\" flags=\"5\" "
+    "text=\"&lt;p&gt;Web&lt;/p&gt;&lt;p&gt;more&lt;/p&gt;\"/>\n"
+    "    <task name=\"Empty\" id=\"Empty\" flags=\"5\">\n"
+    "        <link with=\"Shared\"/>\n"
+    "    </task>\n"
+    "</task>\n";
+
+// The note with this id; a test that renamed it by mistake fails here, not with a crash.
+TaskData* note(const QString& id)
+{
+    TaskData* found = itemsById.value(id);
+    if (!found)
+        qFatal("no note with id %s", qPrintable(id));
+    return found;
+}
+
+// Types at the end of the editor's text, as a user would; a line feed is the Return key.
+void typeAtEnd(ItemView* editor, const QString& text)
+{
+    editor->textEdit->moveCursor(QTextCursor::End);
+    const QStringList lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(editor->textEdit, Qt::Key_Return);
+        QTest::keyClicks(editor->textEdit, lines[i]);
+    }
+}
+
+} // namespace
 
 class TestItemView : public QObject
 {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void storeInEachViewMode_data();
+    void storeInEachViewMode();
+    void markdownLoadKeepsCurrentDirectory();
+    void switchStoresPreviousNoteOnce();
+    void unchangedNoteStoresNothing();
+    void undoReturnsToLoadedState();
+    void viewModeRadios_data();
+    void viewModeRadios();
+    void monospaceAndCursorSurviveReload();
+    void linksLineListsClonesAndFollowsClicks();
+    void firstLineRenamesNote_data();
+    void firstLineRenamesNote();
+    void externalLinks_data();
+    void externalLinks();
 };
+
+void TestItemView::storeInEachViewMode_data()
+{
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("plain") << "Plain#0"
+                           << "!"
+                           << "Plain\nbody!";
+    // Each paragraph break of the editor becomes a hard line break, without a final one.
+    QTest::newRow("markdown") << "Mark#0"
+                              << "!"
+                              << "Mark  \none  \ntwo!";
+    QTest::newRow("markdown, new paragraph") << "Mark#0"
+                                             << "\nthree"
+                                             << "Mark  \none  \ntwo  \nthree";
+    QTest::newRow("html") << "Web#0"
+                          << "!"
+                          << "";
+}
+
+void TestItemView::storeInEachViewMode()
+{
+    QFETCH(QString, itemId);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select(itemId);
+    editor->readOnlyCheck->click(); // Markdown and HTML notes with text open read-only
+    if (editor->readOnlyCheck->isChecked())
+        editor->readOnlyCheck->click();
+    typeAtEnd(editor, typed);
+    ws.select("Empty#0");
+
+    const QString text = note(itemId.section('#', 0, 0))->text;
+    if (stored.isEmpty()) {
+        QVERIFY(text.startsWith("<!DOCTYPE HTML PUBLIC"));
+        QVERIFY(text.contains("more!"));
+    } else {
+        QCOMPARE(text, stored);
+    }
+}
+
+void TestItemView::markdownLoadKeepsCurrentDirectory()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    const QString before = QDir::currentPath();
+    ws.select("Mark#0");
+    QCOMPARE(ws.window->editor()->textEdit->toPlainText(), QString("Mark\none\ntwo"));
+    QCOMPARE(QDir::currentPath(), before);
+}
+
+void TestItemView::switchStoresPreviousNoteOnce()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    QSignalSpy rows(ws.window->taskModel(), &QAbstractItemModel::dataChanged);
+
+    ws.select("Plain#0");
+    typeAtEnd(editor, "1");
+    ws.select("Empty#0");
+    QCOMPARE(note("Plain")->text, QString("Plain\nbody1"));
+    QVERIFY(note("Plain")->changed);
+    QCOMPARE(ws.window->taskModel()
+                 ->data(ws.window->taskModel()->indexOfTask(firstItem("Plain")), Qt::FontRole)
+                 .value<QFont>()
+                 .bold(),
+             true);
+
+    ws.select("Plain#0");
+    typeAtEnd(editor, "2");
+    ws.select("Empty#0");
+    QCOMPARE(note("Plain")->text, QString("Plain\nbody12"));
+    QCOMPARE(settings.changed_id, QStringList{"Plain#0"});
+    QVERIFY(!rows.isEmpty());
+}
+
+void TestItemView::unchangedNoteStoresNothing()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ws.select("Mark#0");
+    ws.select("Plain#0");
+    QCOMPARE(note("Mark")->text, QString("Mark  \none  \ntwo"));
+    QVERIFY(settings.changed_id.isEmpty());
+    QVERIFY(!note("Mark")->changed);
+}
+
+void TestItemView::undoReturnsToLoadedState()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    QSignalSpy saveChanged(editor, &ItemView::saveChanged);
+    ws.select("Plain#0");
+    typeAtEnd(editor, "x");
+    QVERIFY(note("Plain")->changed);
+    QCOMPARE(saveChanged.last().at(0).toBool(), true);
+
+    editor->textEdit->undo();
+    QVERIFY(!note("Plain")->changed);
+    QCOMPARE(saveChanged.last().at(0).toBool(), false);
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbody"));
+}
+
+void TestItemView::viewModeRadios_data()
+{
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("readOnly");
+
+    QTest::newRow("markdown on empty note") << "Empty#0"
+                                            << "MarkDown"
+                                            << "md" << false;
+    QTest::newRow("markdown on note with text") << "Plain#0"
+                                                << "MarkDown"
+                                                << "md" << true;
+    QTest::newRow("html on note with text") << "Plain#0"
+                                            << "HTML"
+                                            << "html" << true;
+    QTest::newRow("plain text on markdown note") << "Mark#0"
+                                                 << "PlainText"
+                                                 << "" << false;
+}
+
+void TestItemView::viewModeRadios()
+{
+    QFETCH(QString, itemId);
+    QFETCH(QString, radio);
+    QFETCH(QString, view);
+    QFETCH(bool, readOnly);
+
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select(itemId);
+    QRadioButton* button = radio == "MarkDown" ? editor->markDownRadio
+                           : radio == "HTML"   ? editor->htmlRadio
+                                               : editor->plainTextRadio;
+    button->click();
+
+    const TaskData* data = ws.window->tree()->currentTask()->data;
+    QCOMPARE(data->view, view);
+    QCOMPARE(data->hasFlag(TaskData::ReadOnlyFlag), readOnly);
+    QCOMPARE(editor->textEdit->isReadOnly(), readOnly);
+    QCOMPARE(editor->readOnlyCheck->isChecked(), readOnly);
+    QVERIFY(button->isChecked());
+    QCOMPARE(editor->monoCheck->isEnabled(), view.isEmpty());
+}
+
+void TestItemView::monospaceAndCursorSurviveReload()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Plain#0");
+    QCOMPARE(editor->textEdit->textCursor().position(), 0);
+    editor->monoCheck->click();
+    QVERIFY(note("Plain")->hasFlag(TaskData::MonospaceFlag));
+    QCOMPARE(editor->textEdit->currentCharFormat().fontStyleHint(), QFont::Monospace);
+
+    typeAtEnd(editor, "!");
+    ws.select("Empty#0");
+    ws.select("Plain#0");
+    QCOMPARE(editor->textEdit->textCursor().position(), QString("Plain\nbody!").size());
+}
+
+void TestItemView::linksLineListsClonesAndFollowsClicks()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Plain#0");
+    QCOMPARE(editor->linksLabel->text(), QString());
+
+    ws.select("Shared#0");
+    QCOMPARE(editor->linksLabel->text(), QString("< a href =  \"Shared#0\">Shared#0</a>; "
+                                                 "< a href =  \"Shared#1\">Shared#1</a>; "));
+    emit editor->linksLabel->linkActivated("Shared#1");
+    QCOMPARE(ws.currentId(), QString("Shared#1"));
+    QCOMPARE(ws.window->tree()->currentTask()->parent->data->name, QString("Empty"));
+}
+
+void TestItemView::firstLineRenamesNote_data()
+{
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<quint8>("flags");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("title follows first line") << "# Plan*" << quint8(0x05) << " Plan*";
+    QTest::newRow("locked title") << "Other" << quint8(0x85) << "Plain";
+    QTest::newRow("html source line") << "<!DOCTYPE HTML PUBLIC x" << quint8(0x05) << "Plain";
+}
+
+void TestItemView::firstLineRenamesNote()
+{
+    QFETCH(QString, firstLine);
+    QFETCH(quint8, flags);
+    QFETCH(QString, name);
+
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    note("Plain")->flags = flags;
+    ws.select("Plain#0");
+    QTextCursor cursor = editor->textEdit->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    editor->textEdit->setTextCursor(cursor);
+    editor->textEdit->insertPlainText(firstLine);
+
+    const TaskData* data = ws.window->tree()->currentTask()->data;
+    QCOMPARE(data->name, name);
+    // The note's id follows its title, and so do the ids of its items.
+    QCOMPARE(ws.window->tree()->currentTask()->id.section('#', 0, 0), data->id);
+
+    // Typing on the second line leaves the name alone.
+    typeAtEnd(editor, "z");
+    QCOMPARE(data->name, name);
+}
+
+void TestItemView::externalLinks_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("web") << "https://example.org/a" << false << false << true;
+    QTest::newRow("mail") << "mailto:me@example.org" << false << false << true;
+    QTest::newRow("file, refused") << "file:///bin/sh" << false << true << false;
+    QTest::newRow("file, allowed") << "file:///tmp/x.txt" << true << true << true;
+    QTest::newRow("other scheme, refused") << "smb://host/share" << false << true << false;
+}
+
+void TestItemView::externalLinks()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, opened);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    prompt.answers = {answer};
+    ws.start(database);
+    QList<QUrl> openedUrls;
+    ItemView::urlOpener = [&openedUrls](const QUrl& target) {
+        openedUrls.append(target);
+        return true;
+    };
+    ItemView* editor = ws.window->editor();
+    ws.select("Web#0");
+    const QString before = editor->textEdit->toPlainText();
+    emit editor->textEdit->anchorClicked(QUrl(url));
+    ItemView::urlOpener = nullptr;
+
+    QCOMPARE(prompt.shown.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY(prompt.shown.first().text.contains(url));
+    QCOMPARE(openedUrls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+    // The link never replaces the note shown in the editor.
+    QCOMPARE(editor->textEdit->toPlainText(), before);
+}
 
 QTEST_MAIN(TestItemView)
 #include "tst_itemview.moc"
