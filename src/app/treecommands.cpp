@@ -7,19 +7,150 @@
 #include "taskmodel.h"
 
 #include <QAction>
+#include <QDebug>
 
-void MainWindow::onInsertNewTask() {}
-void MainWindow::onInsertNewSubTask() {}
-void MainWindow::onInsertNewNote() {}
-void MainWindow::onInsertNewSubNote() {}
-void MainWindow::onMoveTaskUp() {}
-void MainWindow::onMoveTaskDown() {}
-void MainWindow::onMoveTaskLeft() {}
-void MainWindow::onMoveTaskRight() {}
-void MainWindow::onCopyLinkTask() {}
-void MainWindow::onPasteLinkTask() {}
-void MainWindow::onMoveLinkTask() {}
-void MainWindow::onRemoveTask() {}
+namespace
+{
+
+// Only notes removed on purpose may take their image folders with them, so the flag is up
+// for exactly the length of the remove command, whichever way it ends.
+class RemovingScope
+{
+public:
+    RemovingScope() { removingFlag = true; }
+    ~RemovingScope() { removingFlag = false; }
+    RemovingScope(const RemovingScope&) = delete;
+    RemovingScope& operator=(const RemovingScope&) = delete;
+};
+
+} // namespace
+
+void MainWindow::insertAfter(bool isTask)
+{
+    const QModelIndex added = model->insertNewTask(currentSourceIndex(), isTask);
+    treeView.setCurrentIndex(proxyModel->mapFromSource(added));
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::insertBelow(bool isTask)
+{
+    const QModelIndex added = model->insertNewSubTask(currentSourceIndex(), isTask);
+    const QModelIndex shown = proxyModel->mapFromSource(added);
+    treeView.expand(shown.parent());
+    treeView.setCurrentIndex(shown);
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::resetLinkActions()
+{
+    copyLinkAction->setEnabled(true);
+    pasteLinkAction->setEnabled(false);
+    moveLinkAction->setEnabled(false);
+}
+
+void MainWindow::onInsertNewTask()
+{
+    insertAfter(true);
+}
+
+void MainWindow::onInsertNewSubTask()
+{
+    insertBelow(true);
+}
+
+void MainWindow::onInsertNewNote()
+{
+    insertAfter(false);
+}
+
+void MainWindow::onInsertNewSubNote()
+{
+    insertBelow(false);
+}
+
+void MainWindow::onMoveTaskUp()
+{
+    model->moveTaskUp(currentSourceIndex());
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onMoveTaskDown()
+{
+    model->moveTaskDown(currentSourceIndex());
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onMoveTaskLeft()
+{
+    model->moveTaskLeft(currentSourceIndex());
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onMoveTaskRight()
+{
+    const QModelIndex moved = model->moveTaskRight(currentSourceIndex());
+    treeView.expand(proxyModel->mapFromSource(moved).parent());
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onCopyLinkTask()
+{
+    linkSource = QPersistentModelIndex(currentSourceIndex());
+    copyLinkAction->setEnabled(true);
+    pasteLinkAction->setEnabled(true);
+    moveLinkAction->setEnabled(true);
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onPasteLinkTask()
+{
+    const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
+    qDebug() << "inv:proxyModel->invalidate()";
+    proxyModel->invalidate();
+    if (added)
+        treeView.focus2(added->id);
+    resetLinkActions();
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onMoveLinkTask()
+{
+    const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
+    if (!added) {
+        // Nothing is taken away then; but a target note that stands in several places may
+        // have got the link in some of them, so there can still be something to save.
+        saveAction->setEnabled(true);
+        return;
+    }
+    const QString addedId = added->id;
+    // Only the remembered item goes: removing it the usual way would take every item of its
+    // note where the old parent's note stands in several places, the new one included.
+    model->removeItemOnly(linkSource);
+    qDebug() << "inv:proxyModel->invalidate()";
+    proxyModel->invalidate();
+    treeView.focus2(addedId);
+    resetLinkActions();
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onRemoveTask()
+{
+    const QModelIndex index = currentSourceIndex();
+    if (!index.isValid())
+        return;
+    // Stored before the tree changes rather than left to whichever row the view moves to:
+    // the note may live on in another place.
+    itemView->onSaveEditor(treeView.currentTask());
+    {
+        RemovingScope removing;
+        model->removeTask(index);
+    }
+    // A note that is gone must not stay open for typing into nowhere.
+    if (!treeView.currentIndex().isValid())
+        itemView->onLoadEditor(nullptr);
+    resetLinkActions();
+    saveAction->setEnabled(true);
+}
 
 void MainWindow::onSaveChanged(bool available)
 {
@@ -28,6 +159,19 @@ void MainWindow::onSaveChanged(bool available)
     saveAction->setEnabled(available);
 }
 
-void MainWindow::onElapsedTimeChanged() {}
-void MainWindow::onPlannedTimeChanged() {}
-void MainWindow::onMathChanged() {}
+void MainWindow::onElapsedTimeChanged()
+{
+    settings.elapsed_time = showElapsedAction->isChecked();
+    proxyModel->invalidate();
+}
+
+void MainWindow::onPlannedTimeChanged()
+{
+    settings.planned_time = showPlannedAction->isChecked();
+    proxyModel->invalidate();
+}
+
+void MainWindow::onMathChanged()
+{
+    settings.math_enabled = mathAction->isChecked();
+}

@@ -307,6 +307,14 @@ void TaskModel::removeTask(QModelIndex index)
     removeRows(index.row(), 1, index.parent());
 }
 
+void TaskModel::removeItemOnly(const QModelIndex& index)
+{
+    Task* item = taskFromIndex(index);
+    if (item == rootTask)
+        return;
+    Task::destroyItems({item}, removalHooks());
+}
+
 void TaskModel::onCtrlDeleteKey(QModelIndex index)
 {
     if (!index.isValid())

@@ -29,6 +29,9 @@ public:
     Task* taskFromIndex(const QModelIndex& index) const;
     // The index of column 0 of an item; invalid for the root.
     QModelIndex indexOfTask(const Task* task) const;
+    // Destroys the item at the index with its subtree, announced, and no other item of its
+    // note, even where the parent's note stands in several places.
+    void removeItemOnly(const QModelIndex& index);
 
     // Returns false on success and true on failure.
     bool readXml();

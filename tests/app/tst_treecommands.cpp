@@ -1,13 +1,665 @@
+#include "itemview.h"
+#include "proxymodel.h"
+#include "settings.h"
+#include "task.h"
+#include "taskmodel.h"
 #include "windowfixture.h"
 
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QHeaderView>
 #include <QTest>
+#include <QTextBrowser>
+
+namespace
+{
+
+// Ids equal the titles and each text starts with its title, so that loading a note into the
+// editor renames nothing. Beta stands in two places (below Alpha and Gamma), with Lambda
+// below each of them.
+const QByteArray database = "<task name=\"root\">\n"
+                            "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\">\n"
+                            "        <task name=\"Beta\" id=\"Beta\" flags=\"5\" text=\"Beta\n"
+                            "Beta text\">\n"
+                            "            <task name=\"Lambda\" id=\"Lambda\" flags=\"5\"/>\n"
+                            "        </task>\n"
+                            "        <task name=\"Delta\" id=\"Delta\" flags=\"5\" text=\"Delta\n"
+                            "Delta text\"/>\n"
+                            "    </task>\n"
+                            "    <task name=\"Gamma\" id=\"Gamma\" flags=\"5\">\n"
+                            "        <link with=\"Beta\"/>\n"
+                            "    </task>\n"
+                            "    <task name=\"Epsilon\" id=\"Epsilon\" flags=\"5\"/>\n"
+                            "</task>\n";
+
+const QString initialShape =
+    "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0";
+
+// The tree on one line: item ids, children in parentheses.
+QString shape(const Task* item)
+{
+    QStringList parts;
+    for (const Task* child : item->children)
+        parts << child->id + (child->children.isEmpty() ? "" : "(" + shape(child) + ")");
+    return parts.join(' ');
+}
+
+// The same, as the tree view sees it through the proxy.
+QString viewShape(const MainWindow& window, const QModelIndex& parent = {})
+{
+    const ProxyModel* proxy = window.proxy();
+    QStringList parts;
+    for (int row = 0; row < proxy->rowCount(parent); ++row) {
+        const QModelIndex index = proxy->index(row, 0, parent);
+        const QString id = window.taskModel()->taskFromIndex(proxy->mapToSource(index))->id;
+        const QString below = viewShape(window, index);
+        parts << id + (below.isEmpty() ? "" : "(" + below + ")");
+    }
+    return parts.join(' ');
+}
+
+Task* itemById(const Task* parent, const QString& id)
+{
+    for (Task* child : parent->children) {
+        if (child->id == id)
+            return child;
+        if (Task* found = itemById(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// A window on the tree above, with both models watched for breaches of Qt's model contract.
+struct Session {
+    ScriptedPrompt prompt; // outlives the window, which asks nothing unanswered on exit
+    WindowWorkspace ws;
+    MainWindow* window = nullptr;
+
+    explicit Session(const QByteArray& db = database)
+    {
+        window = &ws.start(db);
+        new QAbstractItemModelTester(window->taskModel(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     window->taskModel());
+        new QAbstractItemModelTester(window->proxy(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     window->proxy());
+    }
+
+    void trigger(const QString& text) const
+    {
+        QAction* action = ws.action(text);
+        QVERIFY2(action, qPrintable(text));
+        QVERIFY2(action->isEnabled(), qPrintable(text));
+        action->trigger();
+    }
+
+    QAction* save() const { return ws.action("Сохранить"); }
+    QAction* copyLink() const { return ws.action("Скопировать ссылку на заметку"); }
+    QAction* pasteLink() const { return ws.action("Вставить ссылку на заметку"); }
+    QAction* moveLink() const { return ws.action("Переместить заметку"); }
+
+    QString treeShape() const { return shape(window->rootTask()); }
+    Task* item(const QString& id) const { return itemById(window->rootTask(), id); }
+
+    bool isExpanded(const QString& id) const
+    {
+        const QModelIndex source = window->taskModel()->indexOfTask(item(id));
+        return window->tree()->isExpanded(window->proxy()->mapFromSource(source));
+    }
+
+    bool isTinted(const QString& id) const
+    {
+        const QModelIndex source = window->taskModel()->indexOfTask(item(id));
+        return source.data(Qt::BackgroundRole) == QVariant(QColor(0, 24, 24, 24));
+    }
+
+    // After a fresh start nothing is unsaved; this puts the save action back to that state
+    // between two commands.
+    void settle() const { window->onSaveChanged(false); }
+
+    void verifyLinkActionsReset() const
+    {
+        QVERIFY(copyLink()->isEnabled());
+        QVERIFY(!pasteLink()->isEnabled());
+        QVERIFY(!moveLink()->isEnabled());
+    }
+};
+
+void makeFolder(const Workspace& ws, const QString& name, int files)
+{
+    if (files < 0)
+        return;
+    QVERIFY(QDir().mkpath(ws.path("img/" + name)));
+    for (int i = 1; i <= files; ++i)
+        ws.write("img/" + name + "/img" + QString::number(i) + ".png", "png");
+}
+
+} // namespace
 
 class TestTreeCommands : public QObject
 {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void insert_data();
+    void insert();
+    void move_data();
+    void move();
+    void pasteLinksIntoEveryPlaceOfTheTarget();
+    void refusedLink_data();
+    void refusedLink();
+    void moveLink_data();
+    void moveLink();
+    void remove_data();
+    void remove();
+    void removeKeepsEditsOfASurvivingClone();
+    void removeLastRowClosesEditor();
+    void removeWithoutCurrentItem();
+    void columns_data();
+    void columns();
 };
+
+void TestTreeCommands::insert_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("expectedShape");
+    QTest::addColumn<QString>("expectedCurrent");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("opened"); // the branch that must be open to show the new row
+
+    QTest::newRow("task after")
+        << "Добавить задачу"
+        << "Delta#0"
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0 temp_task#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
+        << "temp_task#0"
+        << "temp task" << 0x05 << "Alpha#0";
+    QTest::newRow("note after a top-level item")
+        << "Добавить заметку"
+        << "Alpha#0"
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) temp_task#0 Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
+        << "temp_task#0"
+        << "new note" << 0x04 << "";
+    // Only the clone's own parent gets the new item: Gamma stands in one place.
+    QTest::newRow("task after a clone")
+        << "Добавить задачу"
+        << "Beta#1"
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1) temp_task#0) Epsilon#0"
+        << "temp_task#0"
+        << "temp task" << 0x05 << "Gamma#0";
+    QTest::newRow("task below")
+        << "Добавить подзадачу"
+        << "Epsilon#0"
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0(temp_task#0)"
+        << "temp_task#0"
+        << "temp task" << 0x05 << "Epsilon#0";
+    // Below a note with two places the new note shows in both; the one below the current
+    // item becomes current.
+    QTest::newRow("note below a clone") << "Добавить подзаметку"
+                                        << "Beta#1"
+                                        << "Alpha#0(Beta#0(temp_task#0 Lambda#0) Delta#0) "
+                                           "Gamma#0(Beta#1(temp_task#1 Lambda#1)) Epsilon#0"
+                                        << "temp_task#1"
+                                        << "new note" << 0x04 << "Beta#1";
+    QTest::newRow("after, no current item") << "Добавить задачу"
+                                            << "" << initialShape << ""
+                                            << "" << 0 << "";
+    QTest::newRow("below, no current item")
+        << "Добавить подзадачу"
+        << ""
+        << "temp_task#0 Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
+        << "temp_task#0"
+        << "temp task" << 0x05 << "";
+}
+
+void TestTreeCommands::insert()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, current);
+    QFETCH(QString, expectedShape);
+    QFETCH(QString, expectedCurrent);
+    QFETCH(QString, title);
+    QFETCH(int, flags);
+    QFETCH(QString, opened);
+
+    Session s;
+    if (!current.isEmpty())
+        s.ws.select(current);
+    QCOMPARE(s.ws.currentId(), current);
+
+    s.trigger(action);
+
+    QCOMPARE(s.treeShape(), expectedShape);
+    QCOMPARE(viewShape(*s.window), expectedShape);
+    QCOMPARE(s.ws.currentId(), expectedCurrent);
+    if (!title.isEmpty()) {
+        const TaskData* note = s.window->tree()->currentTask()->data;
+        QCOMPARE(note->name, title);
+        QCOMPARE(int(note->flags), flags);
+        // The editor shows the new note.
+        QVERIFY(s.window->editor()->textEdit->isEnabled());
+        QCOMPARE(s.window->editor()->textEdit->toPlainText(), QString());
+    }
+    if (!opened.isEmpty())
+        QVERIFY(s.isExpanded(opened));
+    QVERIFY(s.save()->isEnabled());
+    QVERIFY(s.prompt.shown.isEmpty());
+}
+
+void TestTreeCommands::move_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("expectedShape");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("up") << "Переместить вверх"
+                        << "Delta#0"
+                        << "Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
+                        << "";
+    QTest::newRow("up on the first row") << "Переместить вверх"
+                                         << "Alpha#0" << initialShape << "";
+    QTest::newRow("down") << "Переместить вниз"
+                          << "Alpha#0"
+                          << "Gamma#0(Beta#1(Lambda#1)) Alpha#0(Beta#0(Lambda#0) Delta#0) Epsilon#0"
+                          << "";
+    QTest::newRow("down on the last row") << "Переместить вниз"
+                                          << "Epsilon#0" << initialShape << "";
+    QTest::newRow("left") << "Переместить влево"
+                          << "Delta#0"
+                          << "Alpha#0(Beta#0(Lambda#0)) Delta#0 Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
+                          << "";
+    QTest::newRow("left on a top-level row") << "Переместить влево"
+                                             << "Gamma#0" << initialShape << "";
+    // Only the one item moves: the other place of Beta keeps its children.
+    QTest::newRow("left out of a clone")
+        << "Переместить влево"
+        << "Lambda#1"
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1 Lambda#1) Epsilon#0"
+        << "";
+    QTest::newRow("right") << "Переместить вправо"
+                           << "Epsilon#0"
+                           << "Alpha#0(Beta#0(Lambda#0) Delta#0) "
+                              "Gamma#0(Epsilon#0 Beta#1(Lambda#1))"
+                           << "Gamma#0";
+    QTest::newRow("right on a first child") << "Переместить вправо"
+                                            << "Beta#0" << initialShape << "";
+}
+
+void TestTreeCommands::move()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, current);
+    QFETCH(QString, expectedShape);
+    QFETCH(QString, opened);
+
+    Session s;
+    s.ws.select(current);
+    Task* moved = s.window->tree()->currentTask();
+    QVERIFY(moved);
+    QVERIFY(!s.save()->isEnabled());
+
+    s.trigger(action);
+
+    QCOMPARE(s.treeShape(), expectedShape);
+    QCOMPARE(viewShape(*s.window), expectedShape);
+    // The moved row stays current, also when nothing could move.
+    QCOMPARE(s.window->tree()->currentTask(), moved);
+    if (!opened.isEmpty())
+        QVERIFY(s.isExpanded(opened));
+    QVERIFY(s.save()->isEnabled());
+    QVERIFY(s.prompt.shown.isEmpty());
+}
+
+void TestTreeCommands::pasteLinksIntoEveryPlaceOfTheTarget()
+{
+    Session s;
+    s.ws.select("Delta#0");
+    s.trigger("Скопировать ссылку на заметку");
+    QVERIFY(s.copyLink()->isEnabled());
+    QVERIFY(s.pasteLink()->isEnabled());
+    QVERIFY(s.moveLink()->isEnabled());
+    QVERIFY(s.save()->isEnabled());
+    QVERIFY(!s.isTinted("Delta#0"));
+
+    // Pasted below Beta, whose note stands below Alpha and Gamma: Delta appears in both.
+    s.settle();
+    s.ws.select("Beta#1");
+    QVERIFY(!s.isExpanded("Beta#1"));
+    s.trigger("Вставить ссылку на заметку");
+
+    const QString expected = "Alpha#0(Beta#0(Lambda#0 Delta#1) Delta#0) "
+                             "Gamma#0(Beta#1(Lambda#1 Delta#2)) Epsilon#0";
+    QCOMPARE(s.treeShape(), expected);
+    QCOMPARE(viewShape(*s.window), expected);
+    // The new place under the current item is shown and current.
+    QCOMPARE(s.ws.currentId(), QString("Delta#2"));
+    QVERIFY(s.isExpanded("Beta#1"));
+    QVERIFY(s.isExpanded("Gamma#0"));
+    for (const char* id : {"Delta#0", "Delta#1", "Delta#2"})
+        QVERIFY2(s.isTinted(id), id);
+    QVERIFY(!s.isTinted("Alpha#0"));
+    const TaskData* delta = s.item("Delta#0")->data;
+    QCOMPARE(s.item("Delta#2")->data, delta);
+    QCOMPARE(delta->text, QString("Delta\nDelta text"));
+    s.verifyLinkActionsReset();
+    QVERIFY(s.save()->isEnabled());
+    QVERIFY(s.prompt.shown.isEmpty());
+}
+
+void TestTreeCommands::refusedLink_data()
+{
+    QTest::addColumn<QString>("command"); // "paste" or "move"
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("pastedBefore"); // the same copy and paste done once already
+    QTest::addColumn<bool>("sourceRemoved");
+
+    for (const QString command : {"paste", "move"}) {
+        const QByteArray c = command.toLatin1();
+        QTest::newRow(c + " into a descendant") << command << "Alpha#0"
+                                                << "Lambda#0" << false << false;
+        QTest::newRow(c + " onto itself") << command << "Gamma#0"
+                                          << "Gamma#0" << false << false;
+        QTest::newRow(c + " into its own parent") << command << "Delta#0"
+                                                  << "Alpha#0" << false << false;
+        QTest::newRow(c + " into the same parent twice") << command << "Delta#0"
+                                                         << "Epsilon#0" << true << false;
+        QTest::newRow(c + " of a removed item") << command << "Delta#0"
+                                                << "Epsilon#0" << false << true;
+    }
+}
+
+// Nothing is created, and above all a refused move takes nothing away.
+void TestTreeCommands::refusedLink()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, pastedBefore);
+    QFETCH(bool, sourceRemoved);
+
+    Session s;
+    if (pastedBefore) {
+        s.ws.select(source);
+        s.trigger("Скопировать ссылку на заметку");
+        s.ws.select(target);
+        s.trigger("Вставить ссылку на заметку");
+    }
+    s.ws.select(source);
+    s.trigger("Скопировать ссылку на заметку");
+    if (sourceRemoved) {
+        s.trigger("Удалить заметку");
+        // Removing disables pasting, so the slots are called as a stale action would.
+    }
+    s.ws.select(target);
+    const QString before = s.treeShape();
+    s.settle();
+
+    if (command == "paste") {
+        s.window->onPasteLinkTask();
+        s.verifyLinkActionsReset();
+    } else {
+        s.window->onMoveLinkTask();
+    }
+
+    QCOMPARE(s.treeShape(), before);
+    QCOMPARE(viewShape(*s.window), before);
+    QCOMPARE(s.ws.currentId(), target);
+    QVERIFY(s.save()->isEnabled());
+    QVERIFY(s.prompt.shown.isEmpty());
+    QVERIFY(!removingFlag);
+}
+
+void TestTreeCommands::moveLink_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expectedShape");
+    QTest::addColumn<QString>("expectedCurrent");
+
+    QTest::newRow("into another parent")
+        << "Delta#0"
+        << "Gamma#0"
+        << "Alpha#0(Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1) Delta#1) Epsilon#0"
+        << "Delta#1";
+    QTest::newRow("with its subtree") << "Alpha#0"
+                                      << "Epsilon#0"
+                                      << "Gamma#0(Beta#1(Lambda#1)) "
+                                         "Epsilon#0(Alpha#1(Beta#2(Lambda#2) Delta#1))"
+                                      << "Alpha#1";
+    QTest::newRow("up to an ancestor")
+        << "Lambda#0"
+        << "Alpha#0"
+        << "Alpha#0(Beta#0 Delta#0 Lambda#2) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
+        << "Lambda#2";
+    // Beta stands in two places. Taking Lambda out the way remove does would destroy every
+    // item of Lambda, the new one too, and the note with them; only the one item goes.
+    QTest::newRow("out of a parent in two places")
+        << "Lambda#0"
+        << "Epsilon#0"
+        << "Alpha#0(Beta#0 Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0(Lambda#2)"
+        << "Lambda#2";
+}
+
+void TestTreeCommands::moveLink()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, expectedShape);
+    QFETCH(QString, expectedCurrent);
+
+    Session s;
+    const QString noteId = source.section('#', 0, 0);
+    makeFolder(s.ws, noteId, 2);
+    s.ws.select(source);
+    TaskData* note = s.window->tree()->currentTask()->data;
+    const QString text = note->text;
+    s.trigger("Скопировать ссылку на заметку");
+    s.ws.select(target);
+    s.settle();
+
+    s.trigger("Переместить заметку");
+
+    QCOMPARE(s.treeShape(), expectedShape);
+    QCOMPARE(viewShape(*s.window), expectedShape);
+    QCOMPARE(s.ws.currentId(), expectedCurrent);
+    QVERIFY(s.isExpanded(target));
+    // The same note, under the same id and with its text.
+    QCOMPARE(s.window->tree()->currentTask()->data, note);
+    QCOMPARE(itemsById.value(noteId), note);
+    QCOMPARE(note->id, noteId);
+    QCOMPARE(note->text, text);
+    // No question about the image folder, which keeps its files.
+    QVERIFY(s.prompt.shown.isEmpty());
+    QCOMPARE(QDir(s.ws.path("img/" + noteId)).entryList(QDir::Files).size(), 2);
+    s.verifyLinkActionsReset();
+    QVERIFY(s.save()->isEnabled());
+
+    // The remembered item is gone: a stale paste creates nothing.
+    s.ws.select("Epsilon#0");
+    const QString after = s.treeShape();
+    s.window->onPasteLinkTask();
+    QCOMPARE(s.treeShape(), after);
+}
+
+void TestTreeCommands::remove_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("files"); // in the note's image folder; -1: no folder
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("expectedShape");
+    QTest::addColumn<QString>("expectedCurrent");
+    QTest::addColumn<bool>("folderKept");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QString withoutDelta = "Alpha#0(Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0";
+    const QStringList question{"warning |  | Folder img/Delta is not empty and contains 2 "
+                               "files! .Delete folder ? "};
+    QTest::newRow("two files, Yes")
+        << "Delta#0" << 2 << true << withoutDelta << "Beta#0" << false << question;
+    QTest::newRow("two files, No")
+        << "Delta#0" << 2 << false << withoutDelta << "Beta#0" << true << question;
+    QTest::newRow("empty folder") << "Delta#0" << 0 << true << withoutDelta << "Beta#0" << false
+                                  << QStringList();
+    QTest::newRow("no folder") << "Delta#0" << -1 << true << withoutDelta << "Beta#0" << false
+                               << QStringList();
+    // The row below takes over when there is none above.
+    QTest::newRow("first row") << "Alpha#0" << -1 << true << "Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
+                               << "Gamma#0" << false << QStringList();
+    // The note lives on in its other place, so its folder is not looked at. With no row left
+    // beside it, the parent takes over.
+    QTest::newRow("one of two clones")
+        << "Beta#1" << 2 << true << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0 Epsilon#0"
+        << "Gamma#0" << true << QStringList();
+}
+
+void TestTreeCommands::remove()
+{
+    QFETCH(QString, current);
+    QFETCH(int, files);
+    QFETCH(bool, answer);
+    QFETCH(QString, expectedShape);
+    QFETCH(QString, expectedCurrent);
+    QFETCH(bool, folderKept);
+    QFETCH(QStringList, boxes);
+
+    Session s;
+    const QString noteId = current.section('#', 0, 0);
+    makeFolder(s.ws, noteId, files);
+    s.ws.select(current);
+    s.trigger("Скопировать ссылку на заметку");
+    s.settle();
+    s.prompt.answers = {answer};
+
+    s.trigger("Удалить заметку");
+
+    QCOMPARE(s.prompt.lines(), boxes);
+    QCOMPARE(s.treeShape(), expectedShape);
+    QCOMPARE(viewShape(*s.window), expectedShape);
+    QCOMPARE(s.ws.currentId(), expectedCurrent);
+    QCOMPARE(QFileInfo::exists(s.ws.path("img/" + noteId)), folderKept);
+    if (folderKept && files > 0)
+        QCOMPARE(QDir(s.ws.path("img/" + noteId)).entryList(QDir::Files).size(), files);
+    QVERIFY(!removingFlag);
+    s.verifyLinkActionsReset();
+    QVERIFY(s.save()->isEnabled());
+    if (noteId == "Beta") {
+        // The surviving place loses its tint.
+        QVERIFY(itemsById.contains("Beta"));
+        QVERIFY(!s.isTinted("Beta#0"));
+    } else {
+        QVERIFY(!itemsById.contains(noteId));
+    }
+}
+
+// The note lives on in its other place and keeps what was typed into it.
+void TestTreeCommands::removeKeepsEditsOfASurvivingClone()
+{
+    Session s;
+    s.ws.select("Beta#1");
+    QTextBrowser* edit = s.window->editor()->textEdit;
+    QVERIFY(edit->isEnabled());
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, " typed");
+    QCOMPARE(edit->toPlainText(), QString("Beta\nBeta text typed"));
+
+    s.trigger("Удалить заметку");
+
+    QCOMPARE(s.ws.currentId(), QString("Gamma#0"));
+    QCOMPARE(itemsById.value("Beta")->text, QString("Beta\nBeta text typed"));
+    QCOMPARE(s.item("Beta#0")->data->text, QString("Beta\nBeta text typed"));
+    QVERIFY(s.prompt.shown.isEmpty());
+}
+
+// With the tree's last row gone no row is current; the editor must not stay open on the
+// removed note, where typing would reach nothing.
+void TestTreeCommands::removeLastRowClosesEditor()
+{
+    Session s("<task name=\"root\">\n"
+              "    <task name=\"Solo\" id=\"Solo\" flags=\"5\" text=\"Solo\"/>\n"
+              "</task>\n");
+    s.ws.select("Solo#0");
+    QTextBrowser* edit = s.window->editor()->textEdit;
+    QVERIFY(edit->isEnabled());
+
+    s.trigger("Удалить заметку");
+
+    QCOMPARE(s.treeShape(), QString());
+    QCOMPARE(s.ws.currentId(), QString());
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(!removingFlag);
+    QVERIFY(s.save()->isEnabled());
+}
+
+void TestTreeCommands::removeWithoutCurrentItem()
+{
+    Session s;
+    s.ws.select("Delta#0");
+    s.trigger("Скопировать ссылку на заметку");
+    s.window->tree()->setCurrentIndex(QModelIndex());
+    s.settle();
+
+    s.trigger("Удалить заметку");
+
+    QCOMPARE(s.treeShape(), initialShape);
+    QVERIFY(!s.save()->isEnabled());
+    // The copied item is still offered for pasting.
+    QVERIFY(s.pasteLink()->isEnabled());
+    QVERIFY(s.prompt.shown.isEmpty());
+}
+
+void TestTreeCommands::columns_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<bool>("planned");
+    QTest::addColumn<bool>("elapsed");
+    QTest::addColumn<bool>("math");
+
+    QTest::newRow("planned on") << QStringList{"Show planned time"}
+                                << QStringList{"root", "Planned"} << true << false << false;
+    QTest::newRow("elapsed on") << QStringList{"Show elapsed time"}
+                                << QStringList{"root", "Elapsed"} << false << true << false;
+    QTest::newRow("both on") << QStringList{"Show elapsed time", "Show planned time"}
+                             << QStringList{"root", "Planned", "Elapsed"} << true << true << false;
+    QTest::newRow("planned off again")
+        << QStringList{"Show planned time", "Show elapsed time", "Show planned time"}
+        << QStringList{"root", "Elapsed"} << false << true << false;
+    QTest::newRow("all off again") << QStringList{"Show planned time", "Show planned time"}
+                                   << QStringList{"root"} << false << false << false;
+    QTest::newRow("math") << QStringList{"Math enable"} << QStringList{"root"} << false << false
+                          << true;
+}
+
+void TestTreeCommands::columns()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(QStringList, headers);
+    QFETCH(bool, planned);
+    QFETCH(bool, elapsed);
+    QFETCH(bool, math);
+
+    Session s;
+    s.ws.select("Lambda#1");
+    for (const QString& text : switches)
+        s.trigger(text);
+
+    QCOMPARE(settings.planned_time, planned);
+    QCOMPARE(settings.elapsed_time, elapsed);
+    QCOMPARE(settings.math_enabled, math);
+    // The view shows the columns at once, and the current row stays.
+    QHeaderView* header = s.window->tree()->header();
+    QCOMPARE(header->count(), headers.size());
+    QStringList shown;
+    for (int section = 0; section < header->count(); ++section)
+        shown << s.window->proxy()->headerData(section, Qt::Horizontal).toString();
+    QCOMPARE(shown, headers);
+    QCOMPARE(s.window->proxy()->columnCount(), headers.size());
+    QCOMPARE(s.ws.currentId(), QString("Lambda#1"));
+    QCOMPARE(viewShape(*s.window), initialShape);
+}
 
 QTEST_MAIN(TestTreeCommands)
 #include "tst_treecommands.moc"
