@@ -1,13 +1,599 @@
+#include "itemview.h"
+#include "settings.h"
+#include "sync.h"
+#include "task.h"
 #include "windowfixture.h"
 
+#include <QDateTime>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
+#include <QTextBrowser>
+
+namespace
+{
+
+// The database in the writer's own form, so that the save before a run leaves it as it is.
+const QByteArray database = "<task name=\"root\">\n"
+                            "    <task name=\"Alpha\" id=\"a\" flags=\"5\"/>\n"
+                            "    <task name=\"Gamma\" id=\"g\" flags=\"5\"/>\n"
+                            "</task>\n";
+
+const QByteArray otherDatabase = "<task name=\"root\">\n"
+                                 "    <task name=\"X\" id=\"x\" flags=\"5\"/>\n"
+                                 "    <task name=\"Y\" id=\"y\" flags=\"5\"/>\n"
+                                 "    <task name=\"Z\" id=\"z\" flags=\"5\"/>\n"
+                                 "</task>\n";
+
+const QStringList twoIds{"a#0", "g#0"};
+
+// The database and its script lie in data/, apart from the program's working directory, so
+// that the script's working directory and the place of kbk.log can be told apart.
+class SyncWorkspace : public WindowWorkspace
+{
+public:
+    MainWindow& start(const QByteArray& script, const QStringList& changedIds = twoIds,
+                      const QByteArray& data = database)
+    {
+        if (!changedIds.isEmpty())
+            options.insert("changed_id", changedIds.join(';'));
+        writeFiles(database);
+        write("data/db.xml", data);
+        write("data/sync.bat", script);
+        QJsonObject current = options;
+        current.insert("database", "data/db.xml");
+        current.insert("img_dir", "img");
+        current.insert("sync_script", "sync.bat");
+        write("settings.json", QJsonDocument(QJsonObject{{"current", current}}).toJson());
+        window = std::make_unique<MainWindow>();
+        return *window;
+    }
+
+    // As the program resolves it against its working directory.
+    static QString folder() { return QDir::currentPath() + "/data"; }
+    static QString base() { return "Kestrelbook - data/db.xml"; }
+    QByteArray log() const { return read(path("kbk.log")); }
+    void sync() const { action("Синхронизация ")->trigger(); }
+
+    bool timersBlocked() const
+    {
+        return window->timer(0)->signalsBlocked() || window->timer(1)->signalsBlocked() ||
+               window->timer(2)->signalsBlocked();
+    }
+};
+
+// Records besides each box whether the timers were held while it was shown: a real box runs
+// an event loop, in which a free sync timer would start a run inside the run.
+class HeldPrompt : public ScriptedPrompt
+{
+public:
+    explicit HeldPrompt(const SyncWorkspace& ws) : ws(ws) {}
+    bool show(const prompt::Box& box) override
+    {
+        held.append(ws.window->timer(0)->signalsBlocked() &&
+                    ws.window->timer(1)->signalsBlocked() && ws.window->timer(2)->signalsBlocked());
+        return ScriptedPrompt::show(box);
+    }
+
+    QList<bool> held;
+
+private:
+    const SyncWorkspace& ws;
+};
+
+QString errorBox(int code, const QString& output)
+{
+    return "critical | Error !  |  Ошибка синхронизация. Код ошибки:" + QString::number(code) +
+           "\n" + output + "\n смотри sync.log\n";
+}
+
+QStringList topTitles(const MainWindow& window)
+{
+    QStringList titles;
+    for (const Task* item : window.rootTask()->children)
+        titles << item->data->name;
+    return titles;
+}
+
+// What cmd.exe would act on in a command line: a "%name%" that expands (the empty name keeps
+// its '%' and scanning goes on at the second one; "%cd:~,%" gives nothing and is the one
+// expansion allowed), then &, |, <, >, ^, ( and ) outside quotes, and a line break anywhere.
+QStringList cmdHazards(const QString& command)
+{
+    QStringList hazards;
+    QString expanded;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const qsizetype end = command[i] == '%' ? command.indexOf('%', i + 1) : -1;
+        if (end < 0 || end == i + 1) {
+            expanded += command[i];
+            continue;
+        }
+        const QString name = command.mid(i + 1, end - i - 1);
+        if (name != "cd:~,")
+            hazards << "%" + name + "%";
+        i = end;
+    }
+    bool quoted = false;
+    for (const QChar c : expanded) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\n' || c == '\r')
+            hazards << "line break";
+        else if (!quoted && QString("&|<>^()").contains(c))
+            hazards << QString(c);
+    }
+    return hazards;
+}
+
+// Runs git in a folder and tells whether it succeeded.
+bool git(const QString& folder, const QStringList& arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("git", arguments);
+    const bool done = process.waitForFinished(120000) &&
+                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!done)
+        qWarning().noquote() << "git" << arguments.join(' ') << process.readAll();
+    return done;
+}
+
+// Four notes in the writer's form; a note's id follows its title, as after a rename.
+QByteArray fourNotes(const QString& alpha, const QString& beta, const QString& delta)
+{
+    QString xml = "<task name=\"root\">\n";
+    for (const QString& name : {alpha, beta, QString("Gamma"), delta})
+        xml += QString("    <task name=\"%1\" id=\"%1\" flags=\"5\" text=\"%1\"/>\n").arg(name);
+    return (xml + "</task>\n").toUtf8();
+}
+
+} // namespace
 
 class TestSync : public QObject
 {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void init();
+    void cleanup();
+    void exitCodes_data();
+    void exitCodes();
+    void titleSequence();
+    void argumentAsReceived_data();
+    void argumentAsReceived();
+    void cannotStart_data();
+    void cannotStart();
+    void logUnwritable_data();
+    void logUnwritable();
+    void scriptChangesDatabase_data();
+    void scriptChangesDatabase();
+    void timersKeepFiring_data();
+    void timersKeepFiring();
+    void cmdQuoting_data();
+    void cmdQuoting();
+    void sampleScriptBetweenClones();
+
+private:
+    // Every variable a test sets, and what it held before.
+    static constexpr const char* touched[] = {
+        "COMPUTERNAME",       "KBK_DATABASE",        "GIT_AUTHOR_NAME",     "GIT_AUTHOR_EMAIL",
+        "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL"};
+    QList<std::pair<bool, QByteArray>> before;
 };
+
+void TestSync::init()
+{
+    before.clear();
+    for (const char* name : touched)
+        before.append({qEnvironmentVariableIsSet(name), qgetenv(name)});
+    qputenv("COMPUTERNAME", "DESK7");
+}
+
+void TestSync::cleanup()
+{
+    for (int i = 0; i < before.size(); ++i) {
+        if (before[i].first)
+            qputenv(touched[i], before[i].second);
+        else
+            qunsetenv(touched[i]);
+    }
+}
+
+void TestSync::exitCodes_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("idsKept");
+
+    QTest::newRow("0, silent") << QByteArray("exit 0\n") << 0 << "" << false;
+    QTest::newRow("0, both channels")
+        << QByteArray("printf 'Готово\\n'; echo warn >&2\n") << 0 << "Готово\nwarn\n"
+        << false;
+    QTest::newRow("0, zero byte ends the output")
+        << QByteArray("printf 'ab\\000cd'\n") << 0 << "ab" << false;
+    QTest::newRow("1, conflict left") << QByteArray("echo conflict; exit 1\n") << 1 << "conflict\n"
+                                      << true;
+    QTest::newRow("2") << QByteArray("echo offline; exit 2\n") << 2 << "offline\n" << false;
+    // A crash is never taken for success.
+    QTest::newRow("killed") << QByteArray("kill -KILL $$\n") << 9 << "" << false;
+}
+
+void TestSync::exitCodes()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, code);
+    QFETCH(QString, output);
+    QFETCH(bool, idsKept);
+
+    SyncWorkspace ws;
+    HeldPrompt prompt(ws);
+    MainWindow& window = ws.start(script);
+    QCOMPARE(settings.changed_id, twoIds);
+
+    QDateTime before = QDateTime::currentDateTime();
+    before.setTime(QTime(before.time().hour(), before.time().minute(), before.time().second()));
+    ws.sync();
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QRegularExpression entry(R"(^\[(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d)\](.*)$)",
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = entry.match(QString::fromUtf8(ws.log()));
+    QVERIFY2(match.hasMatch(), ws.log());
+    const QDateTime logged = QDateTime::fromString(match.captured(1), "yyyy.MM.dd hh:mm:ss");
+    QVERIFY(before <= logged && logged <= after);
+    QCOMPARE(match.captured(2), output);
+
+    QCOMPARE(prompt.lines(), code == 0 ? QStringList() : QStringList{errorBox(code, output)});
+    QVERIFY(!prompt.held.contains(false));
+    QCOMPARE(window.windowTitle(), ws.base() + (code == 0 ? " [synced]" : " [sync error]"));
+    QCOMPARE(settings.changed_id, idsKept ? twoIds : QStringList());
+    QVERIFY(!ws.timersBlocked());
+
+    // The next run gets what is left of the list; its log entry follows the first one.
+    const QByteArray firstEntry = ws.log();
+    ws.write("data/sync.bat", "printf '%s' \"$1\" > arg.txt\n");
+    ws.sync();
+    QCOMPARE(Workspace::read(ws.path("data/arg.txt")),
+             QByteArray("[DESK7]:") + (idsKept ? "a#0;g#0" : ""));
+    QVERIFY(ws.log().startsWith(firstEntry));
+    const QRegularExpressionMatch second =
+        entry.match(QString::fromUtf8(ws.log().mid(firstEntry.size())));
+    QVERIFY(second.hasMatch() && second.captured(2).isEmpty());
+}
+
+void TestSync::titleSequence()
+{
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = ws.start("sleep 2\n");
+    QSignalSpy titles(&window, &QWidget::windowTitleChanged);
+    ws.sync();
+
+    QStringList seen;
+    for (const QList<QVariant>& title : titles)
+        seen << title.at(0).toString();
+    if (!seen.isEmpty() && seen.first() == "Starting")
+        seen.removeFirst();
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.takeLast(), ws.base() + " [synced]");
+    // Each wait lasts 300 ms while the script runs, so two seconds give at least six frames:
+    // the spinner comes round to "/" again.
+    QVERIFY2(seen.size() >= 5, qPrintable(seen.join('\n')));
+    const QStringList frames{"/", "-", "\\", "|"};
+    for (int i = 0; i < seen.size(); ++i)
+        QCOMPARE(seen[i], ws.base() + " [syncing " + frames[i % 4] + "]");
+}
+
+void TestSync::argumentAsReceived_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<bool>("computerSet");
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("three ids") << QStringList{"a#0", "b#1", "c#2"} << true << "DESK7"
+                               << "[DESK7]:a#0;b#1;c#2";
+    QTest::newRow("name set empty, no ids") << QStringList() << true << ""
+                                            << "[]:";
+    QTest::newRow("name unset") << QStringList{"x#0"} << false << ""
+                                << "[" + QSysInfo::machineHostName() + "]:x#0";
+    // Nothing in an id is read by a shell.
+    const QStringList hostile{"$(touch pwned)#0", "`touch pwned`#1", "a b\"c'd#2",
+                              "&|<>^%PATH%!()#3", "Заметка#4",       "line\ntouch pwned#5"};
+    QTest::newRow("hostile ids") << hostile << true << "DESK7"
+                                 << "[DESK7]:" + hostile.join(';');
+}
+
+void TestSync::argumentAsReceived()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(bool, computerSet);
+    QFETCH(QString, computer);
+    QFETCH(QString, argument);
+
+    if (computerSet)
+        qputenv("COMPUTERNAME", computer.toUtf8());
+    else
+        qunsetenv("COMPUTERNAME");
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start("printf '%s' \"$1\" > arg.txt; printf '%s' \"$#\" > count.txt; pwd > pwd.txt\n", ids);
+    QCOMPARE(settings.changed_id, ids);
+    ws.sync();
+
+    QCOMPARE(prompt.lines(), QStringList());
+    QCOMPARE(QString::fromUtf8(Workspace::read(ws.path("data/arg.txt"))), argument);
+    QCOMPARE(Workspace::read(ws.path("data/count.txt")), QByteArray("1"));
+    QCOMPARE(QString::fromUtf8(Workspace::read(ws.path("data/pwd.txt"))).trimmed(), ws.folder());
+    QVERIFY(!QFile::exists(ws.path("pwned")));
+    QVERIFY(!QFile::exists(ws.path("data/pwned")));
+}
+
+void TestSync::cannotStart_data()
+{
+    QTest::addColumn<bool>("folderInstead");
+    QTest::newRow("no script") << false;
+    QTest::newRow("a folder named sync.bat") << true;
+}
+
+void TestSync::cannotStart()
+{
+    QFETCH(bool, folderInstead);
+
+    SyncWorkspace ws;
+    HeldPrompt prompt(ws);
+    MainWindow& window = ws.start("exit 0\n");
+    QVERIFY(QFile::remove(ws.path("data/sync.bat")));
+    if (folderInstead)
+        QVERIFY(QDir().mkpath(ws.path("data/sync.bat")));
+    ws.sync();
+
+    QCOMPARE(prompt.lines(),
+             QStringList{"critical | Sync error !  |  Cannot run " + ws.folder() + "/sync.bat\n"});
+    QVERIFY(!prompt.held.contains(false));
+    QVERIFY(!QFile::exists(ws.path("kbk.log")));
+    QCOMPARE(settings.changed_id, twoIds);
+    QCOMPARE(window.windowTitle(), ws.base());
+    QVERIFY(!ws.timersBlocked());
+}
+
+void TestSync::logUnwritable_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    // A folder cannot be opened for writing, not even by root.
+    QTest::newRow("kbk.log is a folder") << false;
+    QTest::newRow("disk full") << true;
+}
+
+void TestSync::logUnwritable()
+{
+    QFETCH(bool, diskFull);
+
+    SyncWorkspace ws;
+    HeldPrompt prompt(ws);
+    if (diskFull) {
+        if (!QFile::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        QVERIFY(QFile::link("/dev/full", ws.path("kbk.log")));
+    } else {
+        QVERIFY(QDir().mkpath(ws.path("kbk.log")));
+    }
+    // The script changes the database; no watch follows a run whose log failed.
+    ws.write("data/other.xml", otherDatabase);
+    MainWindow& window = ws.start("cp other.xml db.xml\n");
+    ws.sync();
+
+    QCOMPARE(prompt.lines(), QStringList{"critical | Error !  |  Cannot write kbk.log\n"});
+    QVERIFY(!prompt.held.contains(false));
+    QCOMPARE(window.windowTitle(), ws.base() + " [sync error]");
+    QCOMPARE(settings.changed_id, twoIds);
+    QCOMPARE(topTitles(window), (QStringList{"Alpha", "Gamma"}));
+    QVERIFY(!ws.timersBlocked());
+}
+
+void TestSync::scriptChangesDatabase_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("boxStart");
+    QTest::addColumn<QStringList>("titlesAfter");
+
+    // The old date makes the change visible however quickly the script runs.
+    QTest::newRow("rewritten, taken over")
+        << QByteArray("cp other.xml db.xml && touch -t 200101010000 db.xml\n")
+        << "Файл data/db.xml\nот " << QStringList{"X", "Y", "Z"};
+    QTest::newRow("only the date changed")
+        << QByteArray("touch -t 200101010000 db.xml\n") << "Изменилась дата data/db.xml\nc  "
+        << QStringList{"Alpha", "Gamma"};
+}
+
+void TestSync::scriptChangesDatabase()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, boxStart);
+    QFETCH(QStringList, titlesAfter);
+
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.write("data/other.xml", otherDatabase);
+    MainWindow& window = ws.start(script);
+    prompt.answers = {true};
+    ws.sync();
+
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY2(prompt.shown[0].text.startsWith(boxStart), qPrintable(prompt.shown[0].text));
+    QCOMPARE(topTitles(window), titlesAfter);
+    QVERIFY(settings.changed_id.isEmpty());
+}
+
+void TestSync::timersKeepFiring_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("boxesPerRun");
+    QTest::newRow("after a clean run") << QByteArray("exit 0\n") << 0;
+    QTest::newRow("after a failed run") << QByteArray("exit 1\n") << 1;
+    QTest::newRow("after a run that could not start") << QByteArray() << 1;
+}
+
+void TestSync::timersKeepFiring()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, boxesPerRun);
+
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.options = {{"watch_period", 1}, {"auto_save_period", 1}, {"auto_sync_period", 1}};
+    ws.start(script);
+    if (script.isEmpty())
+        QVERIFY(QFile::remove(ws.path("data/sync.bat")));
+    ws.sync();
+    QVERIFY(!ws.timersBlocked());
+
+    // The sync timer's own runs take the same path again and again; each of them has ended
+    // when its timeout reaches the spy, connected after the window's slot.
+    QSignalSpy watch(ws.window->timer(0), &QTimer::timeout);
+    QSignalSpy autoSave(ws.window->timer(1), &QTimer::timeout);
+    QSignalSpy sync(ws.window->timer(2), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.count() >= 2 && autoSave.count() >= 2 && sync.count() >= 2,
+                             30000);
+    QCOMPARE(prompt.shown.size(), (1 + sync.count()) * boxesPerRun);
+}
+
+void TestSync::cmdQuoting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("plain") << "[DESK7]:a#0;b#1"
+                           << "\"[DESK7]:a#0;b#1\"";
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("operators") << "[]:a&b|c<d>e^f(g)h"
+                               << "\"[]:a&b|c<d>e^f(g)h\"";
+    QTest::newRow("quotes around operators") << "[]:a\"&calc&\"b"
+                                             << "\"[]:a\"\"&calc&\"\"b\"";
+    QTest::newRow("odd quote") << "[]:a\"b&calc"
+                               << "\"[]:a\"\"b&calc\"";
+    QTest::newRow("variables") << "[]:%PATH%"
+                               << "\"[]:%%cd:~,%PATH%%cd:~,%\"";
+    QTest::newRow("doubled percents") << "%%x%%"
+                                      << "\"%%cd:~,%%%cd:~,%x%%cd:~,%%%cd:~,%\"";
+    QTest::newRow("the defusing text itself") << "%cd:~,%"
+                                              << "\"%%cd:~,%cd:~,%%cd:~,%\"";
+    QTest::newRow("delayed expansion") << "!PATH!"
+                                       << "\"!PATH!\"";
+    QTest::newRow("line breaks") << "a\r\n&calc\n"
+                                 << "\"a  &calc \"";
+    QTest::newRow("zero character") << QString("a") + QChar(0) + "&calc"
+                                    << "\"a &calc\"";
+    QTest::newRow("trailing backslash") << "a\\"
+                                        << "\"a\\\"";
+    QTest::newRow("escaped quote") << "\\\"&calc"
+                                   << "\"\\\"\"&calc\"";
+}
+
+void TestSync::cmdQuoting()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+
+    QCOMPARE(syncscript::cmdQuote(text), quoted);
+    // cmd.exe takes the outer pair of quotes off the command after "/s /c".
+    const QString script = "C:\\Notes & 100% (mine)\\sync.bat";
+    const QString command = syncscript::cmdQuote(script) + " " + quoted;
+    QCOMPARE(syncscript::cmdArguments(script, text), "/d /e:ON /v:OFF /s /c \"" + command + "\"");
+    QCOMPARE(cmdHazards(command), QStringList());
+}
+
+// The sample git script between two clones of one repository, run by the window on one of
+// them: a clean merge is taken over; a conflict keeps the ids and the typed text until it is
+// mended; the next run finishes the merge and the other clone gets the result.
+void TestSync::sampleScriptBetweenClones()
+{
+    if (QStandardPaths::findExecutable("git").isEmpty())
+        QSKIP("git is not installed");
+    qputenv("KBK_DATABASE", "db.xml");
+    for (const char* name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
+        qputenv(name, "Test");
+    for (const char* name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
+        qputenv(name, "test@example.invalid");
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    const QString top = QDir::currentPath();
+    const QString mine = ws.path("data");
+    const QString theirs = ws.path("theirs");
+    QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    QVERIFY(git(top, {"init", "-q", "--bare", "remote.git"}));
+    QVERIFY(git(top, {"clone", "-q", "remote.git", "data"}));
+    MainWindow& window = ws.start(sample.readAll(), {}, fourNotes("Alpha", "Beta", "Delta"));
+    QVERIFY(git(mine, {"add", "db.xml"}));
+    QVERIFY(git(mine, {"commit", "-q", "-m", "start"}));
+    QVERIFY(git(mine, {"push", "-q", "-u", "origin", "HEAD"}));
+    QVERIFY(git(top, {"clone", "-q", "remote.git", "theirs"}));
+
+    auto commitTheirs = [&](const QByteArray& content) {
+        ws.write("theirs/db.xml", content);
+        return git(theirs, {"commit", "-q", "-am", "theirs"}) && git(theirs, {"push", "-q"});
+    };
+    auto type = [&](const QString& itemId) {
+        ws.select(itemId);
+        QTextBrowser* edit = window.editor()->textEdit;
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(edit, " mine");
+    };
+
+    // Changes on different lines merge; the watch offers the merged file.
+    QVERIFY(commitTheirs(fourNotes("Alpha theirs", "Beta", "Delta")));
+    type("Delta#0");
+    prompt.answers = {true};
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY(prompt.shown[0].text.startsWith("Файл data/db.xml"));
+    QCOMPARE(topTitles(window), (QStringList{"Alpha theirs", "Beta", "Gamma", "Delta mine"}));
+    QVERIFY(settings.changed_id.isEmpty());
+    QVERIFY2(ws.log().contains("synchronised [DESK7]:Delta mine#0"), ws.log());
+    QVERIFY(git(theirs, {"pull", "-q", "--no-rebase"}));
+    QCOMPARE(Workspace::read(theirs + "/db.xml"), fourNotes("Alpha theirs", "Beta", "Delta mine"));
+
+    // Both change one line: exit code 1, the ids stay, the file holds both sides.
+    QVERIFY(commitTheirs(fourNotes("Alpha theirs", "Beta theirs", "Delta mine")));
+    prompt.shown.clear();
+    type("Beta#0");
+    prompt.answers = {true};
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [sync error]");
+    QCOMPARE(settings.changed_id, QStringList{"Beta mine#0"});
+    const QStringList boxes = prompt.lines();
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(boxes[0].startsWith("critical | Error !  |  Ошибка синхронизация. Код ошибки:1\n"),
+             qPrintable(boxes[0]));
+    QVERIFY(boxes[1].contains("Файл data/db.xml"));
+    QVERIFY2(boxes[2].startsWith("critical | Error in XML"), qPrintable(boxes[2]));
+    const QByteArray conflicted = Workspace::read(mine + "/db.xml");
+    QVERIFY(conflicted.contains("<<<<<<< ") && conflicted.contains("Beta mine") &&
+            conflicted.contains("Beta theirs"));
+
+    // Mended by hand and reloaded, the next run commits the merge and pushes it.
+    const QByteArray mended = fourNotes("Alpha theirs", "Beta mine", "Delta mine");
+    ws.write("data/db.xml", mended);
+    ws.action("Отмена последних изменений")->trigger();
+    prompt.shown.clear();
+    ws.sync();
+    QCOMPARE(prompt.lines(), QStringList());
+    QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
+    QVERIFY(settings.changed_id.isEmpty());
+    QVERIFY(git(theirs, {"pull", "-q", "--no-rebase"}));
+    QCOMPARE(Workspace::read(theirs + "/db.xml"), mended);
+}
 
 QTEST_MAIN(TestSync)
 #include "tst_sync.moc"
