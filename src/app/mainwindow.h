@@ -70,6 +70,10 @@ private:
     void insertAfter(bool isTask);
     void insertBelow(bool isTask);
     void resetLinkActions();
+    // The full save; the watch's No answer has already settled an outside change.
+    void saveXml(bool askOnOutsideChange);
+    // Empties the tree, reads the database file again and makes the item with this id current.
+    void reloadTree(const QString& itemId);
 
     MyTreeView treeView;
     QMutex timersMutex;

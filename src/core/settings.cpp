@@ -91,6 +91,7 @@ int Settings::read()
         return 3;
     }
     database_time = QFileInfo(database).lastModified();
+    database_size = QFileInfo(database).size();
     if (!QFileInfo::exists(sync_script)) {
         prompt::critical("Error ! ",
                          sync_script + " Not found.\n Check 'sync_script' in " + document_path);

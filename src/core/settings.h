@@ -20,6 +20,8 @@ public:
 
     QString start_id;
     QDateTime database_time;
+    // Recorded with database_time: a quick rewrite can keep the time but not the size.
+    qint64 database_size = -1;
     bool planned_time = false;
     bool elapsed_time = false;
     bool math_enabled = false;

@@ -35,8 +35,8 @@ public:
 
     // Returns false on success and true on failure.
     bool readXml();
-    // Returns true when the whole tree reached the file.
-    bool writeXml(const QString& path);
+    // Returns true when the whole tree reached the file; otherwise gives the reason.
+    bool writeXml(const QString& path, QString* errorString = nullptr);
 
     Task* root() const { return rootTask; }
     bool isLoaded() const { return loaded; }

@@ -233,12 +233,13 @@ bool TaskModel::readXml()
     readTasks(top, rootTask);
     readLinks(top, rootTask);
     settings.database_time = QFileInfo(settings.database).lastModified();
+    settings.database_size = QFileInfo(settings.database).size();
     loaded = true;
     emit saveChanged(false);
     return false;
 }
 
-bool TaskModel::writeXml(const QString& path)
+bool TaskModel::writeXml(const QString& path, QString* errorString)
 {
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     XMLElement* top = doc.NewElement("task");
@@ -255,8 +256,12 @@ bool TaskModel::writeXml(const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
         file.write(printer.CStr(), size) != size || !file.commit()) {
+        // Taken before cancelWriting, which puts its own text in its place.
+        const QString reason = file.errorString();
         file.cancelWriting();
-        qWarning() << "could not write" << path << file.errorString();
+        qWarning() << "could not write" << path << reason;
+        if (errorString)
+            *errorString = reason;
         return false;
     }
     return true;

@@ -1,13 +1,530 @@
+#include "itemview.h"
+#include "saveloop.h"
+#include "taskmodel.h"
+#include "treebuilder.h"
 #include "windowfixture.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QThread>
+#include <tinyxml2.h>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+// In the writer's own form, so that a backup of the unchanged tree equals it. Ids equal the
+// titles, since loading a note makes its id follow its first line.
+const QByteArray database =
+    "<task name=\"root\">\n"
+    "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\" text=\"Alpha\">\n"
+    "        <task name=\"Delta\" id=\"Delta\" flags=\"5\" text=\"Delta\"/>\n"
+    "    </task>\n"
+    "    <task name=\"Gamma\" id=\"Gamma\" flags=\"5\" text=\"Gamma\"/>\n"
+    "</task>\n";
+
+// The same tree after typing a second line "more" into Gamma.
+const QByteArray edited = QByteArray(database).replace("text=\"Gamma\"", "text=\"Gamma\nmore\"");
+
+// What another program (a sync, another machine) may leave: Gamma still there, the rest not.
+const QByteArray outside = "<task name=\"root\">\n"
+                           "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\" text=\"Alpha\"/>\n"
+                           "    <task name=\"Gamma\" id=\"Gamma\" flags=\"5\" text=\"Gamma\"/>\n"
+                           "    <task name=\"X\" id=\"X\" flags=\"5\" text=\"X\"/>\n"
+                           "</task>\n";
+
+const QString ourOutline = "Alpha\n  Delta\nGamma\n";
+const QString outsideOutline = "Alpha\nGamma\nX\n";
+
+// A round time well in the past: any rewrite by the program shows as a newer time.
+const QDateTime longAgo(QDate(2021, 3, 4), QTime(10, 20, 30));
+
+void setModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+QDateTime modified(const QString& path)
+{
+    return QFileInfo(path).lastModified();
+}
+
+// Starts the window on a database in a folder of its own, dated longAgo.
+MainWindow& startIn(WindowWorkspace& ws, const QString& databasePath)
+{
+    ws.writeFiles(database);
+    ws.write(databasePath, database);
+    setModified(ws.path(databasePath), longAgo);
+    QJsonObject current = ws.options;
+    current.insert("database", databasePath);
+    current.insert("img_dir", "img");
+    current.insert("sync_script", "sync.bat");
+    ws.write("settings.json", QJsonDocument(QJsonObject{{"current", current}}).toJson());
+    ws.window = std::make_unique<MainWindow>();
+    return *ws.window;
+}
+
+void typeSecondLine(WindowWorkspace& ws, const QString& itemId, const QString& line)
+{
+    ws.select(itemId);
+    QTextBrowser* text = ws.window->editor()->textEdit;
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, line);
+}
+
+// The two boxes of the watch, as the user reads them.
+QString questionText(const QDateTime& recorded, const QDateTime& now)
+{
+    return "Файл db.xml\nот " + recorded.toString(Qt::TextDate) +
+           "\n был изменен другой программой!\nв " + now.toString(Qt::TextDate) +
+           "\nРезервная копия сохранена в temp.xml \n\nПринять изменения?";
+}
+
+QString dateOnlyText(const QDateTime& recorded, const QDateTime& now)
+{
+    return "Изменилась дата db.xml\nc  " + recorded.toString(Qt::TextDate) + "\nна " +
+           now.toString(Qt::TextDate) + "\nСодержимое - неизменно\nРезервная копия сохранена в " +
+           "temp.xml";
+}
+
+// Makes a folder refuse new files, for root too: permission bits where they count, the
+// immutable attribute where they do not. Undone when it goes.
+class FolderRefusingFiles
+{
+public:
+    explicit FolderRefusingFiles(const QString& path) : path(path)
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            setImmutable(true);
+            return;
+        }
+#endif
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~FolderRefusingFiles()
+    {
+        release();
+    }
+
+    bool refuses() const
+    {
+        QFile probe(path + "/probe");
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+    void release()
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            setImmutable(false);
+            return;
+        }
+#endif
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    void setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+#endif
+    QString path;
+};
+
+// The version in a complete file of the save loop, or -1 when the file is not one.
+int completeVersion(const QByteArray& bytes)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
+        return -1;
+    static const QRegularExpression versionNote("id=\"version\" flags=\"5\" text=\"v(\\d+)\"");
+    const QRegularExpressionMatch match = versionNote.match(QString::fromUtf8(bytes));
+    if (!match.hasMatch())
+        return -1;
+    const int version = match.captured(1).toInt();
+    return bytes == saveLoopDatabase(version) ? version : -1;
+}
+
+} // namespace
 
 class TestSaving : public QObject
 {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void saveWritesOnlyChangedTrees();
+    void outsideChange_data();
+    void outsideChange();
+    void timerSuspensionsNest();
+    void failedSaveLosesNothing_data();
+    void failedSaveLosesNothing();
+    void tooDeepTreeNeverReplacesDatabase();
+    void killedWhileSavingLeavesWholeFile();
 };
+
+void TestSaving::saveWritesOnlyChangedTrees()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    QAction* save = ws.action("Сохранить");
+    QVERIFY(!save->isEnabled());
+
+    // Equal texts: the database file and its time are left alone. The action is disabled
+    // without changes; the exit and the sync runner save all the same.
+    ws.select("Alpha#0");
+    window.onSaveXml();
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), database);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+    QCOMPARE(modified(ws.path("db.xml")), longAgo);
+    QCOMPARE(settings.database_time, longAgo);
+
+    typeSecondLine(ws, "Gamma#0", "more");
+    QVERIFY(save->isEnabled());
+    QVERIFY(window.rootTask()->anyChanged());
+    save->trigger();
+    QCOMPARE(Workspace::read(ws.path("db.xml")), edited);
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), edited);
+    QVERIFY(modified(ws.path("db.xml")) > longAgo);
+    QCOMPARE(settings.database_time, modified(ws.path("db.xml")));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!window.rootTask()->anyChanged());
+    QVERIFY(!window.editor()->modifiedMark);
+    QVERIFY(!window.editor()->textEdit->document()->isUndoAvailable());
+
+    // The program's own replacement is no outside change.
+    window.watch();
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestSaving::outsideChange_data()
+{
+    QTest::addColumn<QByteArray>("rewrite"); // empty: only the date is touched
+    QTest::addColumn<bool>("keepTime");      // the rewrite keeps the recorded time
+    QTest::addColumn<bool>("editFirst");
+    QTest::addColumn<bool>("bySave"); // found by a save rather than by the watch
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("boxes"); // "question" or "date", in order
+    QTest::addColumn<bool>("outsideWins");
+
+    const QStringList question{"question"};
+    const QStringList date{"date"};
+    QTest::newRow("rewritten, Yes")
+        << outside << false << false << false << true << question << true;
+    QTest::newRow("rewritten, No")
+        << outside << false << false << false << false << question << false;
+    // Times in milliseconds can stay equal across quick rewrites; the size shows them.
+    QTest::newRow("rewritten within the same time")
+        << outside << true << false << false << true << question << true;
+    QTest::newRow("date only") << QByteArray() << false << false << false << true << date << false;
+    // The backup holds the edit, so the texts differ although only the date changed.
+    QTest::newRow("date only, unsaved edit, No")
+        << QByteArray() << false << true << false << false << question << false;
+    QTest::newRow("save after rewrite, Yes")
+        << outside << false << true << true << true << question << true;
+    QTest::newRow("save after rewrite, No")
+        << outside << false << true << true << false << question << false;
+    // Equal texts: the save writes nothing, and the next watch reports the date.
+    QTest::newRow("save after date only")
+        << QByteArray() << false << false << true << true << date << false;
+}
+
+void TestSaving::outsideChange()
+{
+    QFETCH(QByteArray, rewrite);
+    QFETCH(bool, keepTime);
+    QFETCH(bool, editFirst);
+    QFETCH(bool, bySave);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, outsideWins);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    const QString db = ws.path("db.xml");
+    ws.select("Gamma#0");
+    if (editFirst)
+        typeSecondLine(ws, "Gamma#0", "more");
+
+    if (!rewrite.isEmpty())
+        ws.write("db.xml", rewrite);
+    setModified(db, keepTime ? longAgo : longAgo.addSecs(60));
+    const QDateTime outsideTime = modified(db);
+    const QByteArray outsideBytes = Workspace::read(db);
+
+    prompt.answers = {answer};
+    if (bySave)
+        ws.action("Сохранить")->trigger();
+    else
+        window.onTimerWatch();
+    // Whatever the answer the next check is quiet, unless a save left a new date alone.
+    window.onTimerWatch();
+
+    QStringList expected;
+    for (const QString& box : boxes)
+        expected << "other |  | " + (box == "question" ? questionText(longAgo, outsideTime)
+                                                       : dateOnlyText(longAgo, outsideTime));
+    QCOMPARE(prompt.lines(), expected);
+    for (const ScriptedPrompt::Shown& box : prompt.shown)
+        QCOMPARE(box.icon, prompt::Icon::Information);
+    window.onTimerWatch();
+    QCOMPARE(prompt.shown.size(), boxes.size());
+
+    const QByteArray ours = editFirst ? edited : database;
+    if (outsideWins) {
+        QCOMPARE(Workspace::read(db), outsideBytes);
+        QCOMPARE(outline(window.rootTask()), outsideOutline);
+        // The program's version stays in the backup file.
+        QCOMPARE(Workspace::read(ws.path("temp.xml")), ours);
+    } else if (boxes == QStringList{"date"}) {
+        QCOMPARE(Workspace::read(db), outsideBytes);
+        QCOMPARE(modified(db), outsideTime);
+    } else {
+        QCOMPARE(Workspace::read(db), ours);
+        QCOMPARE(outline(window.rootTask()), ourOutline);
+        QVERIFY(!window.rootTask()->anyChanged());
+    }
+    QCOMPARE(settings.database_time, modified(db));
+    QCOMPARE(ws.currentId(), QString("Gamma#0"));
+}
+
+void TestSaving::timerSuspensionsNest()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.options = {{"watch_period", 1}, {"auto_save_period", 1}, {"auto_sync_period", 1}};
+    MainWindow& window = ws.start(database);
+    QTimer* timers[] = {window.timer(0), window.timer(1), window.timer(2)};
+    // The runner behind the sync timer is not under test here; its timer's signal is.
+    QObject::disconnect(timers[2], &QTimer::timeout, &window, nullptr);
+
+    window.lockTimers();
+    window.lockTimers();
+    window.unlockTimers();
+    for (QTimer* timer : timers)
+        QVERIFY(timer->signalsBlocked());
+    window.unlockTimers();
+    for (QTimer* timer : timers)
+        QVERIFY(!timer->signalsBlocked());
+
+    // A timer blocked before the outermost suspension is blocked after it.
+    timers[1]->blockSignals(true);
+    window.lockTimers();
+    window.lockTimers();
+    window.unlockTimers();
+    window.unlockTimers();
+    QVERIFY(timers[1]->signalsBlocked());
+    QVERIFY(!timers[0]->signalsBlocked());
+    timers[1]->blockSignals(false);
+
+    // Three deep, as in a run: the save meets an outside change and hands over to the watch,
+    // whose No answer saves again inside both suspensions.
+    typeSecondLine(ws, "Gamma#0", "more");
+    ws.write("db.xml", outside);
+    prompt.answers = {false};
+    window.onSaveXml();
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), edited);
+
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (QTimer* timer : timers) {
+        QVERIFY(!timer->signalsBlocked());
+        spies << std::make_shared<QSignalSpy>(timer, &QTimer::timeout);
+    }
+    QFile::remove(ws.path("temp.xml"));
+    for (const auto& spy : spies)
+        QTRY_VERIFY_WITH_TIMEOUT(spy->count() > 0, 10000);
+    // The auto-save slot ran as well, not just its signal.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ws.path("temp.xml")), 10000);
+    QCOMPARE(prompt.shown.size(), 1);
+}
+
+void TestSaving::failedSaveLosesNothing_data()
+{
+    QTest::addColumn<bool>("backupBlocked"); // else the database folder refuses new files
+    QTest::addColumn<QString>("trigger");    // "save", "exit" or "watch"
+    QTest::addColumn<QString>("textStart");
+
+    const QString backup = "Could not write the backup file ";
+    const QString database = "Could not replace the database file data/db.xml:\n";
+    QTest::newRow("backup location cannot exist") << true << "save" << backup;
+    QTest::newRow("backup location cannot exist, exit") << true << "exit" << backup;
+    // The question would promise a backup that is not there, and Yes would drop the edit.
+    QTest::newRow("backup location cannot exist, watch") << true << "watch" << backup;
+    QTest::newRow("database folder read-only") << false << "save" << database;
+    QTest::newRow("database folder read-only, exit") << false << "exit" << database;
+}
+
+void TestSaving::failedSaveLosesNothing()
+{
+    QFETCH(bool, backupBlocked);
+    QFETCH(QString, trigger);
+    QFETCH(QString, textStart);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "data/db.xml");
+    const QString db = ws.path("data/db.xml");
+    QAction* save = ws.action("Сохранить");
+    typeSecondLine(ws, "Gamma#0", "more");
+    if (trigger == "watch")
+        setModified(db, longAgo.addSecs(60));
+    const QDateTime dbTime = modified(db);
+
+    // A folder below a regular file cannot be made, by root neither.
+    ws.write("blocker", "a file");
+    const QString goodBackup = settings.temp_path;
+    if (backupBlocked)
+        settings.temp_path = ws.path("blocker/temp.xml");
+    FolderRefusingFiles folder(ws.path("data"));
+    if (backupBlocked)
+        folder.release();
+    else if (!folder.refuses())
+        QSKIP("this file system lets the database folder take new files");
+
+    if (trigger == "exit") {
+        ws.close();
+    } else {
+        if (trigger == "watch")
+            window.onTimerWatch();
+        else
+            save->trigger();
+        QVERIFY(save->isEnabled());
+        QVERIFY(itemsById.value("Gamma")->changed);
+        QCOMPARE(settings.database_time, longAgo);
+    }
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown[0].icon, prompt::Icon::Critical);
+    QCOMPARE(prompt.shown[0].title, QString("Save failed"));
+    const QString text = prompt.shown[0].text;
+    QVERIFY2(text.startsWith(textStart), qPrintable(text));
+    QVERIFY2(text.contains(settings.temp_path), qPrintable(text));
+    QCOMPARE(Workspace::read(db), database);
+    QCOMPARE(modified(db), dbTime);
+    if (!backupBlocked)
+        QCOMPARE(Workspace::read(settings.temp_path), edited);
+    if (trigger == "exit")
+        return;
+
+    // Once the cause is gone, the same tree saves; a pending outside date is saved over.
+    folder.release();
+    settings.temp_path = goodBackup;
+    prompt.answers = {false};
+    save->trigger();
+    QCOMPARE(prompt.shown.size(), trigger == "watch" ? 2 : 1);
+    QCOMPARE(Workspace::read(db), edited);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!window.rootTask()->anyChanged());
+}
+
+void TestSaving::tooDeepTreeNeverReplacesDatabase()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    QAction* save = ws.action("Сохранить");
+    typeSecondLine(ws, "Gamma#0", "more");
+    // Deeper than the reader opens, which the writer does not mind.
+    TaskModel* model = window.taskModel();
+    const QModelIndex gamma = model->indexOfTask(firstItem("Gamma"));
+    QModelIndex deepest = gamma;
+    for (int level = 0; level < 120; ++level)
+        deepest = model->insertNewSubTask(deepest, false);
+
+    save->trigger();
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown[0].icon, prompt::Icon::Critical);
+    const QString text = prompt.shown[0].text;
+    QVERIFY2(text.startsWith("The tree is nested too deeply to be read again "
+                             "(tinyxml2::XMLError=18)"),
+             qPrintable(text));
+    QVERIFY2(text.contains("Move the most deeply nested items up"), qPrintable(text));
+    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+    QCOMPARE(modified(ws.path("db.xml")), longAgo);
+    QCOMPARE(Workspace::read(ws.path("temp.xml")).count("<task"), 4 + 120);
+    QVERIFY(save->isEnabled());
+    QVERIFY(itemsById.value("Gamma")->changed);
+
+    model->removeRows(0, 1, gamma);
+    save->trigger();
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), edited);
+}
+
+void TestSaving::killedWhileSavingLeavesWholeFile()
+{
+    WindowWorkspace ws;
+    ws.writeFiles(saveLoopDatabase(0));
+    QProcess child;
+    child.setProgram(KBK_SAVELOOP);
+    child.setWorkingDirectory(ws.path("."));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo() << "seed" << seed;
+    QRandomGenerator random(seed);
+    qint64 savePeriod = 0; // milliseconds per save, measured on the first run
+    int lastVersion = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        child.start();
+        QVERIFY(child.waitForStarted(30000));
+        // Kill only once the loop is saving: a start-up writes nothing.
+        while (!child.readAllStandardOutput().contains('\n'))
+            QVERIFY2(child.waitForReadyRead(30000), child.readAllStandardError().constData());
+        if (!savePeriod) {
+            QElapsedTimer saving;
+            saving.start();
+            int seen = 0;
+            while (seen < 3) {
+                QVERIFY2(child.waitForReadyRead(30000), child.readAllStandardError().constData());
+                seen += child.readAllStandardOutput().count('\n');
+            }
+            savePeriod = qMax<qint64>(1, saving.elapsed() / seen);
+            qInfo() << "one save takes about" << savePeriod << "ms";
+        }
+        QThread::msleep(random.bounded(quint32(savePeriod * 2)));
+        QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
+        child.kill();
+        QVERIFY(child.waitForFinished(30000));
+
+        const int version = completeVersion(Workspace::read(ws.path("db.xml")));
+        QVERIFY2(version >= 0, "the database file is not one complete version");
+        QVERIFY(version >= lastVersion);
+        lastVersion = version;
+    }
+    qInfo() << "versions saved:" << lastVersion;
+    QVERIFY(lastVersion > 0);
+}
 
 QTEST_MAIN(TestSaving)
 #include "tst_saving.moc"
