@@ -1,5 +1,6 @@
 #include "taskmodel.h"
 
+#include "prompt.h"
 #include "settings.h"
 #include "task.h"
 #include "timesums.h"
@@ -293,11 +294,52 @@ void TaskModel::moveTaskLeft(QModelIndex index)
     moveOneRow(index, parent.parent(), parent.row() + 1);
 }
 
+namespace
+{
+
+// The nearest of the item and its ancestors that is a clone (not its note's first item), or
+// null. The database keeps nothing below a clone: a clone repeats its note's first place.
+const Task* enclosingClone(const Task* item)
+{
+    for (; item && item->parent; item = item->parent)
+        if (item->data->items.first() != item)
+            return item;
+    return nullptr;
+}
+
+bool holdsFirstItem(const Task* item)
+{
+    if (item->data->items.first() == item)
+        return true;
+    for (const Task* child : item->children)
+        if (holdsFirstItem(child))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QModelIndex TaskModel::moveTaskRight(QModelIndex index)
 {
     if (!index.isValid() || index.row() == 0)
         return {};
     const QModelIndex previous = this->index(index.row() - 1, 0, index.parent());
+    // A note's first place carries the note into the database; below a clone it would be lost
+    // at the next start, so such a move is refused.
+    const Task* moved = taskFromIndex(index);
+    if (const Task* clone = enclosingClone(taskFromIndex(previous));
+        clone && holdsFirstItem(moved)) {
+        const QString cloneName = clone->data->name;
+        prompt::warning(
+            "Cannot move",
+            "This place of \"" + cloneName +
+                "\" is a linked copy. The database keeps only what stands below the "
+                "first place of a note, so \"" +
+                moved->data->name +
+                "\" would be lost at the next start.\nMove it below the first place of \"" +
+                cloneName + "\" instead.");
+        return {};
+    }
     moveOneRow(index, previous, 0);
     return this->index(0, 0, previous);
 }

@@ -148,6 +148,7 @@ private slots:
     void pasteLinksIntoEveryPlaceOfTheTarget();
     void refusedLink_data();
     void refusedLink();
+    void moveIntoACloneKeepsTheNote();
     void moveLink_data();
     void moveLink();
     void remove_data();
@@ -310,6 +311,44 @@ void TestTreeCommands::move()
         QVERIFY(s.isExpanded(opened));
     QVERIFY(s.save()->isEnabled());
     QVERIFY(s.prompt.shown.isEmpty());
+}
+
+void TestTreeCommands::moveIntoACloneKeepsTheNote()
+{
+    Session s;
+    s.ws.select("Epsilon#0");
+    s.trigger("Переместить вправо");
+    s.trigger("Переместить вниз");
+    const QString beside = "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1) Epsilon#0)";
+    QCOMPARE(s.treeShape(), beside);
+
+    // Below the clone Beta#1 the note would not be written; the move is refused.
+    s.trigger("Переместить вправо");
+    QCOMPARE(s.treeShape(), beside);
+    QCOMPARE(s.prompt.lines(),
+             QStringList{"warning | Cannot move | This place of \"Beta\" is a linked copy. The "
+                         "database keeps only what stands below the first place of a note, so "
+                         "\"Epsilon\" would be lost at the next start.\nMove it below the first "
+                         "place of \"Beta\" instead."});
+    QCOMPARE(s.window->tree()->currentTask(), s.item("Epsilon#0"));
+
+    // A clone may go there: its note stays where its first place is.
+    s.ws.select("Delta#0");
+    s.trigger("Скопировать ссылку на заметку");
+    s.ws.select("Gamma#0");
+    s.trigger("Вставить ссылку на заметку");
+    s.ws.select("Delta#1");
+    s.trigger("Переместить вверх");
+    s.trigger("Переместить вправо");
+    QCOMPARE(s.prompt.shown.size(), 1);
+    QCOMPARE(s.item("Delta#1")->parent, s.item("Beta#1"));
+
+    // Every note comes back from the database; the clone's own row below Beta#1 does not,
+    // since a clone repeats its note's first place. Task rows are read before link rows.
+    s.trigger("Сохранить");
+    s.trigger("Отмена последних изменений");
+    QCOMPARE(s.treeShape(),
+             "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Epsilon#0 Beta#1(Lambda#1))");
 }
 
 void TestTreeCommands::pasteLinksIntoEveryPlaceOfTheTarget()
