@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages needed to build, run and test the program.
+# Installs the Debian/Ubuntu packages needed to build, run and test the program (git for the
+# sample synchronisation script and its test).
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libgl-dev)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libgl-dev git)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
