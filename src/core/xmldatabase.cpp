@@ -254,7 +254,9 @@ bool TaskModel::writeXml(const QString& path, QString* errorString)
 
     // Through a temporary file: a failed or short write leaves the old file whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+    // Unbuffered, so that the count checked is what reached the file: a short write on a full
+    // disk must not be committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered) ||
         file.write(printer.CStr(), size) != size || !file.commit()) {
         // Taken before cancelWriting, which puts its own text in its place.
         const QString reason = file.errorString();
