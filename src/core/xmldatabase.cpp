@@ -254,12 +254,21 @@ bool TaskModel::writeXml(const QString& path, QString* errorString)
 
     // Through a temporary file: a failed or short write leaves the old file whole.
     QSaveFile file(path);
+    QString reason;
     // Unbuffered, so that the count checked is what reached the file: a short write on a full
     // disk must not be committed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered) ||
-        file.write(printer.CStr(), size) != size || !file.commit()) {
-        // Taken before cancelWriting, which puts its own text in its place.
-        const QString reason = file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
+        reason = file.errorString();
+    } else if (const qint64 written = file.write(printer.CStr(), size); written != size) {
+        // A full disk is not always named by the error text.
+        reason = QString("only %1 of %2 bytes could be written (%3); is the disk full?")
+                     .arg(qMax(written, qint64(0)))
+                     .arg(size)
+                     .arg(file.errorString());
+    } else if (!file.commit()) {
+        reason = "could not put the new file in place: " + file.errorString();
+    }
+    if (!reason.isEmpty()) {
         file.cancelWriting();
         qWarning() << "could not write" << path << reason;
         if (errorString)
