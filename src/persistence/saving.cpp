@@ -44,10 +44,23 @@ bool changedOutside(const QFileInfo& now)
     return now.lastModified() != settings.database_time || now.size() != settings.database_size;
 }
 
+// Compared as texts, so that line ends written either way count as equal. Text mode only
+// turns "\r\n" into "\n", so equal bytes, or unequal bytes without a "\r", settle it at once;
+// decoding a large tree twice costs far more than reading it.
 bool sameText(const QString& first, const QString& second)
 {
     QFile a(first);
     QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytesA = a.readAll();
+    const QByteArray bytesB = b.readAll();
+    if (bytesA == bytesB)
+        return true;
+    if (!bytesA.contains('\r') && !bytesB.contains('\r'))
+        return false;
+    a.close();
+    b.close();
     if (!a.open(QIODevice::ReadOnly | QIODevice::Text) ||
         !b.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
