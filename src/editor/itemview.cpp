@@ -162,6 +162,10 @@ void ItemView::onAnchorClicked(const QUrl& url)
 {
     // A note may come from a synchronised copy: only web and mail links open unasked, since
     // other schemes can start programs on some desktops.
+    if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {
+        textEdit->scrollToAnchor(url.fragment()); // a link within the note
+        return;
+    }
     const QString scheme = url.scheme().toLower();
     QUrl target = url;
     if (url.isRelative())

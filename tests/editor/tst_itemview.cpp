@@ -315,6 +315,7 @@ void TestItemView::externalLinks_data()
     QTest::newRow("file, refused") << "file:///bin/sh" << false << true << false;
     QTest::newRow("file, allowed") << "file:///tmp/x.txt" << true << true << true;
     QTest::newRow("other scheme, refused") << "smb://host/share" << false << true << false;
+    QTest::newRow("within the note") << "#top" << false << false << false;
 }
 
 void TestItemView::externalLinks()
