@@ -183,20 +183,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     editMenu->addActions({undoAction, redoAction});
     editMenu->addSeparator();
     auto addEditEntry = [editMenu, this](const QString& text, const QKeySequence& keys,
-                                         void (ItemView::*slot)(), bool emptyIcon) {
-        QAction* entry = emptyIcon ? editMenu->addAction(QIcon(), text) : editMenu->addAction(text);
+                                         void (ItemView::*slot)()) {
+        QAction* entry = editMenu->addAction(text);
         entry->setShortcut(keys);
         connect(entry, &QAction::triggered, itemView, slot);
     };
     addEditEntry("&Переместить строку ввверх", QKeySequence(Qt::ALT | Qt::Key_Up),
-                 &ItemView::onAltUp, false);
+                 &ItemView::onAltUp);
     addEditEntry("&Переместить строку вниз", QKeySequence(Qt::ALT | Qt::Key_Down),
-                 &ItemView::onAltDown, false);
+                 &ItemView::onAltDown);
     editMenu->addSeparator();
-    addEditEntry("&Дата и время", QKeySequence(Qt::ALT | Qt::Key_0), &ItemView::onTimerNow, true);
-    addEditEntry("&Начало периода", QKeySequence(Qt::ALT | Qt::Key_1), &ItemView::onTimerStart,
-                 true);
-    addEditEntry("&Конец периода", QKeySequence(Qt::ALT | Qt::Key_2), &ItemView::onTimerStop, true);
+    addEditEntry("&Дата и время", QKeySequence(Qt::ALT | Qt::Key_0), &ItemView::onTimerNow);
+    addEditEntry("&Начало периода", QKeySequence(Qt::ALT | Qt::Key_1), &ItemView::onTimerStart);
+    addEditEntry("&Конец периода", QKeySequence(Qt::ALT | Qt::Key_2), &ItemView::onTimerStop);
 
     onReload();
     setWindowTitle(titleBase());

@@ -57,22 +57,17 @@ QString markText(const QString& head)
            QString::fromUtf8(weekdays[now.date().dayOfWeek() - 1]) + "]";
 }
 
-QCheckBox* newCheck(QWidget* parent)
-{
-    return new QCheckBox(parent);
-}
-
 } // namespace
 
 ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     : QWidget(parent), treeView(view), model(taskModel)
 {
-    taskCheck = newCheck(this);
+    taskCheck = new QCheckBox(this);
     taskLabel = new QLabel("task", this);
     taskLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    titleLockCheck = newCheck(this);
+    titleLockCheck = new QCheckBox(this);
     titleLockLabel = new QLabel("lock title", this);
-    passCheck = newCheck(this);
+    passCheck = new QCheckBox(this);
     passLabel = new QLabel("pass", this);
     passwordEdit = new QLineEdit(this);
     linkedWithLabel = new QLabel("linked with:", this);
@@ -84,9 +79,9 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     startButton = new QPushButton("start", this);
     stopButton = new QPushButton("stop", this);
     putImageButton = new QPushButton("put img", this);
-    readOnlyCheck = newCheck(this);
+    readOnlyCheck = new QCheckBox(this);
     readOnlyLabel = new QLabel("ReadOnly", this);
-    monoCheck = newCheck(this);
+    monoCheck = new QCheckBox(this);
     monoLabel = new QLabel("Mono", this);
     plainTextRadio = new QRadioButton("PlainText", this);
     plainTextRadio->setChecked(true);
@@ -101,9 +96,8 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     textEdit->document()->setUndoRedoEnabled(true);
 
     auto* flagsRow = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(taskCheck), static_cast<QWidget*>(taskLabel),
-                       static_cast<QWidget*>(titleLockCheck), static_cast<QWidget*>(titleLockLabel),
-                       static_cast<QWidget*>(passCheck), static_cast<QWidget*>(passLabel)})
+    for (QWidget* w : std::initializer_list<QWidget*>{taskCheck, taskLabel, titleLockCheck,
+                                                      titleLockLabel, passCheck, passLabel})
         flagsRow->addWidget(w, 0, Qt::AlignLeft);
     flagsRow->addWidget(passwordEdit, 0);
     flagsRow->addStretch(1);
@@ -116,10 +110,9 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     buttonsRow->setAlignment(Qt::AlignLeft);
 
     auto* viewRow = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(readOnlyCheck), static_cast<QWidget*>(readOnlyLabel),
-                       static_cast<QWidget*>(monoCheck), static_cast<QWidget*>(monoLabel),
-                       static_cast<QWidget*>(plainTextRadio), static_cast<QWidget*>(markDownRadio),
-                       static_cast<QWidget*>(htmlRadio)})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{readOnlyCheck, readOnlyLabel, monoCheck, monoLabel,
+                                         plainTextRadio, markDownRadio, htmlRadio})
         viewRow->addWidget(w);
     viewRow->setAlignment(Qt::AlignLeft);
 

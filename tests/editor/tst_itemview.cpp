@@ -107,8 +107,7 @@ void TestItemView::storeInEachViewMode()
     ws.start(database);
     ItemView* editor = ws.window->editor();
     ws.select(itemId);
-    editor->readOnlyCheck->click(); // Markdown and HTML notes with text open read-only
-    if (editor->readOnlyCheck->isChecked())
+    if (editor->readOnlyCheck->isChecked()) // a rendered note may be stored read-only
         editor->readOnlyCheck->click();
     typeAtEnd(editor, typed);
     ws.select("Empty#0");
