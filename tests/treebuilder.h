@@ -1,6 +1,7 @@
 #pragma once
 
 #include "task.h"
+#include "treelistener.h"
 
 #include <QAbstractItemModel>
 
@@ -13,9 +14,7 @@ inline TaskData* addNote(Task* parent, const QString& name, const QString& text 
     prototype.text = text;
     prototype.flags = flags;
     prototype.id = uniqueId(name);
-    TaskData* note = parent->addNoteUnderAllItems(prototype);
-    itemsById.insert(note->id, note);
-    return note;
+    return parent->addNoteUnderAllItems(prototype, unheard());
 }
 
 inline Task* firstItem(const QString& id)

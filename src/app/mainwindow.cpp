@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "busy.h"
 #include "itemview.h"
 #include "prompt.h"
 #include "proxymodel.h"
@@ -197,6 +198,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     addEditEntry("&Начало периода", QKeySequence(Qt::ALT | Qt::Key_1), &ItemView::onTimerStart);
     addEditEntry("&Конец периода", QKeySequence(Qt::ALT | Qt::Key_2), &ItemView::onTimerStop);
 
+    // A timer tick that finds another operation in progress is retried shortly.
+    retryTimer.setSingleShot(true);
+    retryTimer.setInterval(100);
+    connect(&retryTimer, &QTimer::timeout, this, &MainWindow::runDeferredTicks);
+
     onReload();
     setWindowTitle(titleBase());
 }
@@ -232,8 +238,15 @@ QModelIndex MainWindow::currentSourceIndex() const
 
 bool MainWindow::onOpen()
 {
-    itemView->onSaveEditor(treeView.currentTask());
-    model->writeXml(settings.temp_path);
+    const TimerSuspension suspension(this);
+    // Leaving a document saves it as the exit does; the backup file alone would be
+    // overwritten by the next document's tree.
+    if (!saveXml(true)) {
+        prompt::warning("Open", "The tree of " + settings.database +
+                                    " could not be saved, so it stays open.\nSave it "
+                                    "first, then open the other tree document.");
+        return false;
+    }
     settings.write();
     const QString path =
         prompt::openFileName(this, tr("Open tree document"), ".", tr("json Files (*.json)"));
@@ -263,6 +276,7 @@ void MainWindow::onAbout()
 
 void MainWindow::onSearchEdited()
 {
+    const busy::Scope busy;
     const QString text = searchEdit->text();
     itemView->onSaveEditor(treeView.currentTask());
     if (!text.isEmpty())
@@ -282,6 +296,7 @@ void MainWindow::onClearSearch()
 
 void MainWindow::onSort()
 {
+    const busy::Scope busy;
     sortByTitle(model, currentSourceIndex().parent());
     saveAction->setEnabled(true);
 }

@@ -70,8 +70,9 @@ private:
     void insertAfter(bool isTask);
     void insertBelow(bool isTask);
     void resetLinkActions();
-    // The full save; the watch's No answer has already settled an outside change.
-    void saveXml(bool askOnOutsideChange);
+    // The full save; the watch's No answer has already settled an outside change. True when
+    // the database file holds the tree afterwards (or no tree is loaded to be saved).
+    bool saveXml(bool askOnOutsideChange);
     // Empties the tree, reads the database file again and makes the item with this id current.
     void reloadTree(const QString& itemId);
 
@@ -110,7 +111,23 @@ private:
     QLineEdit* searchEdit = nullptr;
     QPersistentModelIndex linkSource;
 
-    // Timer suspensions nest; only the outermost one saves and restores the blocked states.
-    int timersLockDepth = 0;
-    bool timersBlockedBefore[3] = {false, false, false};
+    // Timer ticks that came while something else was in progress, run once it is over.
+    enum DeferredTick { WatchTick = 1, AutoSaveTick = 2, SyncTick = 4 };
+    bool deferredWhileBusy(DeferredTick tick);
+    void runDeferredTicks();
+    QTimer retryTimer;
+    int deferredTicks = 0;
+};
+
+// Suspends the window's timer slots for the length of a scope.
+class TimerSuspension
+{
+public:
+    explicit TimerSuspension(MainWindow* window) : window(window) { window->lockTimers(); }
+    ~TimerSuspension() { window->unlockTimers(); }
+    TimerSuspension(const TimerSuspension&) = delete;
+    TimerSuspension& operator=(const TimerSuspension&) = delete;
+
+private:
+    MainWindow* window;
 };

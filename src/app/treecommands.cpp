@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "busy.h"
 #include "itemview.h"
 #include "proxymodel.h"
 #include "settings.h"
@@ -13,7 +14,8 @@ namespace
 {
 
 // Only notes removed on purpose may take their image folders with them, so the flag is up
-// for exactly the length of the remove command, whichever way it ends.
+// for exactly the length of the remove command, whichever way it ends. Tree commands raise
+// the busy depth: the timer slots must not save or reload the tree while one runs.
 class RemovingScope
 {
 public:
@@ -27,6 +29,7 @@ public:
 
 void MainWindow::insertAfter(bool isTask)
 {
+    const busy::Scope busy;
     const QModelIndex added = model->insertNewTask(currentSourceIndex(), isTask);
     treeView.setCurrentIndex(proxyModel->mapFromSource(added));
     saveAction->setEnabled(true);
@@ -34,6 +37,7 @@ void MainWindow::insertAfter(bool isTask)
 
 void MainWindow::insertBelow(bool isTask)
 {
+    const busy::Scope busy;
     const QModelIndex added = model->insertNewSubTask(currentSourceIndex(), isTask);
     const QModelIndex shown = proxyModel->mapFromSource(added);
     treeView.expand(shown.parent());
@@ -70,24 +74,28 @@ void MainWindow::onInsertNewSubNote()
 
 void MainWindow::onMoveTaskUp()
 {
+    const busy::Scope busy;
     model->moveTaskUp(currentSourceIndex());
     saveAction->setEnabled(true);
 }
 
 void MainWindow::onMoveTaskDown()
 {
+    const busy::Scope busy;
     model->moveTaskDown(currentSourceIndex());
     saveAction->setEnabled(true);
 }
 
 void MainWindow::onMoveTaskLeft()
 {
+    const busy::Scope busy;
     model->moveTaskLeft(currentSourceIndex());
     saveAction->setEnabled(true);
 }
 
 void MainWindow::onMoveTaskRight()
 {
+    const busy::Scope busy;
     const QModelIndex moved = model->moveTaskRight(currentSourceIndex());
     treeView.expand(proxyModel->mapFromSource(moved).parent());
     saveAction->setEnabled(true);
@@ -104,6 +112,7 @@ void MainWindow::onCopyLinkTask()
 
 void MainWindow::onPasteLinkTask()
 {
+    const busy::Scope busy;
     const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
@@ -115,6 +124,7 @@ void MainWindow::onPasteLinkTask()
 
 void MainWindow::onMoveLinkTask()
 {
+    const busy::Scope busy;
     const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
     if (!added) {
         // Nothing is taken away then; but a target note that stands in several places may
@@ -135,6 +145,7 @@ void MainWindow::onMoveLinkTask()
 
 void MainWindow::onRemoveTask()
 {
+    const busy::Scope busy;
     const QModelIndex index = currentSourceIndex();
     if (!index.isValid())
         return;

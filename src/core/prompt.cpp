@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include "busy.h"
+
 #include <QDebug>
 
 namespace prompt
@@ -11,6 +13,7 @@ Handler* currentHandler = nullptr;
 
 bool show(const Box& box)
 {
+    const busy::Scope busy;
     if (currentHandler)
         return currentHandler->show(box);
     qDebug().noquote() << "box:" << box.title << "|" << box.text;
@@ -51,6 +54,7 @@ bool askYesNo(Icon icon, const QString& title, const QString& text, bool default
 QString openFileName(QObject* parent, const QString& caption, const QString& dir,
                      const QString& filter)
 {
+    const busy::Scope busy;
     if (currentHandler)
         return currentHandler->openFileName({parent, caption, dir, filter});
     qDebug().noquote() << "open file dialog:" << caption;

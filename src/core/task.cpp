@@ -10,10 +10,18 @@
 QMap<QString, TaskData*> itemsById;
 bool removingFlag = false;
 
+namespace
+{
+// Notes that lost their last item during a removal; their folders are looked at once the
+// removal is over, so that no question is asked while the tree is half changed.
+QStringList removedNoteIds;
+} // namespace
+
 void resetTaskGlobals()
 {
     itemsById.clear();
     removingFlag = false;
+    removedNoteIds.clear();
 }
 
 QString folderName(QString text)
@@ -57,6 +65,16 @@ void removeImageFolder(const QString& noteId)
         folder.removeRecursively();
 }
 
+void removeFoldersOfRemovedNotes()
+{
+    while (!removedNoteIds.isEmpty()) {
+        const QString id = removedNoteIds.takeFirst();
+        // A note of the same id may have come into the tree meanwhile; the folder is its own.
+        if (!itemsById.contains(id))
+            removeImageFolder(id);
+    }
+}
+
 // Moves can place an item of a note below another item of the same note; such an item dies
 // with its ancestor and must not be destroyed a second time.
 QList<Task*> outermost(const QList<Task*>& items)
@@ -92,11 +110,7 @@ Task::Task(Task* parent, TaskData* note)
 
 Task::~Task()
 {
-    while (!children.isEmpty()) {
-        Task* last = children.takeLast();
-        last->parent = nullptr;
-        delete last;
-    }
+    destroyChildrenUnheard();
     data->items.removeOne(this);
     if (parent) {
         parent->children.removeOne(this);
@@ -104,7 +118,7 @@ Task::~Task()
     }
     if (data->items.isEmpty()) {
         if (removingFlag)
-            removeImageFolder(data->id);
+            removedNoteIds.append(data->id);
         // With duplicate ids in a file the table may hold another note under this id.
         if (itemsById.value(data->id) == data)
             itemsById.remove(data->id);
@@ -146,10 +160,8 @@ bool Task::refusesChild(const TaskData* note) const
     return false;
 }
 
-Task* Task::addChild(TaskData* note, int row)
+Task* Task::addChildUnheard(TaskData* note, int row)
 {
-    if (!note || refusesChild(note))
-        return nullptr;
     auto* item = new Task(this, note);
     if (row < 0 || row > children.size())
         children.append(item);
@@ -157,38 +169,79 @@ Task* Task::addChild(TaskData* note, int row)
         children.insert(row, item);
     const Task* first = note->items.first();
     if (first != item)
-        for (int i = 0; i < first->children.size(); ++i)
-            item->addChild(first->children.at(i)->data, -1);
+        for (int i = 0; i < first->children.size(); ++i) {
+            TaskData* below = first->children.at(i)->data;
+            if (!item->refusesChild(below))
+                item->addChildUnheard(below, -1);
+        }
     return item;
 }
 
-TaskData* Task::addNoteUnderAllItems(const TaskData& prototype)
+Task* Task::addChild(TaskData* note, int row, TreeListener& listener)
+{
+    if (!note || refusesChild(note))
+        return nullptr;
+    const int at = row < 0 || row > children.size() ? int(children.size()) : row;
+    listener.beginInsert(this, at, at);
+    Task* item = addChildUnheard(note, at);
+    listener.endInsert();
+    return item;
+}
+
+TaskData* Task::addNoteUnderAllItems(const TaskData& prototype, TreeListener& listener, int row)
 {
     auto* note = new TaskData(prototype);
     note->items.clear();
-    for (Task* p : data->items)
-        p->children.append(new Task(p, note));
+    // With duplicate ids in a file the later note takes the entry; the earlier stays in the tree.
+    itemsById.insert(note->id, note);
+    const QList<Task*> places = data->items;
+    for (Task* p : places) {
+        const int at = row < 0 || row > p->children.size() ? int(p->children.size()) : row;
+        listener.beginInsert(p, at, at);
+        p->children.insert(at, new Task(p, note));
+        listener.endInsert();
+    }
     return note;
 }
 
-Task* Task::addLinkUnderAllItems(Task* source, const Hooks& hooks)
+Task* Task::addLinkUnderAllItems(Task* source, TreeListener& listener)
 {
     Task* result = nullptr;
     const QList<Task*> places = data->items;
     for (Task* p : places) {
         if (p->children.contains(source))
             continue;
-        if (p->refusesChild(source->data)) {
-            result = nullptr;
-            continue;
-        }
-        if (hooks.aboutToInsert)
-            hooks.aboutToInsert(p, p->childCount());
-        result = p->addChild(source->data, -1);
-        if (hooks.inserted)
-            hooks.inserted();
+        result = p->addChild(source->data, -1, listener);
     }
     return result;
+}
+
+bool Task::moveChild(int row, Task* destination, int position, TreeListener& listener)
+{
+    Task* item = child(row);
+    if (!item || !destination)
+        return false;
+    for (const Task* up = destination; up; up = up->parent)
+        if (up == item)
+            return false;
+    const int count = int(destination->children.size()) - (destination == this ? 1 : 0);
+    const int at = qBound(0, position, count);
+    if (destination == this && at == row)
+        return false;
+    // Qt counts the destination before the item leaves its place.
+    const int destinationRow = destination == this && at > row ? at + 1 : at;
+    if (!listener.beginMove(this, row, destination, destinationRow))
+        return false;
+    children.removeAt(row);
+    destination->children.insert(at, item);
+    item->parent = destination;
+    // A shown row keeps the path to it open, as a search leaves it; otherwise the proxy
+    // would map the row below a parent it hides.
+    if (item->visible)
+        for (Task* up = destination; up && !up->visible; up = up->parent)
+            up->visible = true;
+    listener.endMove();
+    return true;
 }
 
 QList<Task*> Task::itemsRemovedWith(int row) const
@@ -201,32 +254,66 @@ QList<Task*> Task::itemsRemovedWith(int row) const
     return {c};
 }
 
-bool Task::removeChildAt(int row, const Hooks& hooks)
+bool Task::removeChildAt(int row, TreeListener& listener)
 {
-    const QList<Task*> doomed = itemsRemovedWith(row);
-    if (doomed.isEmpty())
+    if (!child(row))
         return false;
     if (data->items.size() > 1)
         prompt::information("Info1", "The note is removed from every place where its parent "
                                      "stands, so that all of them stay alike.");
-    destroyItems(doomed, hooks);
+    // Listed only after the box: nothing may hold on to items while it is open.
+    const QList<Task*> doomed = itemsRemovedWith(row);
+    if (doomed.isEmpty())
+        return false;
+    destroyItems(doomed, listener);
     return true;
 }
 
-void Task::destroyItems(const QList<Task*>& items, const Hooks& hooks)
+bool Task::removeChildren(int row, int count, TreeListener& listener)
+{
+    if (count <= 0 || row < 0 || row + count > children.size())
+        return false;
+    if (data->items.size() > 1) {
+        for (int i = 0; i < count; ++i)
+            removeChildAt(row, listener);
+        return true;
+    }
+    listener.beginRemove(this, row, row + count - 1);
+    for (int i = row + count - 1; i >= row; --i) {
+        Task* item = children.takeAt(i);
+        item->parent = nullptr;
+        delete item;
+    }
+    listener.endRemove();
+    removeFoldersOfRemovedNotes();
+    return true;
+}
+
+void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
 {
     const QList<Task*> doomed = outermost(items);
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         Task* item = *it;
-        if (hooks.aboutToDestroy)
-            hooks.aboutToDestroy(item);
-        if (item->parent) {
-            item->parent->children.removeAt(item->row());
+        if (Task* parent = item->parent) {
+            const int row = item->row();
+            listener.beginRemove(parent, row, row);
+            parent->children.removeAt(row);
             item->parent = nullptr;
+            delete item;
+            listener.endRemove();
+        } else {
+            delete item;
         }
-        delete item;
-        if (hooks.destroyed)
-            hooks.destroyed();
+    }
+    removeFoldersOfRemovedNotes();
+}
+
+void Task::destroyChildrenUnheard()
+{
+    while (!children.isEmpty()) {
+        Task* last = children.takeLast();
+        last->parent = nullptr;
+        delete last;
     }
 }
 

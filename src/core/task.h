@@ -4,9 +4,8 @@
 #include <QMap>
 #include <QString>
 
-#include <functional>
-
 class Task;
+class TreeListener;
 
 // One note: the content shared by every item that shows it.
 class TaskData
@@ -59,28 +58,29 @@ public:
     int childCount() const { return children.size(); }
     int row() const;
 
-    // Called around each row that an operation adds or takes away, so that a model can
-    // announce it under its own parent.
-    struct Hooks {
-        std::function<void(Task* parent, int row)> aboutToInsert;
-        std::function<void()> inserted;
-        std::function<void(Task* item)> aboutToDestroy;
-        std::function<void()> destroyed;
-    };
-
-    // Whether addChild would refuse the note here: a second child of it, or a cycle.
+    // Every change of the tree's structure goes through these operations and is told to the
+    // listener, so that a model announces each row it adds, moves or takes away.
     bool refusesChild(const TaskData* note) const;
-    Task* addChild(TaskData* note, int row);
-    TaskData* addNoteUnderAllItems(const TaskData& prototype);
-    Task* addLinkUnderAllItems(Task* source, const Hooks& hooks = {});
+    Task* addChild(TaskData* note, int row, TreeListener& listener);
+    // Enters the new note in the table of items by id.
+    TaskData* addNoteUnderAllItems(const TaskData& prototype, TreeListener& listener, int row = -1);
+    Task* addLinkUnderAllItems(Task* source, TreeListener& listener);
+    // Moves the child at the row below the destination, to the position it has there once
+    // the child has left its place; false when nothing moves.
+    bool moveChild(int row, Task* destination, int position, TreeListener& listener);
 
     // The items that removeChildAt(row) destroys: the child alone, or every item of its note
     // when this item's note stands in several places. Empty when the row is out of range.
     QList<Task*> itemsRemovedWith(int row) const;
-    bool removeChildAt(int row, const Hooks& hooks = {});
+    bool removeChildAt(int row, TreeListener& listener);
+    // Removes count children from the row on; under a note that stands in one place as one
+    // announced range.
+    bool removeChildren(int row, int count, TreeListener& listener);
     // Destroys the items with their subtrees, last first; an item inside another one of the
     // list goes with that one.
-    static void destroyItems(const QList<Task*>& items, const Hooks& hooks = {});
+    static void destroyItems(const QList<Task*>& items, TreeListener& listener);
+    // Destroys every child without telling anyone: for a model that resets as a whole.
+    void destroyChildrenUnheard();
 
     void refreshId();
     bool anyChanged() const;
@@ -91,6 +91,24 @@ public:
 
 private:
     Task(Task* parent, TaskData* note);
+    Task* addChildUnheard(TaskData* note, int row);
+};
+
+// Told of every change of the tree's structure, around the change, so that a model can keep
+// its views in step. Rows are positions in the parent's children.
+class TreeListener
+{
+public:
+    virtual void beginInsert(Task* parent, int first, int last) = 0;
+    virtual void endInsert() = 0;
+    virtual void beginRemove(Task* parent, int first, int last) = 0;
+    virtual void endRemove() = 0;
+    // The destination row is counted before the item leaves its place; false refuses the move.
+    virtual bool beginMove(Task* from, int row, Task* to, int destinationRow) = 0;
+    virtual void endMove() = 0;
+
+protected:
+    ~TreeListener() = default;
 };
 
 // The table of notes by note id, process-wide. Does not own its notes.

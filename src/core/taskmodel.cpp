@@ -162,8 +162,44 @@ Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
     return readOnly;
 }
 
+void TaskModel::Announcer::beginInsert(Task* parent, int first, int last)
+{
+    if (!resetting)
+        model->beginInsertRows(model->indexOfTask(parent), first, last);
+}
+
+void TaskModel::Announcer::endInsert()
+{
+    if (!resetting)
+        model->endInsertRows();
+}
+
+void TaskModel::Announcer::beginRemove(Task* parent, int first, int last)
+{
+    if (!resetting)
+        model->beginRemoveRows(model->indexOfTask(parent), first, last);
+}
+
+void TaskModel::Announcer::endRemove()
+{
+    if (!resetting)
+        model->endRemoveRows();
+}
+
+bool TaskModel::Announcer::beginMove(Task* from, int row, Task* to, int destinationRow)
+{
+    return resetting || model->beginMoveRows(model->indexOfTask(from), row, row,
+                                             model->indexOfTask(to), destinationRow);
+}
+
+void TaskModel::Announcer::endMove()
+{
+    if (!resetting)
+        model->endMoveRows();
+}
+
 // Besides the row asked for, the new note appears under every other item of the parent's
-// note; each of those rows is announced under its own parent.
+// note; the tree announces each of those rows under its own parent.
 bool TaskModel::insertRows(int row, int count, const QModelIndex& parent)
 {
     Task* p = taskFromIndex(parent);
@@ -171,15 +207,7 @@ bool TaskModel::insertRows(int row, int count, const QModelIndex& parent)
         TaskData prototype;
         prototype.name = "temp task";
         prototype.id = uniqueId(prototype.name);
-        auto* note = new TaskData(prototype);
-        itemsById.insert(note->id, note);
-        const QList<Task*> places = p->data->items;
-        for (Task* q : places) {
-            const int at = row < 0 || row > q->childCount() ? q->childCount() : row;
-            beginInsertRows(indexOfTask(q), at, at);
-            q->addChild(note, row);
-            endInsertRows();
-        }
+        p->addNoteUnderAllItems(prototype, announcer, row);
     }
     return true;
 }
@@ -188,44 +216,37 @@ bool TaskModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (count == 0)
         return false;
-    Task* p = taskFromIndex(parent);
-    const Task::Hooks hooks = removalHooks();
-    for (int i = 0; i < count; ++i)
-        p->removeChildAt(row, hooks);
-    return true;
+    return taskFromIndex(parent)->removeChildren(row, count, announcer);
 }
 
-// Every item that goes is announced under its own parent, clones in other places included.
-Task::Hooks TaskModel::removalHooks()
-{
-    Task::Hooks hooks;
-    hooks.aboutToDestroy = [this](Task* item) {
-        const int r = item->row();
-        beginRemoveRows(indexOfTask(item->parent), r, r);
-    };
-    hooks.destroyed = [this] { endRemoveRows(); };
-    return hooks;
-}
-
+// The destination child is a position in the list after the item has left its place.
 bool TaskModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
                          const QModelIndex& destinationParent, int destinationChild)
 {
     Task* from = taskFromIndex(sourceParent);
     Task* to = taskFromIndex(destinationParent);
-    for (int i = 0; i < count; ++i) {
-        Task* item = from->child(sourceRow + i);
-        if (!item)
-            break;
-        from->children.removeAt(sourceRow + i);
-        to->children.insert(qBound(0, destinationChild, int(to->children.size())), item);
-        item->parent = to;
-        // A shown row keeps the path to it open, as a search leaves it; otherwise the proxy
-        // would map the row below a parent it hides.
-        if (item->visible)
-            for (Task* up = to; up && !up->visible; up = up->parent)
-                up->visible = true;
+    bool moved = false;
+    for (int i = 0; i < count; ++i)
+        moved |= from->moveChild(sourceRow + i, to, destinationChild, announcer);
+    return moved;
+}
+
+void TaskModel::clearChanged()
+{
+    QList<const Task*> bold;
+    QList<const Task*> pending{rootTask};
+    while (!pending.isEmpty()) {
+        const Task* item = pending.takeLast();
+        if (item->data->changed && item != rootTask)
+            bold.append(item);
+        for (const Task* child : item->children)
+            pending.append(child);
     }
-    return true;
+    rootTask->clearChanged();
+    for (const Task* item : bold) {
+        const QModelIndex index = indexOfTask(item);
+        emit dataChanged(index, index, {Qt::FontRole});
+    }
 }
 
 QModelIndex TaskModel::insertOneRow(int row, const QModelIndex& parent, bool isTask)
@@ -262,14 +283,11 @@ void TaskModel::moveOneRow(const QModelIndex& index, const QModelIndex& destinat
 {
     const QModelIndex sourceParent = index.parent();
     const int row = index.row();
-    // beginMoveRows counts the destination before the removal, moveRows after it.
+    // The destination row is counted before the removal, moveRows counts after it.
     const int insertAt = sourceParent == destinationParent && destinationRow > row
                              ? destinationRow - 1
                              : destinationRow;
-    if (!beginMoveRows(sourceParent, row, row, destinationParent, destinationRow))
-        return;
     moveRows(sourceParent, row, 1, destinationParent, insertAt);
-    endMoveRows();
 }
 
 void TaskModel::moveTaskUp(QModelIndex index)
@@ -354,14 +372,14 @@ void TaskModel::removeItemOnly(const QModelIndex& index)
     Task* item = taskFromIndex(index);
     if (item == rootTask)
         return;
-    Task::destroyItems({item}, removalHooks());
+    Task::destroyItems({item}, announcer);
 }
 
 void TaskModel::onCtrlDeleteKey(QModelIndex index)
 {
     if (!index.isValid())
         return;
-    Task::destroyItems(taskFromIndex(index)->data->items, removalHooks());
+    Task::destroyItems(taskFromIndex(index)->data->items, announcer);
 }
 
 Task* TaskModel::linkSubTask(QModelIndex parentIndex, QModelIndex linkIndex)
@@ -369,11 +387,7 @@ Task* TaskModel::linkSubTask(QModelIndex parentIndex, QModelIndex linkIndex)
     if (!parentIndex.isValid())
         return nullptr;
     Task* parent = taskFromIndex(parentIndex);
-    Task* link = taskFromIndex(linkIndex);
-    Task::Hooks hooks;
-    hooks.aboutToInsert = [this](Task* p, int row) { beginInsertRows(indexOfTask(p), row, row); };
-    hooks.inserted = [this] { endInsertRows(); };
-    return parent->addLinkUnderAllItems(link, hooks);
+    return parent->addLinkUnderAllItems(taskFromIndex(linkIndex), announcer);
 }
 
 void TaskModel::onDataChanged(QModelIndex, QModelIndex, QList<int>) {}

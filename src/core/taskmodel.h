@@ -33,10 +33,14 @@ public:
     // note, even where the parent's note stands in several places.
     void removeItemOnly(const QModelIndex& index);
 
+    // Empties the tree and reads the database file into it, as one reset of the model.
     // Returns false on success and true on failure.
     bool readXml();
     // Returns true when the whole tree reached the file; otherwise gives the reason.
     bool writeXml(const QString& path, QString* errorString = nullptr);
+
+    // Clears every note's changed flag and repaints the rows that showed it.
+    void clearChanged();
 
     Task* root() const { return rootTask; }
     bool isLoaded() const { return loaded; }
@@ -62,8 +66,25 @@ private:
     QModelIndex insertOneRow(int row, const QModelIndex& parent, bool isTask);
     void moveOneRow(const QModelIndex& index, const QModelIndex& destinationParent,
                     int destinationRow);
-    Task::Hooks removalHooks();
+
+    // Announces to the views what the tree tells; quiet while the model resets as a whole.
+    class Announcer : public TreeListener
+    {
+    public:
+        explicit Announcer(TaskModel* model) : model(model) {}
+        void beginInsert(Task* parent, int first, int last) override;
+        void endInsert() override;
+        void beginRemove(Task* parent, int first, int last) override;
+        void endRemove() override;
+        bool beginMove(Task* from, int row, Task* to, int destinationRow) override;
+        void endMove() override;
+        bool resetting = false;
+
+    private:
+        TaskModel* model;
+    };
 
     Task* rootTask;
     bool loaded = false;
+    Announcer announcer{this};
 };

@@ -2,15 +2,18 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "xmldocument.h"
+
+#include "busy.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 #include <tinyxml2.h>
-
-#include <cstdio>
 
 using namespace tinyxml2;
 
@@ -51,25 +54,32 @@ TaskData noteFromElement(const XMLElement* element)
     return note;
 }
 
-void readTasks(const XMLElement* element, Task* parent)
+// The reader fills the tree during a reset of the model, so nothing is announced row by row;
+// boxes wait until the reset is over, since a box runs the event loop and the views must not
+// look at a half-built tree.
+struct Reading {
+    TreeListener& listener;
+    QStringList duplicates;
+};
+
+void readTasks(const XMLElement* element, Task* parent, Reading& reading)
 {
     for (const XMLElement* e = element->FirstChildElement("task"); e;
          e = e->NextSiblingElement("task")) {
         const TaskData prototype = noteFromElement(e);
         if (itemsById.contains(prototype.id))
-            prompt::critical("Error in XML", "duplicate ID:" + prototype.id);
-        TaskData* note = parent->addNoteUnderAllItems(prototype);
-        itemsById.insert(note->id, note);
-        readTasks(e, note->items.last());
+            reading.duplicates.append(prototype.id);
+        TaskData* note = parent->addNoteUnderAllItems(prototype, reading.listener);
+        readTasks(e, note->items.last(), reading);
     }
 }
 
-void readLinks(const XMLElement* element, Task* parent)
+void readLinks(const XMLElement* element, Task* parent, Reading& reading)
 {
     for (const XMLElement* e = element->FirstChildElement("task"); e;
          e = e->NextSiblingElement("task")) {
         if (const TaskData* note = itemsById.value(noteIdOf(e)))
-            readLinks(e, note->items.first());
+            readLinks(e, note->items.first(), reading);
     }
     for (const XMLElement* e = element->FirstChildElement("link"); e;
          e = e->NextSiblingElement("link")) {
@@ -79,119 +89,91 @@ void readLinks(const XMLElement* element, Task* parent)
             continue;
         const QList<Task*> places = parent->data->items;
         for (Task* q : places)
-            q->addChild(target, -1);
+            q->addChild(target, -1, reading.listener);
     }
 }
 
-// tinyxml2 stops silently at a stray end tag on the top level and accepts several top-level
-// elements; saving such a half-read tree would overwrite the file with less than it held.
-// Finds whether the first element is followed by anything but white space, comments and
-// processing instructions.
-bool hasContentAfterRootElement(const QByteArray& bytes)
-{
-    const qsizetype n = bytes.size();
-    int depth = 0;
-    bool rootSeen = false;
-    qsizetype i = 0;
-    while (i < n) {
-        const bool afterRoot = rootSeen && depth == 0;
-        const char c = bytes.at(i);
-        if (c != '<') {
-            if (afterRoot && !QChar::isSpace(uchar(c)))
-                return true;
-            ++i;
-            continue;
-        }
-        qsizetype end = -1;
-        if (bytes.mid(i, 4) == "<!--") {
-            end = bytes.indexOf("-->", i + 4);
-            i = end < 0 ? n + 1 : end + 3;
-        } else if (bytes.mid(i, 2) == "<?") {
-            end = bytes.indexOf("?>", i + 2);
-            i = end < 0 ? n + 1 : end + 2;
-        } else if (afterRoot) {
-            return true;
-        } else if (bytes.mid(i, 9) == "<![CDATA[") {
-            end = bytes.indexOf("]]>", i + 9);
-            i = end < 0 ? n + 1 : end + 3;
-        } else if (bytes.mid(i, 2) == "</") {
-            end = bytes.indexOf('>', i);
-            --depth;
-            i = end < 0 ? n + 1 : end + 1;
-        } else {
-            // A start tag; attribute values may hold '>' and '/'.
-            char quote = 0;
-            end = i + 1;
-            for (; end < n; ++end) {
-                const char ch = bytes.at(end);
-                if (quote) {
-                    if (ch == quote)
-                        quote = 0;
-                } else if (ch == '"' || ch == '\'') {
-                    quote = ch;
-                } else if (ch == '>') {
-                    break;
-                }
-            }
-            if (end >= n)
-                return true;
-            if (bytes.at(end - 1) != '/')
-                ++depth;
-            rootSeen = true;
-            i = end + 1;
-        }
-        if (i > n || depth < 0)
-            return true;
-    }
-    return false;
-}
+// A few boxes say which ids are taken twice; a file with thousands of them must not bring a
+// box for each.
+constexpr int maxDuplicateBoxes = 3;
 
-// Accepts only a document whose top level holds one element, besides a declaration,
-// comments and white space, and nothing after it.
-bool isWholeDocument(const XMLDocument& doc, const QByteArray& bytes)
+void reportDuplicates(const QStringList& ids)
 {
-    int elements = 0;
-    for (const XMLNode* node = doc.FirstChild(); node; node = node->NextSibling()) {
-        if (node->ToElement())
-            ++elements;
-        else if (const XMLText* text = node->ToText()) {
-            if (!QByteArray(text->Value()).trimmed().isEmpty())
-                return false;
-        } else if (!node->ToComment() && !node->ToDeclaration())
-            return false;
-    }
-    return elements == 1 && !hasContentAfterRootElement(bytes);
-}
-
-FILE* openFile(const QString& path, const char* mode)
-{
-#ifdef Q_OS_WIN
-    return _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()),
-                   reinterpret_cast<const wchar_t*>(QString::fromLatin1(mode).utf16()));
-#else
-    return std::fopen(path.toUtf8().constData(), mode);
-#endif
+    const int shown = qMin(int(ids.size()), maxDuplicateBoxes);
+    for (int i = 0; i < shown; ++i)
+        prompt::critical("Error in XML", "duplicate ID:" + ids.at(i));
+    if (ids.size() <= shown)
+        return;
+    for (int i = shown; i < ids.size(); ++i)
+        qDebug().noquote() << "duplicate ID:" << ids.at(i);
+    prompt::critical("Error in XML",
+                     QString("%1 more duplicate IDs in %2 (listed in the debug output). Every "
+                             "note was read; a link to such an ID shows the last note that "
+                             "has it.")
+                         .arg(ids.size() - shown)
+                         .arg(settings.database));
 }
 
 XMLError loadDocument(XMLDocument& doc, const QString& path)
 {
-    FILE* file = openFile(path, "rb");
-    if (!file)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return XML_ERROR_FILE_NOT_FOUND;
-    const XMLError error = doc.LoadFile(file);
-    std::fclose(file);
-    if (error != XML_SUCCESS)
-        return error;
-    QFile again(path);
-    if (!again.open(QIODevice::ReadOnly) || !isWholeDocument(doc, again.readAll()))
-        return XML_ERROR_PARSING;
-    return XML_SUCCESS;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return XML_ERROR_FILE_READ_ERROR;
+    file.close();
+    return parseDatabase(doc, std::move(bytes));
 }
 
-void writeItem(XMLDocument& doc, XMLElement* parent, const Task* item)
+// A note is written in full at one place and as a link everywhere else. That place is its
+// first item when the walk of the written tree reaches it; removals and moves can leave a
+// note's first item below a link, where nothing is written, and then it is the first place
+// the walk meets. Nothing else in this map: most trees need no entry.
+using FullPlaces = QHash<const TaskData*, const Task*>;
+
+bool isFullPlace(const Task* item, const FullPlaces& moved)
+{
+    return moved.value(item->data, item->data->items.first()) == item;
+}
+
+void findPlaces(const Task* item, const FullPlaces& moved, QSet<const TaskData*>& written,
+                FullPlaces& firstMet)
+{
+    for (const Task* child : item->children) {
+        if (isFullPlace(child, moved)) {
+            written.insert(child->data);
+            findPlaces(child, moved, written, firstMet);
+        } else if (!firstMet.contains(child->data)) {
+            firstMet.insert(child->data, child);
+        }
+    }
+}
+
+// Each round writes a stranded note in full where the walk met it first; that opens the
+// subtree there to the walk, which may meet further stranded notes.
+FullPlaces placesOfStrandedNotes(const Task* root)
+{
+    FullPlaces moved;
+    for (;;) {
+        QSet<const TaskData*> written;
+        FullPlaces firstMet;
+        findPlaces(root, moved, written, firstMet);
+        bool more = false;
+        for (auto it = firstMet.cbegin(); it != firstMet.cend(); ++it)
+            if (!written.contains(it.key())) {
+                moved.insert(it.key(), it.value());
+                more = true;
+            }
+        if (!more)
+            return moved;
+    }
+}
+
+void writeItem(XMLDocument& doc, XMLElement* parent, const Task* item, const FullPlaces& moved)
 {
     const TaskData* note = item->data;
-    if (note->items.first() != item) {
+    if (!isFullPlace(item, moved)) {
         XMLElement* link = doc.NewElement("link");
         link->SetAttribute("with", note->id.toUtf8().constData());
         parent->InsertEndChild(link);
@@ -211,29 +193,48 @@ void writeItem(XMLDocument& doc, XMLElement* parent, const Task* item)
         element->SetAttribute("text", note->text.toUtf8().constData());
     parent->InsertEndChild(element);
     for (const Task* child : item->children)
-        writeItem(doc, element, child);
+        writeItem(doc, element, child, moved);
 }
 
 } // namespace
 
 bool TaskModel::readXml()
 {
+    const busy::Scope busy;
+    // Off until the read has succeeded: nothing may save a half-read tree over the file.
+    loaded = false;
+    // Taken before the file is read: a change made meanwhile is then seen by the next watch.
+    const QFileInfo before(settings.database);
+    const QDateTime time = before.lastModified();
+    const qint64 size = before.size();
+
+    beginResetModel();
+    announcer.resetting = true;
+    rootTask->destroyChildrenUnheard();
+    itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     const XMLError error = loadDocument(doc, settings.database);
+    Reading reading{announcer, {}};
+    if (error == XML_SUCCESS) {
+        const XMLElement* top = doc.FirstChildElement();
+        if (top->FindAttribute("name"))
+            rootTask->data->name = attribute(top, "name");
+        readTasks(top, rootTask, reading);
+        readLinks(top, rootTask, reading);
+    }
+    doc.Clear();
+    announcer.resetting = false;
+    endResetModel();
+
     if (error != XML_SUCCESS) {
         prompt::critical("Error in XML",
                          "Error tinyxml2::XMLError=" + QString::number(int(error)) +
                              "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml");
-        loaded = false;
         return true;
     }
-    const XMLElement* top = doc.FirstChildElement();
-    if (top->FindAttribute("name"))
-        rootTask->data->name = attribute(top, "name");
-    readTasks(top, rootTask);
-    readLinks(top, rootTask);
-    settings.database_time = QFileInfo(settings.database).lastModified();
-    settings.database_size = QFileInfo(settings.database).size();
+    reportDuplicates(reading.duplicates);
+    settings.database_time = time;
+    settings.database_size = size;
     loaded = true;
     emit saveChanged(false);
     return false;
@@ -245,8 +246,9 @@ bool TaskModel::writeXml(const QString& path, QString* errorString)
     XMLElement* top = doc.NewElement("task");
     doc.InsertFirstChild(top);
     top->SetAttribute("name", rootTask->data->name.toUtf8().constData());
+    const FullPlaces moved = placesOfStrandedNotes(rootTask);
     for (const Task* child : rootTask->children)
-        writeItem(doc, top, child);
+        writeItem(doc, top, child, moved);
 
     XMLPrinter printer(nullptr, false);
     doc.Print(&printer);

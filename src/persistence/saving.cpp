@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "busy.h"
 #include "itemview.h"
 #include "prompt.h"
 #include "proxymodel.h"
@@ -17,6 +18,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextStream>
+#include <utility>
 
 #include <tinyxml2.h>
 
@@ -166,38 +168,53 @@ bool replaceDatabaseFromBackup()
 
 } // namespace
 
+// A suspension keeps the timer slots from running inside an operation; a tick that falls
+// into it is deferred until the outermost suspension (or box, or read) is over.
 void MainWindow::lockTimers()
 {
     QMutexLocker locker(&timersMutex);
-    QTimer* timers[] = {&watchTimer, &autoSaveTimer, &syncTimer};
-    if (timersLockDepth++ == 0)
-        for (int i = 0; i < 3; ++i)
-            timersBlockedBefore[i] = timers[i]->signalsBlocked();
-    for (QTimer* timer : timers)
-        timer->blockSignals(true);
+    busy::raise();
 }
 
 void MainWindow::unlockTimers()
 {
     QMutexLocker locker(&timersMutex);
-    if (timersLockDepth == 0) {
-        qWarning() << "unlockTimers without lockTimers";
+    busy::lower();
+}
+
+bool MainWindow::deferredWhileBusy(DeferredTick tick)
+{
+    if (busy::depth() == 0)
+        return false;
+    deferredTicks |= tick;
+    if (!retryTimer.isActive())
+        retryTimer.start();
+    return true;
+}
+
+void MainWindow::runDeferredTicks()
+{
+    if (busy::depth() > 0) {
+        retryTimer.start();
         return;
     }
-    if (--timersLockDepth > 0)
-        return;
-    QTimer* timers[] = {&watchTimer, &autoSaveTimer, &syncTimer};
-    for (int i = 0; i < 3; ++i)
-        timers[i]->blockSignals(timersBlockedBefore[i]);
+    const int ticks = std::exchange(deferredTicks, 0);
+    if (ticks & WatchTick)
+        onTimerWatch();
+    if (ticks & AutoSaveTick)
+        onSaveTmp();
+    if (ticks & SyncTick)
+        onSync();
 }
 
 void MainWindow::onSaveTmp()
 {
-    lockTimers();
+    if (deferredWhileBusy(AutoSaveTick))
+        return;
+    const TimerSuspension suspension(this);
     itemView->onSaveEditor(treeView.currentTask());
     // A failure is logged by the writer; the next full save reports it to the user.
     model->writeXml(settings.temp_path);
-    unlockTimers();
 }
 
 void MainWindow::onSaveXml()
@@ -205,9 +222,9 @@ void MainWindow::onSaveXml()
     saveXml(true);
 }
 
-void MainWindow::saveXml(bool askOnOutsideChange)
+bool MainWindow::saveXml(bool askOnOutsideChange)
 {
-    lockTimers();
+    const TimerSuspension suspension(this);
     itemView->onSaveEditor(treeView.currentTask());
 
     // The changed flags and the editor's undo history are cleared only once the tree is
@@ -223,8 +240,8 @@ void MainWindow::saveXml(bool askOnOutsideChange)
         // Another program wrote the file since: the watch asks whose version wins, and its
         // No answer comes back here to save over the file.
         watch();
-        unlockTimers();
-        return;
+        return model->isLoaded() && !root->anyChanged() &&
+               !changedOutside(QFileInfo(settings.database));
     } else {
         saved = replaceDatabaseFromBackup();
     }
@@ -234,21 +251,27 @@ void MainWindow::saveXml(bool askOnOutsideChange)
         QTextDocument* document = itemView->textEdit->document();
         document->setUndoRedoEnabled(false);
         document->setUndoRedoEnabled(true);
-        root->clearChanged();
+        model->clearChanged();
     }
     saveAction->setEnabled(!saved || root->anyChanged());
-    unlockTimers();
+    return saved;
 }
 
 void MainWindow::onTimerWatch()
 {
-    lockTimers();
+    if (deferredWhileBusy(WatchTick))
+        return;
+    const TimerSuspension suspension(this);
     watch();
-    unlockTimers();
 }
 
 void MainWindow::watch()
 {
+    // Without a tree read from the file there is nothing to compare, keep or save over it;
+    // the reload action reads it again.
+    if (!model->isLoaded())
+        return;
+    const TimerSuspension suspension(this);
     const QFileInfo now(settings.database);
     if (!changedOutside(now))
         return;
@@ -291,16 +314,19 @@ void MainWindow::watch()
 
 void MainWindow::reloadTree(const QString& itemId)
 {
-    // Emptying the tree moves the view's current row onto the remaining siblings, and each
-    // move records that row in start_id; it must name what was current before.
+    const TimerSuspension suspension(this);
+    // The reset leaves no row current, and taking one records it in start_id; that must name
+    // what was current before.
     const QString startId = settings.start_id;
-    model->removeRows(0, model->rowCount(), QModelIndex());
-    itemsById.clear();
     model->readXml();
     qDebug() << "inv:proxyModel->invalidate()";
     if (proxyModel)
         proxyModel->invalidate();
     settings.start_id = startId;
+    // Without a tree there is no note to edit.
+    itemView->setEnabled(model->isLoaded());
+    if (!model->isLoaded())
+        itemView->onLoadEditor(nullptr);
     treeView.focus2(itemId);
 }
 

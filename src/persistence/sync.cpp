@@ -69,6 +69,8 @@ QString cmdArguments(const QString& script, const QString& argument)
 
 void MainWindow::onSync()
 {
+    if (deferredWhileBusy(SyncTick))
+        return;
     lockTimers();
     onSaveXml();
 

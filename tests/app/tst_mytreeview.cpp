@@ -38,9 +38,9 @@ private slots:
         addNote(root, "P2");
         addNote(root, "P3");
         TaskData* s = addNote(firstItem("P1"), "S");
-        QVERIFY(firstItem("P2")->addChild(s, -1));
-        QVERIFY(firstItem("P1")->removeChildAt(0));
-        QVERIFY(firstItem("P3")->addChild(s, -1));
+        QVERIFY(firstItem("P2")->addChild(s, -1, unheard()));
+        QVERIFY(firstItem("P1")->removeChildAt(0, unheard()));
+        QVERIFY(firstItem("P3")->addChild(s, -1, unheard()));
         addNote(firstItem("P1"), "Deep");
         addNote(firstItem("Deep"), "Deeper");
 

@@ -80,7 +80,7 @@ private slots:
         TaskData* shared = addNote(firstItem("Report"), "Shared AbC");
         addNote(firstItem("Work"), "Other", "holds ABC in its text");
         addNote(root, "Home");
-        QVERIFY(firstItem("Home")->addChild(shared, -1));
+        QVERIFY(firstItem("Home")->addChild(shared, -1, unheard()));
         TaskData* secret = addNote(firstItem("Home"), "Secret", "U2VhbGVkIHRleHQ=");
         secret->setFlag(TaskData::PassFlag, true);
 
@@ -120,7 +120,7 @@ private slots:
         addNote(firstItem("P"), "b");
         addNote(firstItem("P"), "a");
         addNote(root, "Q");
-        QVERIFY(firstItem("Q")->addChild(itemsById.value("P"), -1));
+        QVERIFY(firstItem("Q")->addChild(itemsById.value("P"), -1, unheard()));
         QAbstractItemModelTester tester(model.get(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
 

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "treelistener.h"
 
 #include <QSet>
 
@@ -60,7 +61,7 @@ private:
     static Task* place(const QString& name, Task* parent)
     {
         if (TaskData* known = itemsById.value(name)) {
-            Task* clone = parent->addChild(known, -1);
+            Task* clone = parent->addChild(known, -1, unheard());
             if (!clone)
                 qFatal("shape links %s where it is refused", qPrintable(name));
             return clone;
@@ -68,8 +69,7 @@ private:
         TaskData prototype;
         prototype.name = name;
         prototype.id = name;
-        TaskData* note = parent->addNoteUnderAllItems(prototype);
-        itemsById.insert(name, note);
+        TaskData* note = parent->addNoteUnderAllItems(prototype, unheard());
         for (Task* item : note->items)
             if (item->parent == parent)
                 return item;
@@ -158,9 +158,9 @@ private slots:
     void itemIdsAreNotRenumbered()
     {
         Tree t("abc,A(abc),B");
-        QVERIFY(t.root->removeChildAt(0)); // abc#0
+        QVERIFY(t.root->removeChildAt(0, unheard())); // abc#0
         QCOMPARE(t.note("abc")->items.first(), t["abc#1"]);
-        Task* again = t["B#0"]->addChild(t.note("abc"), -1);
+        Task* again = t["B#0"]->addChild(t.note("abc"), -1, unheard());
         QVERIFY(again);
         QCOMPARE(again->id, "abc#1");
         QCOMPARE(outline(t.root.get()), "A#0(abc#1),B#0(abc#1)");
@@ -204,7 +204,7 @@ private slots:
 
         Tree t(shape);
         const QString before = outline(t.root.get());
-        Task* item = t[under]->addChild(t.note(note), row);
+        Task* item = t[under]->addChild(t.note(note), row, unheard());
         if (expected.isEmpty()) {
             QVERIFY(!item);
             QCOMPARE(outline(t.root.get()), before);
@@ -252,15 +252,8 @@ private slots:
         if (!dropFirst.isEmpty())
             delete t[dropFirst];
         const QSet<const Task*> before = items(t.root.get());
-        QStringList announced;
-        int inserted = 0;
-        Task::Hooks hooks;
-        hooks.aboutToInsert = [&](Task* parent, int row) {
-            announced << parent->id + ":" + QString::number(row);
-        };
-        hooks.inserted = [&] { ++inserted; };
-
-        Task* item = t[target]->addLinkUnderAllItems(t[source], hooks);
+        ListenerLog log;
+        Task* item = t[target]->addLinkUnderAllItems(t[source], log);
         QCOMPARE(outline(t.root.get()), expected);
         QCOMPARE(item ? item->id : QString(), result);
         checkConsistent(t.root.get());
@@ -269,11 +262,11 @@ private slots:
         QStringList made;
         for (const Task* c : items(t.root.get()))
             if (!before.contains(c) && before.contains(c->parent))
-                made << c->parent->id + ":" + QString::number(c->row());
+                made << "+" + ListenerLog::place(c->parent, c->row(), c->row());
         made.sort();
-        announced.sort();
-        QCOMPARE(announced, made);
-        QCOMPARE(inserted, made.size());
+        log.events.sort();
+        QCOMPARE(log.events, made);
+        QCOMPARE(log.open, 0);
     }
 
     void removeChildAt_data()
@@ -292,9 +285,9 @@ private slots:
         row("row -1", "A(B)", "A#0", -1, "", {});
         row("row past the end", "A(B)", "A#0", 1, "", {});
         row("parent in one place: only the child", "A(B(C)),X(B)", "A#0", 0, "A#0,X#0(B#1(C#1))",
-            {"A#0:0"});
+            {"-A#0:0-0"});
         row("parent in two places: every item of the note", "P(C(D)),Q(P),R(C)", "P#1", 0,
-            "P#0,Q#0(P#1),R#0", {"P#0:0", "P#1:0", "R#0:0"});
+            "P#0,Q#0(P#1),R#0", {"-P#0:0-0", "-P#1:0-0", "-R#0:0-0"});
     }
     void removeChildAt()
     {
@@ -306,20 +299,13 @@ private slots:
 
         Tree t(shape);
         const QString before = outline(t.root.get());
-        QStringList seen;
-        int destroyed = 0;
-        Task::Hooks hooks;
-        hooks.aboutToDestroy = [&](Task* item) {
-            seen << item->parent->id + ":" + QString::number(item->row());
-        };
-        hooks.destroyed = [&] { ++destroyed; };
-
-        QCOMPARE(t[parent]->removeChildAt(row, hooks), !expected.isEmpty());
+        ListenerLog log;
+        QCOMPARE(t[parent]->removeChildAt(row, log), !expected.isEmpty());
         QCOMPARE(outline(t.root.get()), expected.isEmpty() ? before : expected);
         checkConsistent(t.root.get());
-        seen.sort();
-        QCOMPARE(seen, announced);
-        QCOMPARE(destroyed, announced.size());
+        log.events.sort();
+        QCOMPARE(log.events, announced);
+        QCOMPARE(log.open, 0);
 
         // Only when the parent stands in several places do the other places lose the note.
         const bool info = t[parent]->data->items.size() > 1;
@@ -342,7 +328,7 @@ private slots:
         y1->children.append(x0);
         QCOMPARE(outline(t.root.get()), "P#0,Q#0(P#1(X#1(Y#1(X#0(Y#0)))))");
 
-        QVERIFY(t["P#1"]->removeChildAt(0));
+        QVERIFY(t["P#1"]->removeChildAt(0, unheard()));
         QCOMPARE(outline(t.root.get()), "P#0,Q#0(P#1)");
         checkConsistent(t.root.get());
     }
@@ -359,9 +345,8 @@ private slots:
         // death of the earlier one.
         TaskData prototype;
         prototype.id = "d";
-        TaskData* first = t.root->addNoteUnderAllItems(prototype);
-        TaskData* second = t.root->addNoteUnderAllItems(prototype);
-        itemsById.insert("d", second);
+        TaskData* first = t.root->addNoteUnderAllItems(prototype, unheard());
+        TaskData* second = t.root->addNoteUnderAllItems(prototype, unheard());
         delete first->items.first();
         QCOMPARE(itemsById.value("d"), second);
         delete second->items.first();
@@ -431,7 +416,7 @@ private slots:
         const QString id = QString(noteId).replace("@", workspace->path("."));
         ::changeNoteId("X", id);
         removingFlag = removing;
-        QVERIFY(t.root->removeChildAt(0));
+        QVERIFY(t.root->removeChildAt(0, unheard()));
         removingFlag = false;
 
         QCOMPARE(prompts->shown.size(), asked ? 1 : 0);

@@ -49,7 +49,7 @@ private:
         TaskData* b = addNote(firstItem("A"), "B");
         addNote(b->items.first(), "C");
         addNote(root, "D");
-        QVERIFY(firstItem("D")->addChild(b, -1));
+        QVERIFY(firstItem("D")->addChild(b, -1, unheard()));
         addNote(root, "E");
     }
 

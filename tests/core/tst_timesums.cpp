@@ -153,7 +153,7 @@ private slots:
         TaskData* a = addNote(task->items.first(), "a");
         TaskData* sub = addNote(task->items.first(), "sub");
         sub->time = 30;
-        QVERIFY(a->items.first()->addChild(sub, -1));
+        QVERIFY(a->items.first()->addChild(sub, -1, unheard()));
         QCOMPARE(::plannedText(task->items.first()), QString("0 (30)"));
     }
 };

@@ -1,5 +1,6 @@
 #include "taskmodel.h"
 #include "testsupport.h"
+#include "treelistener.h"
 
 #include <QSignalSpy>
 
@@ -217,16 +218,16 @@ private slots:
         prototype.flags = 0x85;
         prototype.cost = 3;
         prototype.text = "Alpha\nSee \"Delta\" & <Gamma>";
-        TaskData* alpha = db.root->addNoteUnderAllItems(prototype);
+        TaskData* alpha = db.root->addNoteUnderAllItems(prototype, unheard());
         prototype = TaskData();
         prototype.name = "Delta";
         prototype.id = "Delta";
-        TaskData* delta = alpha->items.first()->addNoteUnderAllItems(prototype);
+        TaskData* delta = alpha->items.first()->addNoteUnderAllItems(prototype, unheard());
         prototype.name = "Gamma";
         prototype.id = "Gamma";
         prototype.flags = 0x04;
-        TaskData* gamma = db.root->addNoteUnderAllItems(prototype);
-        QVERIFY(gamma->items.first()->addChild(delta, -1));
+        TaskData* gamma = db.root->addNoteUnderAllItems(prototype, unheard());
+        QVERIFY(gamma->items.first()->addChild(delta, -1, unheard()));
 
         workspace->write("out.xml", QByteArray(4096, 'x')); // a longer old file goes entirely
         QCOMPARE(db.written(), golden);
@@ -458,7 +459,7 @@ private slots:
         Database db;
         QVERIFY(!db.read("<task name=\"old\">\n    <task name=\"A\"/>\n</task>\n"));
         QVERIFY(db.model->isLoaded());
-        QVERIFY(db.root->removeChildAt(0));
+        QVERIFY(db.root->removeChildAt(0, unheard()));
         QVERIFY(itemsById.isEmpty());
         QSignalSpy saveChanged(db.model, &TaskModel::saveChanged);
 

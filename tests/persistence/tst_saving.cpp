@@ -326,24 +326,16 @@ void TestSaving::timerSuspensionsNest()
     // The runner behind the sync timer is not under test here; its timer's signal is.
     QObject::disconnect(timers[2], &QTimer::timeout, &window, nullptr);
 
+    // A tick inside a suspension waits for the outermost one to end, and then runs.
+    QFile::remove(ws.path("temp.xml"));
     window.lockTimers();
     window.lockTimers();
     window.unlockTimers();
-    for (QTimer* timer : timers)
-        QVERIFY(timer->signalsBlocked());
+    window.onSaveTmp();
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(ws.path("temp.xml")));
     window.unlockTimers();
-    for (QTimer* timer : timers)
-        QVERIFY(!timer->signalsBlocked());
-
-    // A timer blocked before the outermost suspension is blocked after it.
-    timers[1]->blockSignals(true);
-    window.lockTimers();
-    window.lockTimers();
-    window.unlockTimers();
-    window.unlockTimers();
-    QVERIFY(timers[1]->signalsBlocked());
-    QVERIFY(!timers[0]->signalsBlocked());
-    timers[1]->blockSignals(false);
+    QTRY_VERIFY(QFile::exists(ws.path("temp.xml")));
 
     // Three deep, as in a run: the save meets an outside change and hands over to the watch,
     // whose No answer saves again inside both suspensions.
@@ -355,10 +347,8 @@ void TestSaving::timerSuspensionsNest()
     QCOMPARE(Workspace::read(ws.path("db.xml")), edited);
 
     QList<std::shared_ptr<QSignalSpy>> spies;
-    for (QTimer* timer : timers) {
-        QVERIFY(!timer->signalsBlocked());
+    for (QTimer* timer : timers)
         spies << std::make_shared<QSignalSpy>(timer, &QTimer::timeout);
-    }
     QFile::remove(ws.path("temp.xml"));
     for (const auto& spy : spies)
         QTRY_VERIFY_WITH_TIMEOUT(spy->count() > 0, 10000);

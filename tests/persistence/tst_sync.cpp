@@ -1,3 +1,4 @@
+#include "busy.h"
 #include "itemview.h"
 #include "settings.h"
 #include "sync.h"
@@ -59,11 +60,8 @@ public:
     QByteArray log() const { return read(path("kbk.log")); }
     void sync() const { action("Синхронизация ")->trigger(); }
 
-    bool timersBlocked() const
-    {
-        return window->timer(0)->signalsBlocked() || window->timer(1)->signalsBlocked() ||
-               window->timer(2)->signalsBlocked();
-    }
+    // Whether a timer tick now would still be deferred.
+    static bool timersBlocked() { return busy::depth() > 0; }
 };
 
 // Records besides each box whether the timers were held while it was shown: a real box runs
@@ -71,18 +69,15 @@ public:
 class HeldPrompt : public ScriptedPrompt
 {
 public:
-    explicit HeldPrompt(const SyncWorkspace& ws) : ws(ws) {}
+    explicit HeldPrompt(const SyncWorkspace&) {}
     bool show(const prompt::Box& box) override
     {
-        held.append(ws.window->timer(0)->signalsBlocked() &&
-                    ws.window->timer(1)->signalsBlocked() && ws.window->timer(2)->signalsBlocked());
+        // The box itself raises the depth once; the run holds it besides.
+        held.append(busy::depth() >= 2);
         return ScriptedPrompt::show(box);
     }
 
     QList<bool> held;
-
-private:
-    const SyncWorkspace& ws;
 };
 
 QString errorBox(int code, const QString& output)
