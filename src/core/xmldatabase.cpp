@@ -126,13 +126,18 @@ XMLError loadDocument(XMLDocument& doc, const QString& path)
     return parseDatabase(doc, std::move(bytes));
 }
 
-// A note is written in full at one place and as a link everywhere else. That place is its
-// first item when the walk of the written tree reaches it; removals and moves can leave a
-// note's first item below a link, where nothing is written, and then it is the first place
-// the walk meets. Nothing else in this map: most trees need no entry.
+// Each note is written in full once, as a "task" element, and as a "link" at every other
+// place; the reader gives each clone the subtree of the full place again.
+//
+// The full place is the note's first item when the walk of the written tree (which does not
+// go below links) reaches it, so that such files come out as they always have. Removals and
+// moves can leave a first item below a link; the note is then written in full at the first
+// place where the walk meets it. A note that stands only below links (clones that differ
+// after moves) is written in full at the end of the element of the note whose link hides it,
+// so that it comes back under every clone of that note rather than being lost.
 using FullPlaces = QHash<const TaskData*, const Task*>;
 
-bool isFullPlace(const Task* item, const FullPlaces& moved)
+bool isFirstFullPlace(const Task* item, const FullPlaces& moved)
 {
     return moved.value(item->data, item->data->items.first()) == item;
 }
@@ -141,7 +146,7 @@ void findPlaces(const Task* item, const FullPlaces& moved, QSet<const TaskData*>
                 FullPlaces& firstMet)
 {
     for (const Task* child : item->children) {
-        if (isFullPlace(child, moved)) {
+        if (isFirstFullPlace(child, moved)) {
             written.insert(child->data);
             findPlaces(child, moved, written, firstMet);
         } else if (!firstMet.contains(child->data)) {
@@ -150,9 +155,9 @@ void findPlaces(const Task* item, const FullPlaces& moved, QSet<const TaskData*>
     }
 }
 
-// Each round writes a stranded note in full where the walk met it first; that opens the
-// subtree there to the walk, which may meet further stranded notes.
-FullPlaces placesOfStrandedNotes(const Task* root)
+// Each round moves a note whose first item the walk missed to the first place where it met
+// the note; that opens the subtree there to the walk, which may meet further such notes.
+FullPlaces movedFullPlaces(const Task* root)
 {
     FullPlaces moved;
     for (;;) {
@@ -170,31 +175,73 @@ FullPlaces placesOfStrandedNotes(const Task* root)
     }
 }
 
-void writeItem(XMLDocument& doc, XMLElement* parent, const Task* item, const FullPlaces& moved)
+class TreeWriter
 {
-    const TaskData* note = item->data;
-    if (!isFullPlace(item, moved)) {
-        XMLElement* link = doc.NewElement("link");
-        link->SetAttribute("with", note->id.toUtf8().constData());
-        parent->InsertEndChild(link);
-        return;
+public:
+    TreeWriter(XMLDocument& doc, const Task* root) : doc(doc), moved(movedFullPlaces(root)) {}
+
+    void write(XMLElement* parent, const Task* item, bool firstMeetingIsFull = false)
+    {
+        const TaskData* note = item->data;
+        const bool full = !written.contains(note) &&
+                          (firstMeetingIsFull || isFirstFullPlace(item, moved));
+        if (!full) {
+            XMLElement* link = doc.NewElement("link");
+            link->SetAttribute("with", note->id.toUtf8().constData());
+            parent->InsertEndChild(link);
+            if (!item->children.isEmpty())
+                links.append(item);
+            return;
+        }
+        XMLElement* element = doc.NewElement("task");
+        if (note->time != 0)
+            element->SetAttribute("time",
+                                  QString::number(note->time, 'g', 2).toUtf8().constData());
+        element->SetAttribute("name", note->name.toUtf8().constData());
+        if (!note->view.isEmpty())
+            element->SetAttribute("view", note->view.toUtf8().constData());
+        element->SetAttribute("id", note->id.toUtf8().constData());
+        element->SetAttribute("flags", QString::number(note->flags, 16).toUtf8().constData());
+        if (note->cost != 0)
+            element->SetAttribute("cost", note->cost);
+        if (!note->text.isEmpty())
+            element->SetAttribute("text", note->text.toUtf8().constData());
+        parent->InsertEndChild(element);
+        written.insert(note);
+        elements.insert(note, element);
+        for (const Task* child : item->children)
+            write(element, child, firstMeetingIsFull);
     }
-    XMLElement* element = doc.NewElement("task");
-    if (note->time != 0)
-        element->SetAttribute("time", QString::number(note->time, 'g', 2).toUtf8().constData());
-    element->SetAttribute("name", note->name.toUtf8().constData());
-    if (!note->view.isEmpty())
-        element->SetAttribute("view", note->view.toUtf8().constData());
-    element->SetAttribute("id", note->id.toUtf8().constData());
-    element->SetAttribute("flags", QString::number(note->flags, 16).toUtf8().constData());
-    if (note->cost != 0)
-        element->SetAttribute("cost", note->cost);
-    if (!note->text.isEmpty())
-        element->SetAttribute("text", note->text.toUtf8().constData());
-    parent->InsertEndChild(element);
-    for (const Task* child : item->children)
-        writeItem(doc, element, child, moved);
-}
+
+    // Writes the notes that stand only below links; see above.
+    void writeHiddenNotes()
+    {
+        for (int i = 0; i < links.size(); ++i) {
+            const Task* link = links.at(i);
+            for (const Task* child : link->children)
+                writeHidden(elements.value(link->data), child);
+        }
+    }
+
+private:
+    void writeHidden(XMLElement* host, const Task* item)
+    {
+        if (!host)
+            return;
+        if (!written.contains(item->data)) {
+            write(host, item, true);
+            return;
+        }
+        for (const Task* child : item->children)
+            writeHidden(elements.value(item->data), child);
+    }
+
+    XMLDocument& doc;
+    const FullPlaces moved;
+    QSet<const TaskData*> written;
+    QHash<const TaskData*, XMLElement*> elements;
+    QList<const Task*> links; // written as links, with items below them
+};
 
 } // namespace
 
@@ -246,9 +293,10 @@ bool TaskModel::writeXml(const QString& path, QString* errorString)
     XMLElement* top = doc.NewElement("task");
     doc.InsertFirstChild(top);
     top->SetAttribute("name", rootTask->data->name.toUtf8().constData());
-    const FullPlaces moved = placesOfStrandedNotes(rootTask);
+    TreeWriter writer(doc, rootTask);
     for (const Task* child : rootTask->children)
-        writeItem(doc, top, child, moved);
+        writer.write(top, child);
+    writer.writeHiddenNotes();
 
     XMLPrinter printer(nullptr, false);
     doc.Print(&printer);

@@ -224,7 +224,11 @@ void ItemView::refreshControls(const TaskData* note)
     taskCheck->setChecked(note->hasFlag(TaskData::TaskFlag));
     titleLockCheck->setChecked(note->hasFlag(TaskData::TitleLockedFlag));
     monoCheck->setChecked(note->hasFlag(TaskData::MonospaceFlag));
+    showLinks(note);
+}
 
+void ItemView::showLinks(const TaskData* note)
+{
     QString links;
     if (note->items.size() > 1) {
         for (const Task* item : note->items)
@@ -257,6 +261,7 @@ void ItemView::onLoadEditor(Task* currTask)
             textEdit->setPlainText(note->text);
             setEditingEnabled(false);
             passwordEdit->setEnabled(true);
+            showLinks(note);
             return;
         }
         passwordEdit->setEnabled(false);
@@ -281,8 +286,10 @@ void ItemView::onLoadEditor(Task* currTask)
     } else {
         plainTextRadio->setChecked(true);
         monoCheck->setEnabled(true);
-        if (!defaultCharFormat.isValid())
+        if (!defaultCharFormatTaken) {
             defaultCharFormat = textEdit->currentCharFormat();
+            defaultCharFormatTaken = true;
+        }
         if (note->hasFlag(TaskData::MonospaceFlag)) {
             QTextCharFormat mono = defaultCharFormat;
             mono.setProperty(QTextFormat::FontFamilies, QStringList{"monospace"});
@@ -301,6 +308,7 @@ void ItemView::onLoadEditor(Task* currTask)
                            QTextCursor::MoveAnchor);
         textEdit->setTextCursor(cursor);
     }
+    showLinks(note);
 }
 
 void ItemView::onSaveEditor(Task* currTask)

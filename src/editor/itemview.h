@@ -93,6 +93,10 @@ public slots:
 private:
     void onAnchorClicked(const QUrl& url);
     void refreshControls(const TaskData* note);
+    // Setting the text can rename the note and so its item ids: shown after that.
+    void showLinks(const TaskData* note);
     void setEditingEnabled(bool enabled);
     void emitCurrentChanged();
+
+    bool defaultCharFormatTaken = false;
 };
