@@ -183,8 +183,8 @@ public:
     void write(XMLElement* parent, const Task* item, bool firstMeetingIsFull = false)
     {
         const TaskData* note = item->data;
-        const bool full = !written.contains(note) &&
-                          (firstMeetingIsFull || isFirstFullPlace(item, moved));
+        const bool full =
+            !written.contains(note) && (firstMeetingIsFull || isFirstFullPlace(item, moved));
         if (!full) {
             XMLElement* link = doc.NewElement("link");
             link->SetAttribute("with", note->id.toUtf8().constData());
@@ -195,8 +195,7 @@ public:
         }
         XMLElement* element = doc.NewElement("task");
         if (note->time != 0)
-            element->SetAttribute("time",
-                                  QString::number(note->time, 'g', 2).toUtf8().constData());
+            element->SetAttribute("time", QString::number(note->time, 'g', 2).toUtf8().constData());
         element->SetAttribute("name", note->name.toUtf8().constData());
         if (!note->view.isEmpty())
             element->SetAttribute("view", note->view.toUtf8().constData());

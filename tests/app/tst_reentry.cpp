@@ -197,8 +197,8 @@ private slots:
         TickingPrompt prompt;
         WindowWorkspace ws;
         MainWindow& window = start(ws);
-        const QByteArray conflict = "<<<<<<< HEAD\n" + database + "=======\n" + outside +
-                                    ">>>>>>> other\n";
+        const QByteArray conflict =
+            "<<<<<<< HEAD\n" + database + "=======\n" + outside + ">>>>>>> other\n";
         changeOutside(ws, conflict);
         prompt.trigger = "Error in XML";
         prompt.ticks = [&] { allTicks(window); };
@@ -277,8 +277,7 @@ private slots:
         MainWindow& window = start(ws);
         QSignalSpy resets(window.taskModel(), &QAbstractItemModel::modelReset);
         QSignalSpy removals(window.taskModel(), &QAbstractItemModel::rowsAboutToBeRemoved);
-        QSignalSpy currents(window.tree()->selectionModel(),
-                            &QItemSelectionModel::currentChanged);
+        QSignalSpy currents(window.tree()->selectionModel(), &QItemSelectionModel::currentChanged);
         ws.select("Gamma#1");
         currents.clear();
         ws.action("Отмена последних изменений")->trigger();
@@ -302,8 +301,7 @@ private slots:
         ws.window = std::make_unique<MainWindow>();
         ws.select("old#0");
         const QString links = ws.window->editor()->linksLabel->text();
-        QVERIFY2(links.contains("\"Title#0\"") && links.contains("\"Title#1\""),
-                 qPrintable(links));
+        QVERIFY2(links.contains("\"Title#0\"") && links.contains("\"Title#1\""), qPrintable(links));
         QVERIFY2(!links.contains("old#"), qPrintable(links));
     }
 

@@ -258,6 +258,10 @@ private slots:
         };
 
         row("only the root", "<task name=\"R\"/>\n", "", {});
+        row("markup without content around and inside the root",
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE task>\n<!-- c -->\n<task name=\"R\"><!x>"
+            "<task name=\"A\" id=\"A\" flags=\"5\"/></task>\n<!-- after -->\n",
+            "A#0", {}, "<task name=\"R\">\n    <task name=\"A\" id=\"A\" flags=\"5\"/>\n</task>\n");
         row("root of another name", lines(R"(
             <notes name="R" x="1">
                 <task name="A"/>
@@ -439,6 +443,14 @@ private slots:
             XML_ERROR_PARSING);
         row("two top-level elements", "<task name=\"r\"/>\n<task name=\"s\"/>\n",
             XML_ERROR_PARSING);
+        row("stray end tag after unknown markup",
+            R"(<task name="r"><!x><!x><task name="a"/></task></task><task name="b"/>)",
+            XML_ERROR_PARSING);
+        row("stray end tag after a comment holding a tag",
+            R"(<task name="r"><!-- <task> --><task name="a"/></task></task><task name="b"/>)",
+            XML_ERROR_PARSING);
+        row("CDATA after the root", "<task name=\"r\"/>\n<![CDATA[<task name=\"b\"/>]]>\n",
+            XML_ERROR_PARSING);
         row("text after the root", "<task name=\"r\"/>\nrest\n", XML_ERROR_PARSING_TEXT);
         row("merge conflict", lines(R"(
             <task name="root">
@@ -475,6 +487,98 @@ private slots:
         QVERIFY(itemsById.isEmpty());
         QCOMPARE(db.root->data->name, "old");
         QCOMPARE(saveChanged.size(), 0);
+    }
+
+    // Removals and moves can leave a note's first item below a link, where nothing is written;
+    // the note must still reach the file.
+    void notesBelowLinks_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("commands"); // "left X#n" or "remove X#n"
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("readBack");
+
+        QTest::newRow("only below a clone: written inside the note of that clone") << lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5">
+                    <task name="C" id="C" flags="5"/>
+                </task>
+                <task name="B" id="B" flags="5">
+                    <link with="C"/>
+                </task>
+                <task name="D" id="D" flags="5">
+                    <link with="B"/>
+                </task>
+            </task>
+            )") << QStringList{"left C#1", "remove C#0", "remove C#1"} << lines(R"(
+            <task name="root">
+                <task name="A" id="A" flags="5"/>
+                <task name="B" id="B" flags="5">
+                    <task name="C" id="C" flags="5"/>
+                </task>
+                <task name="D" id="D" flags="5">
+                    <link with="B"/>
+                </task>
+            </task>
+            )") << "A#0,B#0(C#0),D#0(B#1(C#1))";
+        QTest::newRow("also in a place the walk reaches: written there") << lines(R"(
+            <task name="root">
+                <task name="X" id="X" flags="5">
+                    <task name="B" id="B" flags="5">
+                        <task name="C" id="C" flags="5"/>
+                    </task>
+                </task>
+                <task name="D" id="D" flags="5">
+                    <link with="B"/>
+                </task>
+                <task name="E" id="E" flags="5">
+                    <link with="C"/>
+                </task>
+            </task>
+            )") << QStringList{"left C#0", "remove C#0"} << lines(R"(
+            <task name="root">
+                <task name="X" id="X" flags="5">
+                    <task name="B" id="B" flags="5"/>
+                </task>
+                <task name="D" id="D" flags="5">
+                    <link with="B"/>
+                </task>
+                <task name="E" id="E" flags="5">
+                    <task name="C" id="C" flags="5"/>
+                </task>
+            </task>
+            )") << "X#0(B#0),D#0(B#1),E#0(C#0)";
+    }
+    void notesBelowLinks()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, commands);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, readBack);
+
+        Database db;
+        QVERIFY(!db.read(file));
+        for (const QString& command : commands) {
+            const QString id = command.section(' ', 1);
+            QList<Task*> pending(db.root->children.begin(), db.root->children.end());
+            Task* item = nullptr;
+            while (!item && !pending.isEmpty()) {
+                Task* t = pending.takeFirst();
+                if (t->id == id)
+                    item = t;
+                pending.append(t->children);
+            }
+            QVERIFY2(item, qPrintable(command));
+            const QModelIndex index = db.model->indexOfTask(item);
+            if (command.startsWith("left"))
+                db.model->moveTaskLeft(index);
+            else
+                db.model->removeTask(index);
+        }
+        const QByteArray bytes = db.written();
+        QCOMPARE(bytes, written);
+        QVERIFY(!db.read(bytes));
+        QCOMPARE(::outline(db.root), readBack);
     }
 
     void writeFailures_data()
