@@ -1,14 +1,19 @@
 #include "itemview.h"
 
+#include "busy.h"
+
+#include "passworddialog.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "textcodec.h"
 #include "timesums.h"
 
 #include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDate>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -23,13 +28,6 @@
 
 namespace
 {
-
-// Protected notes stay locked (their stored text shown, nothing editable) until the cipher
-// is part of the program; an empty result is what a wrong password gives.
-QString openProtectedText(const QString& /*stored*/, const QString& /*password*/)
-{
-    return QString();
-}
 
 // A paragraph break of the editor's Markdown becomes a hard line break, so that the stored
 // text reads line by line as it was typed. The line feeds that end the text are dropped: the
@@ -70,6 +68,7 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     passCheck = new QCheckBox(this);
     passLabel = new QLabel("pass", this);
     passwordEdit = new QLineEdit(this);
+    passwordEdit->setEchoMode(QLineEdit::Password);
     linkedWithLabel = new QLabel("linked with:", this);
     linksLabel = new QLabel("links", this);
     linksLabel->setTextFormat(Qt::RichText);
@@ -256,7 +255,7 @@ void ItemView::onLoadEditor(Task* currTask)
 
     QString text = note->text;
     if (note->hasFlag(TaskData::PassFlag)) {
-        text = openProtectedText(note->text, passwordEdit->text());
+        text = decryptText(note->text, passwordEdit->text());
         if (text.isEmpty()) {
             textEdit->setPlainText(note->text);
             setEditingEnabled(false);
@@ -327,12 +326,30 @@ void ItemView::onSaveEditor(Task* currTask)
     else
         text = textEdit->toPlainText();
 
-    // Sealing a protected note's text belongs here, once the cipher is part of the program;
-    // until then such a note never reaches this point, since it stays locked.
+    if (note->hasFlag(TaskData::PassFlag)) {
+        text = sealedText(text);
+        if (text.isEmpty()) {
+            qWarning() << "kept the stored text of" << currTask->id << ": it could not be sealed";
+            return;
+        }
+    }
+    storeText(currTask, text);
+}
 
+QString ItemView::sealedText(const QString& plain) const
+{
+    // An empty field is no password: sealing with it would leave the text open to anyone. A
+    // reload empties the field before the editor's last store.
+    const QString password = passwordEdit->text();
+    return password.isEmpty() ? QString() : encryptText(plain, password);
+}
+
+void ItemView::storeText(Task* item, const QString& text)
+{
+    TaskData* note = item->data;
     if (text != note->text) {
-        if (!settings.changed_id.contains(currTask->id))
-            settings.changed_id.append(currTask->id);
+        if (!settings.changed_id.contains(item->id))
+            settings.changed_id.append(item->id);
         emitCurrentChanged();
     }
     note->text = text;
@@ -466,12 +483,59 @@ void ItemView::onTextCursorPositionChanged() {}
 
 void ItemView::onIsCryptoChanged()
 {
-    // Without the cipher a note cannot be protected: the box keeps the note's state.
-    if (Task* item = currentTask())
-        passCheck->setChecked(item->data->hasFlag(TaskData::PassFlag));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    Task* item = currentTask();
+    if (!item)
+        return;
+    // The stored text takes its new form at once rather than at the next edit, so that a note
+    // just protected holds no plain text in the tree, the backup or the database.
+    onSaveEditor(item);
+    QString text;
+    if (passCheck->isChecked()) {
+        const QString itemId = item->id;
+        PasswordDialog dialog;
+        bool accepted = false;
+        {
+            // The timers' slots wait until the dialog is closed.
+            const busy::Scope busy;
+            accepted = dialog.exec() == QDialog::Accepted;
+        }
+        // The dialog ran the event loop: a reload or switch there has set the controls anew.
+        item = currentTask();
+        if (!item || item->id != itemId)
+            return;
+        if (!accepted) {
+            passCheck->setChecked(false);
+            return;
+        }
+        passwordEdit->setText(dialog.password());
+        passwordEdit->setEnabled(false);
+        text = sealedText(item->data->text);
+        if (text.isEmpty()) {
+            passCheck->setChecked(false);
+            return;
+        }
+    } else {
+        // A stored text that does not open must not be replaced by the empty result.
+        text = decryptText(item->data->text, passwordEdit->text());
+        if (text.isEmpty() && !textEdit->document()->isEmpty()) {
+            passCheck->setChecked(true);
+            return;
+        }
+    }
+    TaskData* note = item->data;
+    note->setFlag(TaskData::PassFlag, passCheck->isChecked());
+    storeText(item, text);
+    note->changed = true;
+    modifiedMark = true;
+    emit saveChanged(true);
 }
 
-void ItemView::onPassEdited() {}
+void ItemView::onPassEdited()
+{
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    onLoadEditor(currentTask());
+}
 
 void ItemView::onAltUp()
 {

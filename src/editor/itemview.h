@@ -96,6 +96,9 @@ private:
     // Setting the text can rename the note and so its item ids: shown after that.
     void showLinks(const TaskData* note);
     void setEditingEnabled(bool enabled);
+    // The stored string of a protected note's text, or empty when it cannot be sealed.
+    QString sealedText(const QString& plain) const;
+    void storeText(Task* item, const QString& text);
     void emitCurrentChanged();
 
     bool defaultCharFormatTaken = false;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for a new password twice; "Ok" is enabled only while both entries agree and the
+// password can form a key.
+class PasswordDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    PasswordDialog();
+
+    // The chosen password: empty until both entries agree.
+    QString password() const { return chosen; }
+
+    QLabel* label = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QLineEdit* confirmEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+private:
+    void onEntryEdited();
+
+    QString chosen;
+};

@@ -1,0 +1,289 @@
+#include "itemview.h"
+#include "passworddialog.h"
+#include "proxymodel.h"
+#include "textcodec.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace
+{
+
+// The words of the note bodies are what must never reach a file in the clear.
+const QByteArray database =
+    "<task name=\"root\">\n"
+    "    <task name=\"Plain\" id=\"Plain\" flags=\"5\" text=\"Plain&#10;bodyword\"/>\n"
+    "    <task name=\"Mark\" view=\"md\" id=\"Mark\" flags=\"5\" text=\"Mark  &#10;markword\"/>\n"
+    "    <task name=\"Other\" id=\"Other\" flags=\"5\" text=\"Other\"/>\n"
+    "</task>\n";
+
+TaskData* note(const QString& id)
+{
+    TaskData* found = itemsById.value(id);
+    if (!found)
+        qFatal("no note with id %s", qPrintable(id));
+    return found;
+}
+
+enum class Answer { Ok, Cancel, Escape };
+
+// Answers the password dialog that the next blocking call opens; a dialog that cannot be
+// answered as asked is rejected so that the test fails rather than hangs.
+void answerDialog(const QString& password, Answer answer, bool* answered)
+{
+    *answered = false;
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::keyClicks(dialog->passwordEdit, password);
+        QTest::keyClicks(dialog->confirmEdit, password);
+        if (answer == Answer::Ok)
+            QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+        else if (answer == Answer::Cancel)
+            QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        *answered = !dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+void protect(ItemView* editor, const QString& password)
+{
+    bool answered = false;
+    answerDialog(password, Answer::Ok, &answered);
+    editor->passCheck->click();
+    QVERIFY(answered);
+}
+
+void typeAtEnd(ItemView* editor, const QString& text)
+{
+    editor->textEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textEdit, text);
+}
+
+// Whether a protected note is shown open: editable, with the password field locked.
+bool isOpen(const ItemView* editor)
+{
+    return editor->textEdit->isEnabled() && editor->passCheck->isEnabled() &&
+           !editor->passwordEdit->isEnabled();
+}
+
+} // namespace
+
+class TestProtectedNotes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void protectEditReloadAndReopen();
+    void twoNotesWithDifferentPasswords();
+    void cancelledDialogLeavesNoteOpen_data();
+    void cancelledDialogLeavesNoteOpen();
+    void unprotectStoresPlainTextAtOnce_data();
+    void unprotectStoresPlainTextAtOnce();
+    void dialogEnablesOkOnlyForUsablePasswords();
+};
+
+void TestProtectedNotes::cleanup()
+{
+    while (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+}
+
+void TestProtectedNotes::protectEditReloadAndReopen()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    QCOMPARE(editor->passwordEdit->echoMode(), QLineEdit::Password);
+    ws.select("Plain#0");
+
+    // The note is sealed the moment it is protected, before any edit.
+    protect(editor, "abcd");
+    QVERIFY(note("Plain")->hasFlag(TaskData::PassFlag));
+    QCOMPARE(decryptText(note("Plain")->text, "abcd"), QString("Plain\nbodyword"));
+    QCOMPARE(editor->passwordEdit->text(), QString("abcd"));
+    QVERIFY(isOpen(editor));
+    QVERIFY(ws.action("Сохранить")->isEnabled());
+    ws.action("Сохранить")->trigger();
+    for (const QString& file : {ws.path("db.xml"), settings.temp_path}) {
+        const QByteArray bytes = Workspace::read(file);
+        QVERIFY2(bytes.contains(note("Plain")->text.toLatin1()), qPrintable(file));
+        QVERIFY2(!bytes.contains("bodyword"), qPrintable(file));
+    }
+
+    // An edit is sealed when the note is left; coming back opens it at once.
+    typeAtEnd(editor, "!");
+    ws.select("Other#0");
+    QCOMPARE(decryptText(note("Plain")->text, "abcd"), QString("Plain\nbodyword!"));
+    QCOMPARE(settings.changed_id, QStringList{"Plain#0"});
+    ws.select("Plain#0");
+    QVERIFY(isOpen(editor));
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword!"));
+    typeAtEnd(editor, "?");
+    ws.action("Сохранить")->trigger();
+    for (const QString& file : {ws.path("db.xml"), settings.temp_path})
+        QVERIFY2(!Workspace::read(file).contains("bodyword"), qPrintable(file));
+    QVERIFY(Workspace::read(ws.path("db.xml")).contains("flags=\"15\""));
+
+    // A reload forgets the password: the note shows its stored string until the last letter.
+    ws.action("Отмена последних изменений")->trigger();
+    QCOMPARE(ws.currentId(), QString("Plain#0"));
+    QVERIFY(editor->passwordEdit->text().isEmpty());
+    QVERIFY(editor->passwordEdit->isEnabled());
+    QVERIFY(!editor->textEdit->isEnabled());
+    QVERIFY(!editor->passCheck->isEnabled());
+    QCOMPARE(editor->textEdit->toPlainText(), note("Plain")->text);
+    QTest::keyClicks(editor->passwordEdit, "abc");
+    QVERIFY(!isOpen(editor));
+    QTest::keyClick(editor->passwordEdit, 'd');
+    QVERIFY(isOpen(editor));
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword!?"));
+
+    // The search reads stored texts only.
+    QTest::keyClicks(ws.window->searchField(), "bodyword");
+    QCOMPARE(ws.window->proxy()->rowCount(), 0);
+}
+
+void TestProtectedNotes::twoNotesWithDifferentPasswords()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Plain#0");
+    protect(editor, "abcd");
+    ws.select("Mark#0");
+    QVERIFY(!editor->passwordEdit->isEnabled()); // an unprotected note needs no password
+    protect(editor, "wxyz");
+    QCOMPARE(decryptText(note("Mark")->text, "wxyz"), QString("Mark  \nmarkword"));
+
+    ws.select("Plain#0");
+    QVERIFY(!isOpen(editor));
+    QCOMPARE(editor->passwordEdit->text(), QString("wxyz"));
+    QTest::keyClick(editor->passwordEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->passwordEdit, "abcd");
+    QVERIFY(isOpen(editor));
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword"));
+
+    ws.select("Mark#0");
+    QVERIFY(!isOpen(editor));
+    // A closed note is never stored from, so its stored string stays as it was.
+    const QString stored = note("Mark")->text;
+    ws.select("Other#0");
+    QCOMPARE(note("Mark")->text, stored);
+}
+
+void TestProtectedNotes::cancelledDialogLeavesNoteOpen_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Cancel") << Answer::Cancel;
+    QTest::newRow("closed with Escape") << Answer::Escape;
+}
+
+void TestProtectedNotes::cancelledDialogLeavesNoteOpen()
+{
+    QFETCH(Answer, answer);
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Plain#0");
+    bool answered = false;
+    answerDialog("abcd", answer, &answered);
+    editor->passCheck->click();
+    QVERIFY(answered);
+    QVERIFY(!editor->passCheck->isChecked());
+    QVERIFY(!note("Plain")->hasFlag(TaskData::PassFlag));
+    QCOMPARE(note("Plain")->text, QString("Plain\nbodyword"));
+    QVERIFY(editor->passwordEdit->text().isEmpty());
+    QVERIFY(editor->textEdit->isEnabled());
+}
+
+void TestProtectedNotes::unprotectStoresPlainTextAtOnce_data()
+{
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("plain text") << "Plain#0"
+                                << "Plain\nbodyword!";
+    QTest::newRow("markdown") << "Mark#0"
+                              << "Mark  \nmarkword!";
+}
+
+void TestProtectedNotes::unprotectStoresPlainTextAtOnce()
+{
+    QFETCH(QString, itemId);
+    QFETCH(QString, plain);
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select(itemId);
+    protect(editor, "abcd");
+    if (editor->readOnlyCheck->isChecked())
+        editor->readOnlyCheck->click();
+    typeAtEnd(editor, "!");
+
+    editor->passCheck->click();
+    TaskData* data = note(itemId.section('#', 0, 0));
+    QVERIFY(!data->hasFlag(TaskData::PassFlag));
+    QCOMPARE(data->text, plain);
+    ws.select("Other#0");
+    ws.select(itemId);
+    QVERIFY(editor->textEdit->isEnabled());
+    QCOMPARE(data->text, plain);
+}
+
+void TestProtectedNotes::dialogEnablesOkOnlyForUsablePasswords()
+{
+    struct Step {
+        int entry; // 1 the password, 2 the confirmation
+        const char* typed;
+        bool ok;
+        const char* password;
+        bool tooLong;
+    };
+    const Step steps[] = {
+        {1, "abc", false, "", false},
+        {2, "abc", false, "", false}, // three characters are too few
+        {1, "d", false, "", false},
+        {2, "d", true, "abcd", false},
+        {2, "e", false, "", false}, // a change of either entry disables "Ok" again
+        {1, "e", true, "abcde", false},
+        {1, "fghijklmnopq", false, "", true}, // 17 characters cannot form a key
+        {2, "fghijklmnopq", false, "", true},
+        {1, "\b", false, "", false},
+        {2, "\b", true, "abcdefghijklmnop", false},
+    };
+
+    PasswordDialog dialog;
+    QCOMPARE(dialog.label->text(), QString("Enter password/confirm"));
+    QCOMPARE(dialog.passwordEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.confirmEdit->echoMode(), QLineEdit::Password);
+    QVERIFY(!dialog.okButton->isEnabled());
+    for (const Step& step : steps) {
+        QLineEdit* entry = step.entry == 1 ? dialog.passwordEdit : dialog.confirmEdit;
+        if (QByteArray(step.typed) == "\b")
+            QTest::keyClick(entry, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(entry, step.typed);
+        const QString where = entry->text();
+        QVERIFY2(dialog.okButton->isEnabled() == step.ok, qPrintable(where));
+        QCOMPARE(dialog.password(), QString(step.password));
+        QVERIFY2(dialog.label->text().contains("16") == step.tooLong, qPrintable(where));
+    }
+}
+
+QTEST_MAIN(TestProtectedNotes)
+#include "tst_protectednotes.moc"
