@@ -37,6 +37,8 @@ public:
     // Returns false on success and true on failure.
     bool readXml();
     // Returns true when the whole tree reached the file; otherwise gives the reason.
+    // The database file's bytes for the tree as it stands.
+    QByteArray toXml() const;
     bool writeXml(const QString& path, QString* errorString = nullptr);
 
     // Clears every note's changed flag and repaints the rows that showed it.

@@ -286,7 +286,7 @@ bool TaskModel::readXml()
     return false;
 }
 
-bool TaskModel::writeXml(const QString& path, QString* errorString)
+QByteArray TaskModel::toXml() const
 {
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     XMLElement* top = doc.NewElement("task");
@@ -299,7 +299,13 @@ bool TaskModel::writeXml(const QString& path, QString* errorString)
 
     XMLPrinter printer(nullptr, false);
     doc.Print(&printer);
-    const qint64 size = printer.CStrSize() - 1; // without the terminating zero
+    return QByteArray(printer.CStr(), printer.CStrSize() - 1); // without the terminating zero
+}
+
+bool TaskModel::writeXml(const QString& path, QString* errorString)
+{
+    const QByteArray bytes = toXml();
+    const qint64 size = bytes.size();
 
     // Through a temporary file: a failed or short write leaves the old file whole.
     QSaveFile file(path);
@@ -308,7 +314,7 @@ bool TaskModel::writeXml(const QString& path, QString* errorString)
     // disk must not be committed.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
         reason = file.errorString();
-    } else if (const qint64 written = file.write(printer.CStr(), size); written != size) {
+    } else if (const qint64 written = file.write(bytes.constData(), size); written != size) {
         // A full disk is not always named by the error text.
         reason = QString("only %1 of %2 bytes could be written (%3); is the disk full?")
                      .arg(qMax(written, qint64(0)))
