@@ -50,7 +50,7 @@ TaskData* note(const QString& id)
 QString welcomePassword()
 {
     const QRegularExpression sentence("password is (\\S+)");
-    return sentence.match(note("Welcome to Kestrelbook")->text).captured(1);
+    return sentence.match(note("Welcome")->text).captured(1);
 }
 
 } // namespace
@@ -73,7 +73,8 @@ void TestWelcome::opensWithEveryFeature()
     MainWindow window;
     QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
     QCOMPARE(window.windowTitle(), QString("Kestrelbook - notes.xml"));
-    QCOMPARE(window.tree()->currentTask()->id, QString("Welcome to Kestrelbook#0"));
+    QVERIFY(window.tree()->currentTask());
+    QCOMPARE(window.tree()->currentTask()->id, QString("Welcome#0"));
     QCOMPARE(window.timer(0)->interval(), 10000);
     QCOMPARE(window.timer(1)->interval(), 60000);
     QVERIFY(!window.timer(2)->isActive());
@@ -134,7 +135,7 @@ void TestWelcome::lookingAtEveryNoteChangesNoFile()
         }
         window.tree()->focus2("Secret#0");
         QTest::keyClicks(window.editor()->passwordEdit, welcomePassword());
-        window.tree()->focus2("Welcome to Kestrelbook#0");
+        window.tree()->focus2("Welcome#0");
     }
     QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
     QCOMPARE(Workspace::read(ws.path("notes.xml")), database);
