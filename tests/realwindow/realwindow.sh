@@ -41,6 +41,8 @@ done
 export DISPLAY=":$(head -n 1 "$tmp/display")"
 
 workspace="$tmp/workspace"
+# Under the sanitizers: leaks of the system libraries behind the X plugin are not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 QT_QPA_PLATFORM=xcb "$launcher" "$workspace" >"$tmp/program.log" 2>&1 &
 program=$!
 
