@@ -248,7 +248,10 @@ QTimer* MainWindow::timer(int which)
 
 void MainWindow::tellNoTreeDocument(const QString& why)
 {
-    statusBar()->addWidget(new QLabel("No tree document is open: " + why));
+    // Wrapped, so that the whole line shows in the window's default width.
+    auto* line = new QLabel("No tree document is open: " + why);
+    line->setWordWrap(true);
+    statusBar()->addWidget(line, 1);
 }
 
 QString MainWindow::titleBase() const

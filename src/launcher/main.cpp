@@ -66,6 +66,11 @@ int main(int argc, char* argv[])
     QString folder = arguments.value(0, qEnvironmentVariable("KBK_WORKSPACE"));
     if (folder.isEmpty())
         folder = workspace::defaultFolder();
+    if (folder.isEmpty()) {
+        say(stderr, "kestrelbook-start: this system names no data folder; name a workspace "
+                    "folder as the argument");
+        return 1;
+    }
     folder = QFileInfo(folder).absoluteFilePath();
 
     QString message;
