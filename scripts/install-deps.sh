@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages needed to build, run and test the program (git for the
-# sample synchronisation script and its test).
+# sample synchronisation script and its test; Xvfb, xwininfo, ImageMagick and a font for the
+# test that starts the program in a real X window).
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libgl-dev git)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libgl-dev git
+    xvfb x11-utils imagemagick fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

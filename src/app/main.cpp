@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "quitsignal.h"
 #include "widgetprompt.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     prompt::setHandler(&boxes);
     {
         MainWindow window;
+        closeOnQuitSignal(&window);
         window.show();
         app.exec();
     }

@@ -9,6 +9,7 @@
 #include "taskmodel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QToolBar>
@@ -33,11 +35,21 @@ void startPeriodic(QTimer& timer, int periodSeconds)
         timer.start(int(qMin(qint64(periodSeconds) * 1000, qint64(INT_MAX))));
 }
 
+// Every drawn size, so that the desktop picks a sharp one for the title bar and the task list.
+QIcon appIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icons/app/kestrelbook-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(tr("Kestrelbook"));
+    setWindowIcon(appIcon());
 
     auto* bar = new QMenuBar;
     QMenu* fileMenu = bar->addMenu(tr("&File"));
@@ -101,19 +113,29 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     itemView = new ItemView(model, &treeView);
 
     QFile lastDocument("kbk.ini");
-    if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        tellNoTreeDocument("there is no kbk.ini in " + QDir::currentPath() +
+                           " to name one. Run kestrelbook-start for a ready workspace, or put "
+                           "the path of a tree document into kbk.ini and start again.");
         return;
+    }
     settings.document_path = QString::fromUtf8(lastDocument.readAll());
     lastDocument.close();
 
     settings.load_status = settings.read();
     if (settings.load_status == 1) {
+        const QString missing = settings.document_path;
         settings.document_path = "default.json";
         settings.write();
+        tellNoTreeDocument(missing + " was not found. Fill in default.json, written here, "
+                                     "name it in kbk.ini and start again.");
         return;
     }
-    if (settings.load_status != 0)
+    if (settings.load_status != 0) {
+        tellNoTreeDocument(settings.document_path +
+                           " could not be used, as the message said. Mend it and start again.");
         return;
+    }
 
     // The window owns the proxy, so that nothing outlives it unowned.
     proxyModel = new ProxyModel(this);
@@ -222,6 +244,14 @@ QTimer* MainWindow::timer(int which)
 {
     QTimer* timers[] = {&watchTimer, &autoSaveTimer, &syncTimer};
     return timers[which];
+}
+
+void MainWindow::tellNoTreeDocument(const QString& why)
+{
+    // Wrapped, so that the whole line shows in the window's default width.
+    auto* line = new QLabel("No tree document is open: " + why);
+    line->setWordWrap(true);
+    statusBar()->addWidget(line, 1);
 }
 
 QString MainWindow::titleBase() const

@@ -70,6 +70,8 @@ private:
     void insertAfter(bool isTask);
     void insertBelow(bool isTask);
     void resetLinkActions();
+    // The status bar line of a window that opened no tree document: why, and what to do.
+    void tellNoTreeDocument(const QString& why);
     // The full save; the watch's No answer has already settled an outside change. True when
     // the database file holds the tree afterwards (or no tree is loaded to be saved).
     bool saveXml(bool askOnOutsideChange);

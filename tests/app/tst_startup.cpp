@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 #include <tinyxml2.h>
 
@@ -78,6 +80,12 @@ void verifyBareWindow(const MainWindow& window)
     QVERIFY(!window.centralWidget());
     QVERIFY(!window.proxy());
     QVERIFY(!window.taskModel()->isLoaded());
+    // The one line that tells the user what is missing.
+    const auto* line = window.findChild<QStatusBar*>()
+                           ? window.findChild<QStatusBar*>()->findChild<QLabel*>()
+                           : nullptr;
+    QVERIFY(line);
+    QVERIFY2(line->text().startsWith("No tree document is open: "), qPrintable(line->text()));
 }
 
 } // namespace
