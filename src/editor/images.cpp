@@ -28,7 +28,7 @@ namespace
 // Writes the whole file or leaves it absent: the note refers to the image only once every
 // byte is on disk, so a full disk cannot leave a reference to a broken picture. QSaveFile
 // alone does not report a failed sync, so the data is synced here before the rename.
-// The one place images reach the disk; it can move to a shared writer as it stands.
+// The one place images reach the disk, so that it can move to a shared writer as it stands.
 bool writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -44,8 +44,15 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes)
         file.cancelWriting();
         return false;
     }
+    // The commit syncs and closes again but does not report either failing: read it back.
     if (!file.commit())
         return false;
+    QFile check(path);
+    if (!check.open(QIODevice::ReadOnly) || check.readAll() != bytes) {
+        check.close();
+        QFile::remove(path);
+        return false;
+    }
 #ifdef Q_OS_UNIX
     // The new name itself lives in the folder.
     const int folder =
