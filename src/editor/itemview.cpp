@@ -539,7 +539,9 @@ bool ItemView::moveImageFolder(Task* item, const QString& title)
     // A title that names no folder of its own inside the image folder ("..", "a/b") is
     // refused like a taken name, so that the images never leave the image folder.
     const QString to = imageFolderPath(newFolder);
-    if (to.isEmpty() || QFileInfo::exists(to) || !QDir().rename(from, to)) {
+    // Where names are not case-sensitive, "Plan" to "plan" finds its own folder in the way.
+    const bool taken = QFileInfo::exists(to) && QFileInfo(to) != QFileInfo(from);
+    if (to.isEmpty() || taken || !QDir().rename(from, to)) {
         prompt::critical("Error! ", "Невозможно переименовать \n" + settings.img_dir + "/" +
                                         oldFolder + "\n" + settings.img_dir + "/" + newFolder);
         return false;

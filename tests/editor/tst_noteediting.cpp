@@ -440,6 +440,13 @@ void TestNoteEditing::insertImage_data()
         << "a/b"
         << "" << QStringList{} << "" << true << "critical | Error!  | Cannot create dir img/a/b"
         << "" << QStringList{};
+#ifdef Q_OS_UNIX
+    QTest::newRow("folder is a link elsewhere")
+        << "Trip plan"
+        << "\n![image](Trip_plan/img0.png)" << QStringList{"LINK"} << "" << true
+        << "critical | Error!  | Cannot create dir img/Trip_plan"
+        << "" << QStringList{};
+#endif
     QTest::newRow("no image folder") << "Trip plan"
                                      << "" << QStringList{"NOIMG"} << "" << true
                                      << "critical | Error!  | Cannot create dir img/Trip_plan"
@@ -459,8 +466,15 @@ void TestNoteEditing::insertImage()
 
     WindowWorkspace ws;
     ScriptedPrompt prompt;
-    for (const QString& file : present)
-        ws.write("img/" + file, "png");
+    for (const QString& file : present) {
+        if (file == "LINK") {
+            QDir().mkpath(ws.path("elsewhere"));
+            QDir().mkpath(ws.path("img"));
+            QVERIFY(QFile::link("../elsewhere", ws.path("img/Trip_plan")));
+        } else if (file != "NOIMG") {
+            ws.write("img/" + file, "png");
+        }
+    }
     ItemView* editor = openNote(ws, title + text);
     if (present == QStringList{"NOIMG"})
         QDir(ws.path("img")).removeRecursively();
