@@ -1,5 +1,6 @@
 #include "task.h"
 
+#include "imagefolders.h"
 #include "prompt.h"
 #include "settings.h"
 
@@ -33,24 +34,10 @@ namespace
 {
 
 // A note id comes from the database file, so its folder name must not lead out of img_dir.
-bool isPlainFolderName(const QString& name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') &&
-           !name.contains('\\') && !name.contains(':') && !QDir::isAbsolutePath(name);
-}
-
 void removeImageFolder(const QString& noteId)
 {
-    const QString name = folderName(noteId);
-    if (!isPlainFolderName(name) || settings.img_dir.isEmpty())
-        return;
-    const QDir imgDir(settings.img_dir);
-    if (!imgDir.exists())
-        return;
-    const QString path = settings.img_dir + "/" + name;
-    const QFileInfo info(path);
-    if (!info.isDir() || info.isSymLink() || info.isJunction() ||
-        QFileInfo(info.canonicalFilePath()).absolutePath() != imgDir.canonicalPath())
+    const QString path = imageFolderPath(folderName(noteId));
+    if (path.isEmpty() || !QFileInfo(path).isDir())
         return;
 
     QDir folder(path);

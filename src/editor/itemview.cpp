@@ -1,7 +1,8 @@
 #include "itemview.h"
 
+#include "amounts.h"
 #include "busy.h"
-
+#include "imagefolders.h"
 #include "passworddialog.h"
 #include "prompt.h"
 #include "settings.h"
@@ -16,6 +17,8 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,12 +50,23 @@ QString storedMarkdown(QString markdown)
     return result;
 }
 
-QString markText(const QString& head)
+QString markText(const QString& head, const QDateTime& now)
 {
     static const char* const weekdays[] = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
-    const QDateTime now = QDateTime::currentDateTime();
     return head + now.toString("yyyy.MM.dd hh:mm:ss") + " " +
            QString::fromUtf8(weekdays[now.date().dayOfWeek() - 1]) + "]";
+}
+
+// The span of the first image reference's target in a line, when the column lies inside it
+// (the closing bracket counts as inside, so that typing at the target's end is seen).
+bool targetAround(const QString& line, qsizetype column, qsizetype& start, qsizetype& end)
+{
+    const qsizetype reference = line.indexOf("![image](");
+    if (reference < 0)
+        return false;
+    start = line.indexOf('(', reference) + 1;
+    end = line.indexOf(')', start);
+    return end >= 0 && start <= column && column <= end;
 }
 
 } // namespace
@@ -149,6 +163,9 @@ ItemView::~ItemView()
 }
 
 std::function<bool(const QUrl&)> ItemView::urlOpener;
+std::function<QDateTime()> ItemView::clock = [] { return QDateTime::currentDateTime(); };
+QString ItemView::previousImageTarget;
+QString ItemView::currentImageTarget;
 
 void ItemView::onAnchorClicked(const QUrl& url)
 {
@@ -355,6 +372,13 @@ void ItemView::storeText(Task* item, const QString& text)
     note->text = text;
 }
 
+QString ItemView::openStoredText(const TaskData* note) const
+{
+    if (!note->hasFlag(TaskData::PassFlag))
+        return note->text;
+    return decryptText(note->text, passwordEdit->text());
+}
+
 void ItemView::onSwitchTask(Task* current, Task* previous)
 {
     onSaveEditor(previous);
@@ -427,9 +451,10 @@ void ItemView::onTimerNow()
     Task* item = currentTask();
     if (!item)
         return;
-    const int total = elapsedTotal(item->data->text);
+    const QDateTime now = clock();
+    const int total = elapsedTotal(openStoredText(item->data), now);
     const QString elapsed = total == 0 ? QString() : "~" + durationText(total);
-    textEdit->append(markText("[time =") + elapsed + "  ");
+    textEdit->append(markText("[time =", now) + elapsed + "  ");
 }
 
 void ItemView::onTimerStart()
@@ -437,7 +462,7 @@ void ItemView::onTimerStart()
     Task* item = currentTask();
     if (!item)
         return;
-    textEdit->append(markText("[start=") + "  ");
+    textEdit->append(markText("[start=", clock()) + "  ");
     onSaveEditor(item);
     const QModelIndex index = currentIndex();
     emit dataChanged(index, index.siblingAtColumn(2), {});
@@ -449,17 +474,15 @@ void ItemView::onTimerStop()
     if (!item)
         return;
     textEdit->moveCursor(QTextCursor::End);
-    textEdit->insertPlainText(markText("[stop =") + "  ");
+    textEdit->insertPlainText(markText("[stop =", clock()) + "  ");
     onSaveEditor(item);
-    textEdit->insertPlainText("~" + durationText(lastPeriod(item->data->text)) + "\n");
+    textEdit->insertPlainText("~" + durationText(lastPeriod(openStoredText(item->data))) + "\n");
     onSaveEditor(item);
     if (settings.elapsed_time) {
         const QModelIndex index = currentIndex();
         emit dataChanged(index, index.siblingAtColumn(model->columnCount(index.parent()) - 1), {});
     }
 }
-
-void ItemView::onInsertImage() {}
 
 void ItemView::onTextEdited()
 {
@@ -473,13 +496,91 @@ void ItemView::onTextEdited()
     if (!note->hasFlag(TaskData::TitleLockedFlag) && !note->hasFlag(TaskData::PassFlag) &&
         cursor.block().blockNumber() == 0 && !line.isEmpty() &&
         !line.contains("<!DOCTYPE HTML PUBLIC")) {
+        if (!moveImageFolder(item, line))
+            return;
         note->name = QString(line).remove('#');
         changeNoteId(note->id, note->name);
         emitCurrentChanged();
     }
+
+    if (!followImageTarget(line, cursor.positionInBlock()))
+        return;
+
+    if (settings.math_enabled && line == "[=") {
+        onSaveEditor(item);
+        const float sum = amountSum(openStoredText(note));
+        textEdit->insertPlainText(QString::number(sum, 'f', 3));
+        textEdit->insertPlainText("]");
+    }
 }
 
-void ItemView::onTextCursorPositionChanged() {}
+void ItemView::onTextCursorPositionChanged()
+{
+    const QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+    qsizetype start = 0;
+    qsizetype end = 0;
+    if (targetAround(line, cursor.positionInBlock(), start, end)) {
+        previousImageTarget = currentImageTarget;
+        currentImageTarget = line.mid(start, end - start);
+    }
+}
+
+bool ItemView::moveImageFolder(Task* item, const QString& title)
+{
+    TaskData* note = item->data;
+    const QString oldFolder = folderName(note->name);
+    const QString newFolder = folderName(title);
+    if (oldFolder == newFolder || !note->text.contains("![image]"))
+        return true;
+    const QString from = imageFolderPath(oldFolder);
+    if (from.isEmpty() || !QFileInfo(from).isDir())
+        return true; // no folder of this note to move
+    // A title that names no folder of its own inside the image folder ("..", "a/b") is
+    // refused like a taken name, so that the images never leave the image folder.
+    const QString to = imageFolderPath(newFolder);
+    // Where names are not case-sensitive, "Plan" to "plan" finds its own folder in the way.
+    const bool taken = QFileInfo::exists(to) && QFileInfo(to) != QFileInfo(from);
+    if (to.isEmpty() || taken || !QDir().rename(from, to)) {
+        prompt::critical("Error! ", "Невозможно переименовать \n" + settings.img_dir + "/" +
+                                        oldFolder + "\n" + settings.img_dir + "/" + newFolder);
+        return false;
+    }
+    onSaveEditor(item);
+    storeText(item, QString(note->text).replace("![image](" + oldFolder, "![image](" + newFolder));
+    // The folder has moved on disk; the references that point at it must reach the database.
+    note->changed = true;
+    onLoadEditor(item);
+    emit saveChanged(true);
+    return true;
+}
+
+bool ItemView::followImageTarget(const QString& line, int column)
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    if (!targetAround(line, column, start, end))
+        return true;
+    qDebug() << "currect:" << QDir::currentPath();
+    // A target from a synchronised database may point anywhere: only files inside a note's
+    // folder are renamed.
+    const QString from = imageFilePath(previousImageTarget);
+    if (from.isEmpty() || !QFileInfo(from).isFile())
+        return true;
+    if (currentImageTarget == previousImageTarget)
+        currentImageTarget = line.mid(start, end - start);
+    qDebug() << "edt:" << previousImageTarget << ">>" << currentImageTarget;
+    if (currentImageTarget == previousImageTarget)
+        return true; // the target has not changed
+    const QString to = imageFilePath(currentImageTarget);
+    if (to.isEmpty() || !QFile::rename(from, to)) {
+        prompt::critical("Error! ", "Невозможно переименовать \n" + settings.img_dir + "/" +
+                                        previousImageTarget + "\n=>\n" + settings.img_dir + "/" +
+                                        currentImageTarget);
+        return false;
+    }
+    return true;
+}
 
 void ItemView::onIsCryptoChanged()
 {

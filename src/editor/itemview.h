@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QModelIndex>
 #include <QTextCharFormat>
 #include <QWidget>
@@ -57,6 +58,13 @@ public:
 
     // Hands a link to the desktop; replaceable so that tests see what would be opened.
     static std::function<bool(const QUrl&)> urlOpener;
+    // Gives the moment stamped into time marks; replaceable so that tests stamp a fixed time.
+    static std::function<QDateTime()> clock;
+
+    // The targets of the image references the cursor was last inside, the older and the newer:
+    // a file follows its target while the user edits it. Shared by all notes.
+    static QString previousImageTarget;
+    static QString currentImageTarget;
 
     // The tree's current item and its model index, or null and an invalid index.
     Task* currentTask() const;
@@ -99,6 +107,12 @@ private:
     // The stored string of a protected note's text, or empty when it cannot be sealed.
     QString sealedText(const QString& plain) const;
     void storeText(Task* item, const QString& text);
+    // The note's stored text, opened when the note is protected, so that sums and time marks
+    // read the same text whether or not the note is sealed.
+    QString openStoredText(const TaskData* note) const;
+    // Each returns false when a box has been shown and the edit must go no further.
+    bool moveImageFolder(Task* item, const QString& title);
+    bool followImageTarget(const QString& line, int column);
     void emitCurrentChanged();
 
     bool defaultCharFormatTaken = false;

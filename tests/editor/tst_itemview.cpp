@@ -272,6 +272,7 @@ void TestItemView::firstLineRenamesNote_data()
 
     QTest::newRow("title follows first line") << "# Plan*" << quint8(0x05) << " Plan*";
     QTest::newRow("locked title") << "Other" << quint8(0x85) << "Plain";
+    QTest::newRow("protected note") << "Other" << quint8(0x15) << "Plain";
     QTest::newRow("html source line") << "<!DOCTYPE HTML PUBLIC x" << quint8(0x05) << "Plain";
 }
 

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -92,6 +95,7 @@ private slots:
     void unprotectStoresPlainTextAtOnce_data();
     void unprotectStoresPlainTextAtOnce();
     void dialogEnablesOkOnlyForUsablePasswords();
+    void openNoteCountsItsOwnText();
 };
 
 void TestProtectedNotes::cleanup()
@@ -283,6 +287,42 @@ void TestProtectedNotes::dialogEnablesOkOnlyForUsablePasswords()
         QCOMPARE(dialog.password(), QString(step.password));
         QVERIFY2(dialog.label->text().contains("16") == step.tooLong, qPrintable(where));
     }
+}
+
+// Totals, periods and the image folder's owner are read from the text as the user sees it,
+// not from its sealed form, where no amount, mark or reference can be found.
+void TestProtectedNotes::openNoteCountsItsOwnText()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Plain#0");
+    protect(editor, "abcd");
+
+    settings.math_enabled = true;
+    editor->textEdit->moveCursor(QTextCursor::End);
+    editor->textEdit->insertPlainText("\n[12]\n");
+    typeAtEnd(editor, "[=");
+    QCOMPARE(editor->textEdit->textCursor().block().text(), QString("[=12.000]"));
+
+    const QDateTime start = QDateTime::fromString("2026.03.07 10:00:00", "yyyy.MM.dd hh:mm:ss");
+    ItemView::clock = [start] { return start; };
+    editor->onTimerStart();
+    ItemView::clock = [start] { return start.addSecs(90); };
+    editor->onTimerStop();
+    ItemView::clock = [] { return QDateTime::currentDateTime(); };
+    QVERIFY(editor->textEdit->toPlainText().endsWith("~0:01:30\n"));
+
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int i = 0; i < 2; ++i) {
+        QGuiApplication::clipboard()->setImage(picture);
+        editor->putImageButton->click();
+    }
+    QVERIFY(prompt.shown.isEmpty());
+    QVERIFY(QFile::exists(ws.path("img/Plain/img1.png")));
+    QVERIFY(decryptText(note("Plain")->text, "abcd").contains("![image](Plain/img1.png)"));
 }
 
 QTEST_MAIN(TestProtectedNotes)

@@ -1,0 +1,129 @@
+#include "itemview.h"
+
+#include "imagefolders.h"
+#include "prompt.h"
+#include "settings.h"
+#include "task.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QTextBrowser>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
+
+namespace
+{
+
+// Writes the whole file or leaves it absent: the note refers to the image only once every
+// byte is on disk, so a full disk cannot leave a reference to a broken picture. QSaveFile
+// alone does not report a failed sync, so the data is synced here before the rename.
+// The one place images reach the disk, so that it can move to a shared writer as it stands.
+bool writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    bool written = file.write(bytes) == bytes.size() && file.flush();
+#ifdef Q_OS_UNIX
+    written = written && ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    written = written && ::_commit(file.handle()) == 0;
+#endif
+    if (!written) {
+        file.cancelWriting();
+        return false;
+    }
+    // The commit syncs and closes again but does not report either failing: read it back.
+    if (!file.commit())
+        return false;
+    QFile check(path);
+    if (!check.open(QIODevice::ReadOnly) || check.readAll() != bytes) {
+        check.close();
+        QFile::remove(path);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // The new name itself lives in the folder.
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return true;
+}
+
+QByteArray pngBytes(const QPixmap& pixmap)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !pixmap.save(&buffer, "PNG", -1))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+void ItemView::onInsertImage()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString clipText = clipboard->text(QClipboard::Clipboard);
+    const QPixmap pixmap = clipboard->pixmap(QClipboard::Clipboard);
+    if (pixmap.isNull())
+        return;
+
+    const QString folder = folderName(item->data->name);
+    const QString shownFolder = settings.img_dir + "/" + folder;
+    // A title such as ".." or "a/b" names no folder of its own inside the image folder.
+    const QString folderPath = imageFolderPath(folder);
+    if (folderPath.isEmpty()) {
+        prompt::critical("Error! ", "Cannot create dir " + shownFolder);
+        return;
+    }
+    if (QFileInfo(folderPath).isDir()) {
+        // The references of a protected note are in its sealed text.
+        if (!openStoredText(item->data).contains("![image]")) {
+            prompt::critical("Error", "Невозможно вставить изображение\nДиректория изображений " +
+                                          shownFolder +
+                                          " \n уже существует для другой заметки с таким же "
+                                          "именем.\nПереименуйте заголовок любой из двух заметок");
+            return;
+        }
+    } else if (!QDir().mkdir(folderPath)) {
+        prompt::critical("Error! ", "Cannot create dir " + shownFolder);
+        return;
+    }
+
+    QString target;
+    QString path;
+    for (int n = 0;; ++n) {
+        target = folder + "/img" + QString::number(n) + ".png";
+        path = settings.img_dir + "/" + target;
+        if (!QFile::exists(path) && !QFileInfo(path).isSymLink())
+            break;
+    }
+    const QByteArray bytes = pngBytes(pixmap);
+    if (bytes.isEmpty() || !writeWholeFile(path, bytes)) {
+        prompt::critical("Error ! ", "Error writing image " + path);
+        return;
+    }
+
+    textEdit->insertPlainText(clipText);
+    textEdit->insertPlainText("\n![image](" + target + ")\n");
+    onSaveEditor(item);
+}
