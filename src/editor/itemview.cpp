@@ -289,7 +289,10 @@ void ItemView::onLoadEditor(Task* currTask)
 
     if (note->view == "md") {
         markDownRadio->setChecked(true);
-        // Image references are relative to the image folder.
+        // Image references are relative to the image folder. Pictures are also loaded later,
+        // when the note is laid out or drawn, by then in the start directory: the search path
+        // finds them there.
+        textEdit->setSearchPaths({QDir(settings.img_dir).absolutePath()});
         const QString previous = QDir::currentPath();
         QDir::setCurrent(settings.img_dir);
         textEdit->setMarkdown(text);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -129,6 +130,15 @@ void TestItemView::markdownLoadKeepsCurrentDirectory()
     ws.select("Mark#0");
     QCOMPARE(ws.window->editor()->textEdit->toPlainText(), QString("Mark\none\ntwo"));
     QCOMPARE(QDir::currentPath(), before);
+
+    // Pictures are loaded again when the note is laid out, long after the directory is back.
+    QDir().mkpath(ws.path("img/Mark"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(ws.path("img/Mark/img1.png")));
+    const QVariant loaded = ws.window->editor()->textEdit->loadResource(
+        QTextDocument::ImageResource, QUrl("Mark/img1.png"));
+    QVERIFY(!loaded.isNull());
 }
 
 void TestItemView::switchStoresPreviousNoteOnce()
