@@ -18,8 +18,9 @@ namespace persistence
 namespace
 {
 
-// What this program last knew the database file to hold (its own save, or a comparison that
-// found it equal), as a digest: enough to tell the backup of such a save from one with more.
+// The last tree that this program knew to hold nothing unsaved (its own save, a comparison that
+// found the database equal, a backup of a tree without changes), as a digest: enough to tell a
+// backup of such a tree from one with more.
 struct Known {
     bool valid = false;
     size_t digest = 0;
@@ -75,7 +76,7 @@ QString keptBackupName(const QString& backup)
 
 } // namespace
 
-BackupResult writeBackup(const QByteArray& bytes)
+BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges)
 {
     BackupResult result;
     if (backupHoldsMore) {
@@ -97,6 +98,8 @@ BackupResult writeBackup(const QByteArray& bytes)
     const filewriter::Result written = filewriter::replaceFile(settings.temp_path, bytes);
     result.ok = written.ok;
     result.reason = written.reason;
+    if (written && !unsavedChanges)
+        know(bytes);
     return result;
 }
 

@@ -116,7 +116,7 @@ void MainWindow::runDeferredTicks()
 
 bool MainWindow::writeBackup(const QByteArray& bytes, bool always)
 {
-    const persistence::BackupResult backup = persistence::writeBackup(bytes);
+    const persistence::BackupResult backup = persistence::writeBackup(bytes, root->anyChanged());
     if (!backup.keptAs.isEmpty())
         prompt::warning("Backup kept", "The backup file " + settings.temp_path +
                                            " held changes that the database file " +
@@ -168,7 +168,7 @@ bool MainWindow::saveXml(bool askOnOutsideChange)
     const QByteArray bytes = treeBytes(model);
     bool saved = false;
     if (!writeBackup(bytes, true)) {
-        saved = false;
+        // Its box has said why; the database file was not touched.
     } else if (persistence::databaseHolds(bytes)) {
         saved = true;
     } else if (askOnOutsideChange && persistence::databaseChangedOutside()) {

@@ -41,7 +41,7 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
         ws.write("db.xml.Ab12Cd", "a temporary file left by a kill");
 
         filewriter::failNthStep(n);
-        persistence::Result result = persistence::writeBackup(newTree);
+        persistence::Result result = persistence::writeBackup(newTree, true);
         if (result)
             result = persistence::replaceDatabase(newTree);
         const bool hit = filewriter::faultHit();

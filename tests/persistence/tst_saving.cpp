@@ -583,21 +583,24 @@ void TestSaving::nothingWrittenWithoutTree()
 void TestSaving::backupWithMoreIsKept_data()
 {
     QTest::addColumn<QByteArray>("backupAtStart"); // empty: none
-    QTest::addColumn<bool>("failedSaveThenReload");
-    QTest::addColumn<QByteArray>("kept"); // empty: nothing kept
+    QTest::addColumn<QString>("then");             // what happens before the backup is written
+    QTest::addColumn<QByteArray>("kept");          // empty: nothing kept
 
     // Left by a run whose save failed, or that was killed after an auto-save.
-    QTest::newRow("changes left at start") << edited << false << edited;
-    QTest::newRow("backup of the saved tree") << database << false << QByteArray();
-    QTest::newRow("no backup") << QByteArray() << false << QByteArray();
+    QTest::newRow("changes left at start") << edited << "" << edited;
+    QTest::newRow("backup of the saved tree") << database << "" << QByteArray();
+    QTest::newRow("no backup") << QByteArray() << "" << QByteArray();
     // The reload drops the edit that only the backup still holds.
-    QTest::newRow("failed save, then reload") << QByteArray() << true << edited;
+    QTest::newRow("failed save, then reload") << QByteArray() << "failed save" << edited;
+    QTest::newRow("outside version taken over an edit") << QByteArray() << "edit, Yes" << edited;
+    // Nothing of the user's is lost when the tree had no changes.
+    QTest::newRow("outside version taken, no edit") << QByteArray() << "Yes" << QByteArray();
 }
 
 void TestSaving::backupWithMoreIsKept()
 {
     QFETCH(QByteArray, backupAtStart);
-    QFETCH(bool, failedSaveThenReload);
+    QFETCH(QString, then);
     QFETCH(QByteArray, kept);
 
     WindowWorkspace ws;
@@ -605,20 +608,28 @@ void TestSaving::backupWithMoreIsKept()
     if (!backupAtStart.isEmpty())
         ws.write("temp.xml", backupAtStart);
     MainWindow& window = startIn(ws, "db.xml");
-    if (failedSaveThenReload) {
+    if (then == "failed save") {
         typeSecondLine(ws, "Gamma#0", "more");
         filewriter::failNthStep(6); // the first write of the database's replacement
         ws.action("Сохранить")->trigger();
         filewriter::failNthStep(0);
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(Workspace::read(ws.path("temp.xml")), edited);
-        prompt.shown.clear();
         window.onReload();
+    } else if (then.endsWith("Yes")) {
+        if (then.startsWith("edit"))
+            typeSecondLine(ws, "Gamma#0", "more");
+        ws.write("db.xml", outside);
+        setModified(ws.path("db.xml"), longAgo.addSecs(60));
+        prompt.answers = {true};
+        window.onTimerWatch();
+        QCOMPARE(prompt.shown.size(), 1);
     }
+    prompt.shown.clear();
 
     window.onSaveXml();
     window.onSaveTmp();
-    QCOMPARE(Workspace::read(ws.path("temp.xml")), database);
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), Workspace::read(ws.path("db.xml")));
     const QStringList keptFiles = QDir(ws.path(".")).entryList({"temp-*.xml"}, QDir::Files);
     if (kept.isEmpty()) {
         QCOMPARE(prompt.lines(), QStringList());
