@@ -4,13 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
 #endif
 
 namespace filewriter
@@ -58,11 +63,40 @@ Result syncFile(QFileDevice& file)
     if (result != 0)
         return failure(QString("could not sync the file to disk: ") +
                        (fd < 0 ? "no file handle" : std::strerror(errno)));
+#elif defined(Q_OS_WIN)
+    const int fd = file.handle();
+    if (fd >= 0 && ::_commit(fd) != 0)
+        return failure("could not sync the file to disk: " + file.errorString());
 #else
-    // Qt syncs the file itself (FlushFileBuffers) when the temporary file is committed.
     Q_UNUSED(file);
 #endif
     return {};
+}
+
+// Unbuffered, so that each count checked is what reached the file.
+class TemporaryFile : public QTemporaryFile
+{
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool openUnbuffered() { return open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+};
+
+// Over an existing file in one step, so that the name always leads to one whole file.
+bool renameOver(const QString& from, const QString& to, QString& reason)
+{
+#ifdef Q_OS_WIN
+    if (::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    reason = QString("Windows error %1").arg(::GetLastError());
+    return false;
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
 }
 
 // The new name in the folder on the disk as well, so that a crash cannot bring back the old
@@ -138,12 +172,17 @@ Result writeAll(QIODevice& device, const QByteArray& bytes)
 
 Result replaceFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // Never written in place: that would lose the old file on a failure.
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that each count checked is what reached the file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    const QFileInfo target(path);
+    // Beside the target, so that the rename stays within one file system; removed on every
+    // failure.
+    TemporaryFile file(target.absoluteFilePath() + ".XXXXXX");
+    if (!file.openUnbuffered())
         return failure("could not create a temporary file beside it: " + file.errorString());
+    // The new file keeps the old one's permissions; a new one gets the usual ones, not the
+    // temporary file's owner-only ones.
+    file.setPermissions(target.exists() ? target.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
     Result result = writeAll(file, bytes);
     if (result) {
         const bool injected = injectedFault();
@@ -153,17 +192,29 @@ Result replaceFile(const QString& path, const QByteArray& bytes)
     }
     if (result)
         result = syncFile(file);
+    if (result) {
+        // A network share may report a lost write only when the file is closed.
+        file.unsetError();
+        file.close();
+        const bool injected = injectedFault();
+        if (injected || file.error() != QFileDevice::NoError)
+            result = failure("could not close the file: " +
+                             (injected ? QString(injectedReason) : file.errorString()));
+    }
+    // What the temporary file holds is checked before it can take the old file's place.
+    if (result)
+        result = readBack(file.fileName(), bytes);
     if (!result) {
-        file.cancelWriting();
+        result.renamed = false;
         return result;
     }
-    const bool injected = injectedFault();
-    if (injected) {
-        file.cancelWriting();
-        return failure(QString("could not put the new file in place: ") + injectedReason);
-    }
-    if (!file.commit())
-        return failure("could not put the new file in place: " + file.errorString());
+    QString reason;
+    if (injectedFault())
+        reason = injectedReason;
+    else if (renameOver(file.fileName(), target.absoluteFilePath(), reason))
+        file.setAutoRemove(false);
+    if (!reason.isEmpty())
+        return failure("could not put the new file in place: " + reason);
     if (Result folder = syncFolder(path); !folder)
         return folder;
     Result read = readBack(path, bytes);

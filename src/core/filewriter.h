@@ -25,9 +25,9 @@ struct Result {
 // offered (a full disk) fails, naming how far it got.
 Result writeAll(QIODevice& device, const QByteArray& bytes);
 
-// Writes the bytes to a temporary file beside the path, flushes and syncs it (both checked),
-// renames it over the path, syncs the folder and reads the file back to compare it with the
-// bytes.
+// Writes the bytes to a temporary file beside the path, flushes, syncs and closes it (each
+// checked) and reads it back; only then renames it over the path, syncs the folder and reads
+// the file back once more to compare it with the bytes.
 Result replaceFile(const QString& path, const QByteArray& bytes);
 
 // Text files (the database, the backup, the tree document) are written with the line ends of
@@ -38,8 +38,8 @@ QByteArray textFileBytes(const QByteArray& bytes);
 // only names that a replacement makes (the file name, a dot and six letters or digits).
 void removeStrayTemporaries(const QString& path);
 
-// For tests: the n-th step from now of any replacement (a write, flush, sync, rename or folder
-// sync) fails as a failing disk would; 0 switches the fault off. Whether it has failed yet:
+// For tests: the n-th step from now of any replacement (a write, flush, sync, close, rename or
+// folder sync) fails as a failing disk would; 0 switches the fault off. Whether it has failed yet:
 bool faultHit();
 void failNthStep(int n);
 

@@ -111,13 +111,22 @@ void TestFileWriter::everyFailingStepLeavesOneWholeFile()
     int steps = 0;
     for (int n = 1;; ++n) {
         QFile::remove(path);
-        if (existing)
+        if (existing) {
             ws.write("file.xml", old);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        }
         filewriter::failNthStep(n);
         const filewriter::Result result = filewriter::replaceFile(path, fresh);
         if (!filewriter::faultHit()) {
             QVERIFY2(result.ok, qPrintable(result.reason));
             QCOMPARE(Workspace::read(path), fresh);
+            // The old file's permissions, or the usual ones; never the temporary file's.
+            const QFile::Permissions bits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            QCOMPARE(QFileInfo(path).permissions() & bits,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                         (existing ? QFile::Permissions() : QFile::ReadOther));
             steps = n - 1;
             break;
         }
@@ -132,8 +141,8 @@ void TestFileWriter::everyFailingStepLeavesOneWholeFile()
         QCOMPARE(filesIn(ws.path(".")),
                  QFile::exists(path) ? QStringList{"file.xml"} : QStringList());
     }
-    // Each piece written, the flush, the sync, the rename and the folder's sync.
-    QCOMPARE(steps, int((size + (1 << 20) - 1) / (1 << 20)) + 4);
+    // Each piece written, the flush, the sync, the close, the rename and the folder's sync.
+    QCOMPARE(steps, int((size + (1 << 20) - 1) / (1 << 20)) + 5);
 }
 
 void TestFileWriter::folderRefusingFiles()

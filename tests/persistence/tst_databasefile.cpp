@@ -58,7 +58,7 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
             QCOMPARE(db, newTree);
             QVERIFY(persistence::databaseHolds(newTree));
             QVERIFY(!QFile::exists(ws.path("db.xml.Ab12Cd")));
-            QCOMPARE(n, 11);
+            QCOMPARE(n, 13);
             return;
         }
         QVERIFY2(!result.ok, qPrintable(step));

@@ -531,7 +531,7 @@ void TestSaving::faultAtEveryStep()
                 QVERIFY(!window.rootTask()->anyChanged());
             }
             QVERIFY(closed);
-            QVERIFY2(operation == "auto-save" || n > 5,
+            QVERIFY2(operation == "auto-save" || n > 6,
                      "the fault switch never reached the database");
             return;
         }
@@ -610,7 +610,7 @@ void TestSaving::backupWithMoreIsKept()
     MainWindow& window = startIn(ws, "db.xml");
     if (then == "failed save") {
         typeSecondLine(ws, "Gamma#0", "more");
-        filewriter::failNthStep(6); // the first write of the database's replacement
+        filewriter::failNthStep(7); // the first write of the database's replacement
         ws.action("Сохранить")->trigger();
         filewriter::failNthStep(0);
         QCOMPARE(prompt.shown.size(), 1);
