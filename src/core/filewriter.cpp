@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -73,13 +73,25 @@ Result syncFile(QFileDevice& file)
     return {};
 }
 
-// Unbuffered, so that each count checked is what reached the file.
-class TemporaryFile : public QTemporaryFile
+// A new file beside the target, named as the target with a dot and six letters or digits,
+// opened unbuffered, so that each count checked is what reached the file. A plain file rather
+// than QTemporaryFile, whose close() leaves the descriptor open: the close must really happen,
+// and be checked, before the rename.
+bool openTemporary(const QString& target, QFile& file)
 {
-public:
-    using QTemporaryFile::QTemporaryFile;
-    bool openUnbuffered() { return open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
-};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = target + ".";
+        for (int i = 0; i < 6; ++i)
+            name += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        file.setFileName(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        if (QFileInfo::exists(name) == false)
+            return false; // not a name clash: the folder refuses the file
+    }
+    return false;
+}
 
 // Over an existing file in one step, so that the name always leads to one whole file.
 bool renameOver(const QString& from, const QString& to, QString& reason)
@@ -175,11 +187,11 @@ Result replaceFile(const QString& path, const QByteArray& bytes)
     const QFileInfo target(path);
     // Beside the target, so that the rename stays within one file system; removed on every
     // failure.
-    TemporaryFile file(target.absoluteFilePath() + ".XXXXXX");
-    if (!file.openUnbuffered())
+    QFile file;
+    if (!openTemporary(target.absoluteFilePath(), file))
         return failure("could not create a temporary file beside it: " + file.errorString());
-    // The new file keeps the old one's permissions; a new one gets the usual ones, not the
-    // temporary file's owner-only ones.
+    // The new file keeps the old one's permissions; a new one gets the usual ones rather than
+    // the owner-only ones of a temporary file.
     file.setPermissions(target.exists() ? target.permissions()
                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -204,17 +216,20 @@ Result replaceFile(const QString& path, const QByteArray& bytes)
     // What the temporary file holds is checked before it can take the old file's place.
     if (result)
         result = readBack(file.fileName(), bytes);
-    if (!result) {
-        result.renamed = false;
-        return result;
-    }
     QString reason;
-    if (injectedFault())
+    if (result && injectedFault())
         reason = injectedReason;
-    else if (renameOver(file.fileName(), target.absoluteFilePath(), reason))
-        file.setAutoRemove(false);
-    if (!reason.isEmpty())
+    else if (result)
+        renameOver(file.fileName(), target.absoluteFilePath(), reason);
+    if (!result || !reason.isEmpty()) {
+        file.close();
+        QFile::remove(file.fileName());
+        if (!result) {
+            result.renamed = false;
+            return result;
+        }
         return failure("could not put the new file in place: " + reason);
+    }
     if (Result folder = syncFolder(path); !folder)
         return folder;
     Result read = readBack(path, bytes);
