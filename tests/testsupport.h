@@ -11,6 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 // Records every box the program shows and answers the questions from a script.
 class ScriptedPrompt : public prompt::Handler
 {
@@ -93,4 +100,62 @@ public:
 private:
     QString previous;
     QTemporaryDir dir;
+};
+
+// Makes a folder refuse new files, for root too: permission bits where they count, the
+// immutable attribute where they do not. Undone when it goes.
+class FolderRefusingFiles
+{
+public:
+    explicit FolderRefusingFiles(const QString& path) : path(path)
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            setImmutable(true);
+            return;
+        }
+#endif
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~FolderRefusingFiles()
+    {
+        release();
+    }
+
+    bool refuses() const
+    {
+        QFile probe(path + "/probe");
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+    void release()
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            setImmutable(false);
+            return;
+        }
+#endif
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    void setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+#endif
+    QString path;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "databasefile.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 
@@ -16,6 +17,8 @@ public:
     // Keys of the tree document besides the paths; periods default to 0 so that no timer
     // fires unless a test asks for it.
     QJsonObject options{{"watch_period", 0}, {"auto_save_period", 0}, {"auto_sync_period", 0}};
+
+    WindowWorkspace() { persistence::resetState(); }
 
     void writeFiles(const QByteArray& database)
     {

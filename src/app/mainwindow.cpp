@@ -231,7 +231,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
-    onSaveXml();
+    if (!exitSaveDone)
+        onSaveXml();
     delete itemView;
     itemView = nullptr;
     // The view must not outlive the tree it shows.

@@ -62,6 +62,10 @@ public slots:
     void lockTimers();
     void unlockTimers();
 
+protected:
+    // The exit's save; a failed one asks before the window goes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // The tree view's current index mapped to the model; invalid when there is none.
     QModelIndex currentSourceIndex() const;
@@ -75,6 +79,9 @@ private:
     // The full save; the watch's No answer has already settled an outside change. True when
     // the database file holds the tree afterwards (or no tree is loaded to be saved).
     bool saveXml(bool askOnOutsideChange);
+    // Writes the tree's bytes to the backup file and says what happened: a failure always when
+    // asked to, else once until a backup gets through again.
+    bool writeBackup(const QByteArray& bytes, bool always);
     // Empties the tree, reads the database file again and makes the item with this id current.
     void reloadTree(const QString& itemId);
 
@@ -119,6 +126,10 @@ private:
     void runDeferredTicks();
     QTimer retryTimer;
     int deferredTicks = 0;
+    bool backupFailureShown = false;
+    // Set once the exit's save has been done or given up, so that the destructor does not
+    // save again.
+    bool exitSaveDone = false;
 };
 
 // Suspends the window's timer slots for the length of a scope.

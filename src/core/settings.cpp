@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "filewriter.h"
 #include "prompt.h"
 
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 Settings settings;
 
@@ -121,11 +121,10 @@ bool Settings::write()
     top["current"] = current;
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
 
-    // Replaced atomically, so a crash or a full disk never leaves a truncated document.
-    QSaveFile file(document_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        file.cancelWriting();
+    const filewriter::Result result =
+        filewriter::replaceFile(document_path, filewriter::textFileBytes(bytes));
+    if (!result) {
+        qWarning() << "could not write" << document_path << result.reason;
         prompt::critical("Error ! ", database + " Failed to save settings.json\n");
         return true;
     }

@@ -36,9 +36,9 @@ public:
     // Empties the tree and reads the database file into it, as one reset of the model.
     // Returns false on success and true on failure.
     bool readXml();
-    // Returns true when the whole tree reached the file; otherwise gives the reason.
     // The database file's bytes for the tree as it stands.
     QByteArray toXml() const;
+    // Returns true when the whole tree reached the file; otherwise gives the reason.
     bool writeXml(const QString& path, QString* errorString = nullptr);
 
     // Clears every note's changed flag and repaints the rows that showed it.

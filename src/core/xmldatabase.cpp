@@ -1,3 +1,4 @@
+#include "filewriter.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include <tinyxml2.h>
@@ -304,31 +304,12 @@ QByteArray TaskModel::toXml() const
 
 bool TaskModel::writeXml(const QString& path, QString* errorString)
 {
-    const QByteArray bytes = toXml();
-    const qint64 size = bytes.size();
-
-    // Through a temporary file: a failed or short write leaves the old file whole.
-    QSaveFile file(path);
-    QString reason;
-    // Unbuffered, so that the count checked is what reached the file: a short write on a full
-    // disk must not be committed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-    } else if (const qint64 written = file.write(bytes.constData(), size); written != size) {
-        // A full disk is not always named by the error text.
-        reason = QString("only %1 of %2 bytes could be written (%3); is the disk full?")
-                     .arg(qMax(written, qint64(0)))
-                     .arg(size)
-                     .arg(file.errorString());
-    } else if (!file.commit()) {
-        reason = "could not put the new file in place: " + file.errorString();
-    }
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
-        qWarning() << "could not write" << path << reason;
+    const filewriter::Result result =
+        filewriter::replaceFile(path, filewriter::textFileBytes(toXml()));
+    if (!result) {
+        qWarning() << "could not write" << path << result.reason;
         if (errorString)
-            *errorString = reason;
-        return false;
+            *errorString = result.reason;
     }
-    return true;
+    return result.ok;
 }

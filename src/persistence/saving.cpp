@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
 #include "busy.h"
+#include "databasefile.h"
+#include "filewriter.h"
 #include "itemview.h"
 #include "prompt.h"
 #include "proxymodel.h"
@@ -9,15 +11,13 @@
 #include "taskmodel.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QTextStream>
 #include <utility>
 
 #include <tinyxml2.h>
@@ -25,145 +25,52 @@
 namespace
 {
 
-// Every failed save says what failed and why, that the database file is as it was, where the
+// Every failed save says what failed and why, what became of the database file, where the
 // changes are now, and what to do.
-void reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice)
+void reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice,
+                      bool databaseTouched = false)
 {
     const QString where =
         backupHoldsTree
             ? "the whole tree, with your changes, is in the backup file " + settings.temp_path
             : "the changes since the last save are only in the program";
-    prompt::critical("Save failed", what + "\n\nThe database file " + settings.database +
-                                        " was left as it was; " + where + ".\n" + advice);
+    const QString database =
+        databaseTouched ? " now holds the new tree, but it could not be confirmed on disk; "
+                        : " was left as it was; ";
+    prompt::critical("Save failed", what + "\n\nThe database file " + settings.database + database +
+                                        where + ".\n" + advice);
 }
 
 const char* const makeRoom = "Make room on the disk or make the folder writable, then save again.";
 
-// Whether the database file differs in time or size from what this program last read or wrote;
-// times in milliseconds can stay equal across quick rewrites, sizes rarely do.
-bool changedOutside(const QFileInfo& now)
+QByteArray treeBytes(const TaskModel* model)
 {
-    return now.lastModified() != settings.database_time || now.size() != settings.database_size;
+    return filewriter::textFileBytes(model->toXml());
 }
 
-// Compared as texts, so that line ends written either way count as equal. Text mode only
-// turns "\r\n" into "\n", so equal bytes, or unequal bytes without a "\r", settle it at once;
-// decoding a large tree twice costs far more than reading it.
-bool sameText(const QString& first, const QString& second)
+// Reports every failure of the checks and the replacement.
+bool replaceDatabase(const QByteArray& bytes)
 {
-    QFile a(first);
-    QFile b(second);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytesA = a.readAll();
-    const QByteArray bytesB = b.readAll();
-    if (bytesA == bytesB)
+    const persistence::Result replaced = persistence::replaceDatabase(bytes);
+    if (replaced)
         return true;
-    if (!bytesA.contains('\r') && !bytesB.contains('\r'))
-        return false;
-    a.close();
-    b.close();
-    if (!a.open(QIODevice::ReadOnly | QIODevice::Text) ||
-        !b.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    return QTextStream(&a).readAll() == QTextStream(&b).readAll();
-}
-
-bool readWhole(const QString& path, QByteArray& bytes, QString& problem)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-        return false;
-    }
-    const qint64 expected = file.size();
-    bytes = file.readAll();
-    if (bytes.size() != expected) {
-        problem = QString("read %1 of %2 bytes").arg(bytes.size()).arg(expected);
-        return false;
-    }
-    return true;
-}
-
-// The reader refuses what tinyxml2 cannot parse; a document it would refuse must not take
-// the database file's place.
-tinyxml2::XMLError checkReadable(const QByteArray& bytes)
-{
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const tinyxml2::XMLError error = doc.Parse(bytes.constData(), size_t(bytes.size()));
-    if (error != tinyxml2::XML_SUCCESS)
-        return error;
-    const tinyxml2::XMLElement* top = doc.FirstChildElement();
-    if (!top || top->NextSiblingElement())
-        return tinyxml2::XML_ERROR_PARSING;
-    return tinyxml2::XML_SUCCESS;
-}
-
-// Written to a temporary file beside the target and renamed over it, so that a crash at any
-// moment leaves either the old or the new file whole. Unbuffered, so that each count is what
-// reached the file: a short write on a full disk must not be committed.
-bool replaceFile(const QString& path, const QByteArray& bytes, QString& problem)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        problem = file.errorString();
-        return false;
-    }
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size() || file.size() != bytes.size()) {
-        problem = QString("wrote %1 of %2 bytes: %3")
-                      .arg(qMax(written, qint64(0)))
-                      .arg(bytes.size())
-                      .arg(file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        problem = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-// Puts the backup file's content in place of the database file; reports every failure and
-// records the new time and size only after a replacement that succeeded.
-bool replaceDatabaseFromBackup()
-{
-    QByteArray bytes;
-    QString problem;
-    if (!readWhole(settings.temp_path, bytes, problem)) {
-        reportFailedSave("Could not read the backup file " + settings.temp_path + " again:\n" +
-                             problem,
-                         false, "Save again.");
-        return false;
-    }
-    const tinyxml2::XMLError error = checkReadable(bytes);
-    const QString errorNumber = "(tinyxml2::XMLError=" + QString::number(int(error)) + ")";
-    if (error == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
-        reportFailedSave("The tree is nested too deeply to be read again " + errorNumber +
+    if (replaced.xmlError == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
+        reportFailedSave("The tree is nested too deeply to be read again " + replaced.reason +
                              ", so it was not put in place of the database file.",
                          true,
                          "Move the most deeply nested items up (to the left) until no branch is "
                          "more than about 90 levels deep, then save again.");
-        return false;
-    }
-    if (error != tinyxml2::XML_SUCCESS) {
+    } else if (replaced.xmlError != 0) {
         reportFailedSave("The backup file " + settings.temp_path +
-                             " does not read back as a tree " + errorNumber +
+                             " does not read back as a tree " + replaced.reason +
                              ", so it was not put in place of the database file.",
                          false, "Save again.");
-        return false;
-    }
-    if (!replaceFile(settings.database, bytes, problem)) {
+    } else {
         reportFailedSave("Could not replace the database file " + settings.database + ":\n" +
-                             problem,
-                         true, makeRoom);
-        return false;
+                             replaced.reason,
+                         true, makeRoom, replaced.databaseTouched);
     }
-    const QFileInfo now(settings.database);
-    settings.database_time = now.lastModified();
-    settings.database_size = now.size();
-    return true;
+    return false;
 }
 
 } // namespace
@@ -207,14 +114,39 @@ void MainWindow::runDeferredTicks()
         onSync();
 }
 
+bool MainWindow::writeBackup(const QByteArray& bytes, bool always)
+{
+    const persistence::BackupResult backup = persistence::writeBackup(bytes, root->anyChanged());
+    if (!backup.keptAs.isEmpty())
+        prompt::warning("Backup kept", "The backup file " + settings.temp_path +
+                                           " held changes that the database file " +
+                                           settings.database + " never got. It was kept as " +
+                                           backup.keptAs + ".");
+    if (backup) {
+        backupFailureShown = false;
+        return true;
+    }
+    qWarning() << "could not write" << settings.temp_path << backup.reason;
+    // The auto-save tells once, not at every period, until a backup gets through again.
+    if (always || !backupFailureShown)
+        reportFailedSave("Could not write the backup file " + settings.temp_path + ":\n" +
+                             backup.reason,
+                         false, makeRoom);
+    backupFailureShown = true;
+    return false;
+}
+
 void MainWindow::onSaveTmp()
 {
     if (deferredWhileBusy(AutoSaveTick))
         return;
+    // A backup of a tree that was never read would be the bare root, over one that may hold
+    // the user's changes.
+    if (!model->isLoaded())
+        return;
     const TimerSuspension suspension(this);
     itemView->onSaveEditor(treeView.currentTask());
-    // A failure is logged by the writer; the next full save reports it to the user.
-    model->writeXml(settings.temp_path);
+    writeBackup(treeBytes(model), false);
 }
 
 void MainWindow::onSaveXml()
@@ -224,26 +156,28 @@ void MainWindow::onSaveXml()
 
 bool MainWindow::saveXml(bool askOnOutsideChange)
 {
+    // Without a tree read from the file there is nothing to save, and nothing may be written
+    // over the backup or the database.
+    if (!model->isLoaded())
+        return true;
     const TimerSuspension suspension(this);
     itemView->onSaveEditor(treeView.currentTask());
 
     // The changed flags and the editor's undo history are cleared only once the tree is
     // safely on disk, so that a failed save leaves everything to be saved again.
+    const QByteArray bytes = treeBytes(model);
     bool saved = false;
-    QString problem;
-    if (!model->writeXml(settings.temp_path, &problem)) {
-        reportFailedSave("Could not write the backup file " + settings.temp_path + ":\n" + problem,
-                         false, makeRoom);
-    } else if (!model->isLoaded() || sameText(settings.temp_path, settings.database)) {
+    if (!writeBackup(bytes, true)) {
+        // Its box has said why; the database file was not touched.
+    } else if (persistence::databaseHolds(bytes)) {
         saved = true;
-    } else if (askOnOutsideChange && changedOutside(QFileInfo(settings.database))) {
+    } else if (askOnOutsideChange && persistence::databaseChangedOutside()) {
         // Another program wrote the file since: the watch asks whose version wins, and its
         // No answer comes back here to save over the file.
         watch();
-        return model->isLoaded() && !root->anyChanged() &&
-               !changedOutside(QFileInfo(settings.database));
+        return model->isLoaded() && !root->anyChanged() && !persistence::databaseChangedOutside();
     } else {
-        saved = replaceDatabaseFromBackup();
+        saved = replaceDatabase(bytes);
     }
 
     if (saved) {
@@ -255,6 +189,23 @@ bool MainWindow::saveXml(bool askOnOutsideChange)
     }
     saveAction->setEnabled(!saved || root->anyChanged());
     return saved;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A failed save must not take the edits with it: the window stays unless the user says
+    // otherwise.
+    if (!exitSaveDone && !saveXml(true) &&
+        !prompt::askYesNo(prompt::Icon::Warning, "Save failed",
+                          "The tree could not be saved, as the previous message says.\n\n"
+                          "Quit without saving?\nNo keeps the window open, so that you can "
+                          "save again once the cause is mended.",
+                          false)) {
+        event->ignore();
+        return;
+    }
+    exitSaveDone = true;
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::onTimerWatch()
@@ -272,26 +223,23 @@ void MainWindow::watch()
     if (!model->isLoaded())
         return;
     const TimerSuspension suspension(this);
-    const QFileInfo now(settings.database);
-    if (!changedOutside(now))
+    if (!persistence::databaseChangedOutside())
         return;
+    const QFileInfo now(settings.database);
     const QDateTime currentTime = now.lastModified();
     qDebug() << settings.database_time;
     qDebug() << currentTime;
 
     itemView->onSaveEditor(treeView.currentTask());
-    QString problem;
-    if (!model->writeXml(settings.temp_path, &problem)) {
-        // The question would promise a backup that is not there, and Yes would drop the
-        // edits; the next check asks again.
-        reportFailedSave("Could not write the backup file " + settings.temp_path + ":\n" + problem,
-                         false, makeRoom);
+    // Without the backup the question would promise one that is not there, and Yes would
+    // drop the edits; the next check asks again.
+    const QByteArray bytes = treeBytes(model);
+    if (!writeBackup(bytes, true))
         return;
-    }
 
     const QString recorded = settings.database_time.toString(Qt::TextDate);
     const QString current = currentTime.toString(Qt::TextDate);
-    if (sameText(settings.temp_path, settings.database)) {
+    if (persistence::databaseHolds(bytes)) {
         settings.database_time = currentTime;
         settings.database_size = now.size();
         prompt::information(QString(), "Изменилась дата " + settings.database + "\nc  " + recorded +
@@ -318,6 +266,7 @@ void MainWindow::reloadTree(const QString& itemId)
     // The reset leaves no row current, and taking one records it in start_id; that must name
     // what was current before.
     const QString startId = settings.start_id;
+    persistence::checkBackupBeforeRead();
     model->readXml();
     qDebug() << "inv:proxyModel->invalidate()";
     if (proxyModel)

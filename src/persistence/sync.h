@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDateTime;
 class QProcessEnvironment;
 
 // The parts of a synchronisation run that depend on data alone.
@@ -30,5 +33,31 @@ QString cmdQuote(const QString& text);
 
 // The arguments for cmd.exe that run a batch file with one argument, quoted as above.
 QString cmdArguments(const QString& script, const QString& argument);
+
+// Whether the argument is more than the system passes to a program (one argument, or the
+// whole command line with the environment); the script would then not start at all.
+bool argumentTooLong(const QString& script, const QString& argument);
+
+struct Run {
+    bool started = false;
+    int exitCode = 0;
+    QByteArray output; // merged standard output and error
+};
+
+// Runs the script with its one argument in the folder, standard input closed, and waits for
+// it in steps of 300 ms; progress gets 0 while the process is starting and then the number of
+// each wait, counted from 1.
+Run run(const QString& folder, const QString& script, const QString& argument,
+        const std::function<void(int poll)>& progress);
+
+// One entry of kbk.log: the end of the run, bracketed, and the whole output.
+QByteArray logEntry(const QDateTime& end, const QString& output);
+// Appends the entry to the log; false when any byte of it did not reach the file.
+bool appendLog(const QString& path, const QByteArray& entry);
+
+// A box shows at most this many characters of the output; the log keeps all of it.
+constexpr int shownOutputLength = 3000;
+// The output as a box shows it: the end of a long output, after a line that says so.
+QString shownOutput(const QString& output);
 
 } // namespace syncscript

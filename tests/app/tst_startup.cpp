@@ -29,8 +29,6 @@ const QByteArray otherDatabase = "<task name=\"root\">\n"
                                  "    <task name=\"Z\" id=\"z\" flags=\"5\"/>\n"
                                  "</task>\n";
 
-const QByteArray rootOnly = "<task name=\"root\"/>\n";
-
 // Keys out of order and an extra member, so that a rewrite shows.
 const QByteArray document = R"({"extra": 1, "current": {"start_id": "d#0", "watch_period": 0,
     "database": "db.xml", "img_dir": "img", "sync_script": "sync.bat"}})";
@@ -117,7 +115,8 @@ void TestStartup::noLastDocument()
         QCOMPARE(settings.load_status, Settings::NotRead);
     }
     QVERIFY(prompt.shown.isEmpty());
-    QCOMPARE(Workspace::read(ws.path("temp.xml")), rootOnly);
+    // Nothing was read, so nothing is written over the backup.
+    QVERIFY(!QFile::exists(ws.path("temp.xml")));
     QCOMPARE(Workspace::read(ws.path("settings.json")), document);
     QVERIFY(!QFile::exists(ws.path("default.json")));
     QVERIFY(!QFile::exists(ws.path("kbk.ini")));
@@ -153,7 +152,7 @@ void TestStartup::missingDocument()
     QCOMPARE(Workspace::read(ws.path("kbk.ini")), lastDocument);
     QCOMPARE(Workspace::read(ws.path("settings.json")), document);
     QCOMPARE(Workspace::read(ws.path("db.xml")), database);
-    QCOMPARE(Workspace::read(ws.path("temp.xml")), rootOnly);
+    QVERIFY(!QFile::exists(ws.path("temp.xml")));
 }
 
 void TestStartup::goodWorkspace()
@@ -217,7 +216,7 @@ void TestStartup::brokenDatabase()
         QCOMPARE(window.windowTitle(), QString("Kestrelbook - db.xml"));
     }
     QCOMPARE(Workspace::read(ws.path("db.xml")), broken);
-    QCOMPARE(Workspace::read(ws.path("temp.xml")), rootOnly);
+    QVERIFY(!QFile::exists(ws.path("temp.xml")));
     // The document itself was read, so it is stored at exit.
     QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "d#0"));
 }
@@ -325,7 +324,9 @@ void TestStartup::openChosen()
     }
     // The run started well, so the document now in use is stored at exit.
     QCOMPARE(Workspace::read(chosen), documentAsWritten(database, startId));
-    QCOMPARE(Workspace::read(ws.path("temp.xml")), topLevel ? otherDatabase : rootOnly);
+    // A document whose database could not be read writes nothing: the backup keeps the tree
+    // of the document left.
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), topLevel ? otherDatabase : ::database);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,3 +1,4 @@
+#include "filewriter.h"
 #include "settings.h"
 #include "testsupport.h"
 
@@ -68,6 +69,7 @@ private slots:
     void writeBytesAndRoundTrip();
     void writeFailure_data();
     void writeFailure();
+    void writeFailsAtEveryStep();
 };
 
 void TestSettings::readStatus_data()
@@ -292,6 +294,36 @@ void TestSettings::writeFailure()
     // No temporary file is left next to the document.
     QCOMPARE(QDir(ws.path(".")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{"blocker", "folder"}));
+}
+
+// A disk that fails at any step of the replacement (a full disk, a write-back error at the
+// sync) must never leave an empty or partial document reported as written.
+void TestSettings::writeFailsAtEveryStep()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    settings.database = "db.xml";
+    settings.document_path = "doc.json";
+    ws.write("doc.json", "{\"current\": {\"database\": \"old.xml\"}}\n");
+    const QByteArray old = Workspace::read(ws.path("doc.json"));
+    for (int n = 1;; ++n) {
+        prompt.shown.clear();
+        filewriter::failNthStep(n);
+        const bool failed = settings.write();
+        const QByteArray now = Workspace::read(ws.path("doc.json"));
+        if (!filewriter::faultHit()) {
+            QVERIFY(!failed);
+            QVERIFY(now.contains("\"database\": \"db.xml\""));
+            break;
+        }
+        QVERIFY2(failed, qPrintable(QString("step %1").arg(n)));
+        QCOMPARE(prompt.lines(),
+                 QStringList{"critical | Error !  | db.xml Failed to save settings.json\n"});
+        QVERIFY(now == old || now.contains("\"database\": \"db.xml\""));
+        // The failure leaves the old document, so the next step starts from it again.
+        ws.write("doc.json", old);
+    }
+    filewriter::failNthStep(0);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,3 +1,4 @@
+#include "filewriter.h"
 #include "itemview.h"
 #include "saveloop.h"
 #include "taskmodel.h"
@@ -13,13 +14,6 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <tinyxml2.h>
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 namespace
 {
@@ -101,64 +95,6 @@ QString dateOnlyText(const QDateTime& recorded, const QDateTime& now)
            "temp.xml";
 }
 
-// Makes a folder refuse new files, for root too: permission bits where they count, the
-// immutable attribute where they do not. Undone when it goes.
-class FolderRefusingFiles
-{
-public:
-    explicit FolderRefusingFiles(const QString& path) : path(path)
-    {
-#ifdef Q_OS_LINUX
-        if (geteuid() == 0) {
-            setImmutable(true);
-            return;
-        }
-#endif
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
-    }
-    ~FolderRefusingFiles()
-    {
-        release();
-    }
-
-    bool refuses() const
-    {
-        QFile probe(path + "/probe");
-        if (!probe.open(QIODevice::WriteOnly))
-            return true;
-        probe.remove();
-        return false;
-    }
-
-    void release()
-    {
-#ifdef Q_OS_LINUX
-        if (geteuid() == 0) {
-            setImmutable(false);
-            return;
-        }
-#endif
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-private:
-#ifdef Q_OS_LINUX
-    void setImmutable(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        ::close(fd);
-    }
-#endif
-    QString path;
-};
-
 // The version in a complete file of the save loop, or -1 when the file is not one.
 int completeVersion(const QByteArray& bytes)
 {
@@ -187,6 +123,11 @@ private slots:
     void failedSaveLosesNothing();
     void tooDeepTreeNeverReplacesDatabase();
     void killedWhileSavingLeavesWholeFile();
+    void faultAtEveryStep_data();
+    void faultAtEveryStep();
+    void nothingWrittenWithoutTree();
+    void backupWithMoreIsKept_data();
+    void backupWithMoreIsKept();
 };
 
 void TestSaving::saveWritesOnlyChangedTrees()
@@ -401,7 +342,13 @@ void TestSaving::failedSaveLosesNothing()
         QSKIP("this file system lets the database folder take new files");
 
     if (trigger == "exit") {
-        ws.close();
+        // The window stays, with the edit, unless the user chooses to lose it.
+        QVERIFY(!window.close());
+        QCOMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.shown[1].title, QString("Save failed"));
+        QVERIFY(prompt.shown[1].text.contains("Quit without saving?"));
+        QVERIFY(itemsById.value("Gamma")->changed);
+        prompt.shown.removeLast();
     } else {
         if (trigger == "watch")
             window.onTimerWatch();
@@ -421,8 +368,16 @@ void TestSaving::failedSaveLosesNothing()
     QCOMPARE(modified(db), dbTime);
     if (!backupBlocked)
         QCOMPARE(Workspace::read(settings.temp_path), edited);
-    if (trigger == "exit")
+    if (trigger == "exit") {
+        // Yes quits without a second attempt.
+        prompt.answers = {true};
+        QVERIFY(window.close());
+        QCOMPARE(prompt.shown.size(), 3);
+        ws.close();
+        QCOMPARE(prompt.shown.size(), 3);
+        QCOMPARE(Workspace::read(db), database);
         return;
+    }
 
     // Once the cause is gone, the same tree saves; a pending outside date is saved over.
     folder.release();
@@ -514,6 +469,180 @@ void TestSaving::killedWhileSavingLeavesWholeFile()
     }
     qInfo() << "versions saved:" << lastVersion;
     QVERIFY(lastVersion > 0);
+}
+
+void TestSaving::faultAtEveryStep_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("save") << "save";
+    QTest::newRow("auto-save") << "auto-save";
+    QTest::newRow("watch, No") << "watch";
+    QTest::newRow("exit") << "exit";
+}
+
+// Each write, flush, sync, rename and folder sync of the operation fails in turn, until one
+// run meets no fault. Every failure must leave one whole version of each file, be shown, and
+// keep the edit unsaved; the operation repeated then saves it.
+void TestSaving::faultAtEveryStep()
+{
+    QFETCH(QString, operation);
+
+    for (int n = 1;; ++n) {
+        const QString step = QString("%1, step %2").arg(operation).arg(n);
+        WindowWorkspace ws;
+        ScriptedPrompt prompt;
+        MainWindow& window = startIn(ws, "db.xml");
+        const QString db = ws.path("db.xml");
+        const QString backup = ws.path("temp.xml");
+        QAction* save = ws.action("Сохранить");
+        typeSecondLine(ws, "Gamma#0", "more");
+        auto run = [&] {
+            if (operation == "save") {
+                save->trigger();
+            } else if (operation == "auto-save") {
+                window.onSaveTmp();
+            } else if (operation == "watch") {
+                setModified(db, longAgo.addSecs(60));
+                prompt.answers = {false};
+                window.onTimerWatch();
+            } else {
+                return window.close();
+            }
+            return true;
+        };
+
+        filewriter::failNthStep(n);
+        const bool closed = run();
+        const bool hit = filewriter::faultHit();
+        filewriter::failNthStep(0);
+
+        const QByteArray dbNow = Workspace::read(db);
+        QVERIFY2(dbNow == database || dbNow == edited, qPrintable(step));
+        if (QFile::exists(backup))
+            QVERIFY2(Workspace::read(backup) == edited, qPrintable(step));
+        QVERIFY2(QDir(ws.path(".")).entryList({"*.xml.*"}, QDir::Files).isEmpty(),
+                 qPrintable(step));
+        const bool failureShown = !prompt.lines().filter("critical | Save failed |").isEmpty();
+        if (!hit) {
+            QVERIFY2(!failureShown, qPrintable(prompt.lines().join('\n')));
+            QCOMPARE(Workspace::read(backup), edited);
+            if (operation != "auto-save") {
+                QCOMPARE(dbNow, edited);
+                QVERIFY(!window.rootTask()->anyChanged());
+            }
+            QVERIFY(closed);
+            QVERIFY2(operation == "auto-save" || n > 6,
+                     "the fault switch never reached the database");
+            return;
+        }
+        QVERIFY2(failureShown, qPrintable(step + "\n" + prompt.lines().join('\n')));
+        QVERIFY2(itemsById.value("Gamma")->changed, qPrintable(step));
+        QVERIFY2(save->isEnabled(), qPrintable(step));
+        QVERIFY2(operation != "exit" || !closed, qPrintable(step));
+
+        // With the disk sound again the same tree saves.
+        prompt.shown.clear();
+        QVERIFY2(run(), qPrintable(step));
+        if (operation == "auto-save" || operation == "watch")
+            save->trigger();
+        QVERIFY2(prompt.lines().filter("Save failed").isEmpty(),
+                 qPrintable(step + "\n" + prompt.lines().join('\n')));
+        QCOMPARE(Workspace::read(db), edited);
+        QVERIFY2(!window.rootTask()->anyChanged(), qPrintable(step));
+    }
+}
+
+// After a failed read the tree is empty: a backup of it would be the bare root, written over
+// a backup that may be all that is left of the user's changes.
+void TestSaving::nothingWrittenWithoutTree()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    const QByteArray broken = "<task name=\"root\">\n<<<<<<< HEAD\n";
+    ws.options.insert("auto_save_period", 1);
+    ws.write("temp.xml", edited);
+    MainWindow& window = ws.start(broken);
+    QVERIFY(!window.taskModel()->isLoaded());
+    QCOMPARE(prompt.shown.size(), 1); // "Error in XML"
+
+    ws.action("Сохранить")->trigger();
+    window.onSaveTmp();
+    setModified(ws.path("db.xml"), longAgo);
+    window.onTimerWatch();
+    prompt.fileAnswers = {QString()};
+    window.onOpen();
+    QTest::qWait(1200); // an auto-save period
+    QVERIFY(window.close());
+    ws.close();
+
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), edited);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), broken);
+}
+
+void TestSaving::backupWithMoreIsKept_data()
+{
+    QTest::addColumn<QByteArray>("backupAtStart"); // empty: none
+    QTest::addColumn<QString>("then");             // what happens before the backup is written
+    QTest::addColumn<QByteArray>("kept");          // empty: nothing kept
+
+    // Left by a run whose save failed, or that was killed after an auto-save.
+    QTest::newRow("changes left at start") << edited << "" << edited;
+    QTest::newRow("backup of the saved tree") << database << "" << QByteArray();
+    QTest::newRow("no backup") << QByteArray() << "" << QByteArray();
+    // The reload drops the edit that only the backup still holds.
+    QTest::newRow("failed save, then reload") << QByteArray() << "failed save" << edited;
+    QTest::newRow("outside version taken over an edit") << QByteArray() << "edit, Yes" << edited;
+    // Nothing of the user's is lost when the tree had no changes.
+    QTest::newRow("outside version taken, no edit") << QByteArray() << "Yes" << QByteArray();
+}
+
+void TestSaving::backupWithMoreIsKept()
+{
+    QFETCH(QByteArray, backupAtStart);
+    QFETCH(QString, then);
+    QFETCH(QByteArray, kept);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    if (!backupAtStart.isEmpty())
+        ws.write("temp.xml", backupAtStart);
+    MainWindow& window = startIn(ws, "db.xml");
+    if (then == "failed save") {
+        typeSecondLine(ws, "Gamma#0", "more");
+        filewriter::failNthStep(7); // the first write of the database's replacement
+        ws.action("Сохранить")->trigger();
+        filewriter::failNthStep(0);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(Workspace::read(ws.path("temp.xml")), edited);
+        window.onReload();
+    } else if (then.endsWith("Yes")) {
+        if (then.startsWith("edit"))
+            typeSecondLine(ws, "Gamma#0", "more");
+        ws.write("db.xml", outside);
+        setModified(ws.path("db.xml"), longAgo.addSecs(60));
+        prompt.answers = {true};
+        window.onTimerWatch();
+        QCOMPARE(prompt.shown.size(), 1);
+    }
+    prompt.shown.clear();
+
+    window.onSaveXml();
+    window.onSaveTmp();
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), Workspace::read(ws.path("db.xml")));
+    const QStringList keptFiles = QDir(ws.path(".")).entryList({"temp-*.xml"}, QDir::Files);
+    if (kept.isEmpty()) {
+        QCOMPARE(prompt.lines(), QStringList());
+        QVERIFY(keptFiles.isEmpty());
+        return;
+    }
+    QCOMPARE(keptFiles.size(), 1);
+    const QString keptPath = ws.path(keptFiles[0]);
+    QCOMPARE(Workspace::read(keptPath), kept);
+    QCOMPARE(prompt.lines(),
+             QStringList{"warning | Backup kept | The backup file " + settings.temp_path +
+                         " held changes that the database file db.xml never got. It was kept as " +
+                         QFileInfo(keptPath).absoluteFilePath() + "."});
 }
 
 QTEST_MAIN(TestSaving)

@@ -1,4 +1,5 @@
 #include "busy.h"
+#include "filewriter.h"
 #include "itemview.h"
 #include "settings.h"
 #include "sync.h"
@@ -14,6 +15,10 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QTextBrowser>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -171,6 +176,11 @@ private slots:
     void cmdQuoting_data();
     void cmdQuoting();
     void sampleScriptBetweenClones();
+    void noRunWithoutSave();
+    void scriptUnreadable();
+    void longOutput();
+    void inputClosed();
+    void argumentTooLong();
 
 private:
     // Every variable a test sets, and what it held before.
@@ -588,6 +598,96 @@ void TestSync::sampleScriptBetweenClones()
     QVERIFY(settings.changed_id.isEmpty());
     QVERIFY(git(theirs, {"pull", "-q", "--no-rebase"}));
     QCOMPARE(Workspace::read(theirs + "/db.xml"), mended);
+}
+
+// The script would work on the old file and the ids would be emptied for a run that never saw
+// the tree.
+void TestSync::noRunWithoutSave()
+{
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = ws.start("touch ran\n");
+    filewriter::failNthStep(3); // the sync of the backup
+    ws.sync();
+    filewriter::failNthStep(0);
+
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown[0].title, QString("Save failed"));
+    QVERIFY(!QFile::exists(ws.path("data/ran")));
+    QVERIFY(!QFile::exists(ws.path("kbk.log")));
+    QCOMPARE(settings.changed_id, twoIds);
+    QCOMPARE(window.windowTitle(), ws.base());
+    QVERIFY(!ws.timersBlocked());
+}
+
+void TestSync::scriptUnreadable()
+{
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0)
+        QSKIP("root reads every file");
+#endif
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start("exit 0\n");
+    QVERIFY(QFile::setPermissions(ws.path("data/sync.bat"), QFileDevice::WriteOwner));
+    ws.sync();
+    QCOMPARE(prompt.lines(),
+             QStringList{"critical | Sync error !  |  Cannot run " + ws.folder() + "/sync.bat\n"});
+    QCOMPARE(settings.changed_id, twoIds);
+    QVERIFY(!QFile::exists(ws.path("kbk.log")));
+}
+
+// 2 MB of output: the box shows its end and where the rest is; the log has all of it.
+void TestSync::longOutput()
+{
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start("head -c 2000000 /dev/zero | tr '\\0' x; echo; echo the last line; exit 2\n");
+    ws.sync();
+
+    const QString output = QString(2000000, 'x') + "\nthe last line\n";
+    QVERIFY(ws.log().endsWith(output.toUtf8()));
+    QCOMPARE(prompt.shown.size(), 1);
+    const QString text = prompt.shown[0].text;
+    QVERIFY2(text.size() < syncscript::shownOutputLength + 200, qPrintable(text.left(300)));
+    const QString shown = syncscript::shownOutput(output);
+    QVERIFY(shown.startsWith("[... the first " + QString::number(output.size() - 3000) +
+                             " characters are left out; the whole output is in kbk.log]\n"));
+    QVERIFY(shown.endsWith(output.right(3000)));
+    QCOMPARE(prompt.lines(), QStringList{errorBox(2, shown)});
+}
+
+// A script that reads its input gets the end of it at once, rather than waiting for ever.
+void TestSync::inputClosed()
+{
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start("timeout 20 head -c 1 > /dev/null; echo \"read:$?\"\n");
+    ws.sync();
+    QCOMPARE(prompt.lines(), QStringList());
+    QVERIFY2(ws.log().endsWith("]read:0\n"), ws.log());
+}
+
+void TestSync::argumentTooLong()
+{
+    QStringList ids;
+    for (int i = 0; i < 40000; ++i)
+        ids << QString("note%1#0").arg(i, 6, 10, QChar('0'));
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start("touch ran\n", ids);
+    ws.sync();
+
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown[0].title, QString("Sync error ! "));
+    QVERIFY2(prompt.shown[0].text.contains("40000 changed items, is longer than this system "
+                                           "passes to a program"),
+             qPrintable(prompt.shown[0].text));
+    QVERIFY(!QFile::exists(ws.path("data/ran")));
+    QCOMPARE(settings.changed_id, ids);
+    // A list the system takes still goes to the script whole.
+    QVERIFY(!syncscript::argumentTooLong(ws.folder() + "/sync.bat",
+                                         syncscript::argument("DESK7", ids.mid(0, 1000))));
 }
 
 QTEST_MAIN(TestSync)

@@ -1,0 +1,273 @@
+#include "filewriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace filewriter
+{
+
+namespace
+{
+
+int stepsBeforeFault = 0;
+bool faultWasHit = false;
+
+// Counts down to the switched-on fault; true at the step that is to fail.
+bool injectedFault()
+{
+    if (stepsBeforeFault <= 0 || --stepsBeforeFault > 0)
+        return false;
+    faultWasHit = true;
+    return true;
+}
+
+const char* const injectedReason = "input/output error (a test's injected fault)";
+
+Result failure(const QString& reason, bool renamed = false)
+{
+    return Result{false, reason, renamed};
+}
+
+// A piece small enough that a full disk is found near where it happens, large enough that
+// a big tree needs only a few calls.
+constexpr qint64 pieceSize = 1 << 20;
+
+// The file's data on the disk, not only in the system's cache: an I/O error that the cache
+// would report late (a network share, a quota) comes out here.
+Result syncFile(QFileDevice& file)
+{
+    if (injectedFault())
+        return failure(QString("could not sync the file to disk: ") + injectedReason);
+#ifdef Q_OS_UNIX
+    const int fd = file.handle();
+#if defined(Q_OS_DARWIN)
+    const int result = fd < 0 ? -1 : ::fsync(fd);
+#else
+    const int result = fd < 0 ? -1 : ::fdatasync(fd);
+#endif
+    if (result != 0)
+        return failure(QString("could not sync the file to disk: ") +
+                       (fd < 0 ? "no file handle" : std::strerror(errno)));
+#elif defined(Q_OS_WIN)
+    const int fd = file.handle();
+    if (fd >= 0 && ::_commit(fd) != 0)
+        return failure("could not sync the file to disk: " + file.errorString());
+#else
+    Q_UNUSED(file);
+#endif
+    return {};
+}
+
+// A new file beside the target, named as the target with a dot and six letters or digits,
+// opened unbuffered, so that each count checked is what reached the file. A plain file rather
+// than QTemporaryFile, whose close() leaves the descriptor open: the close must really happen,
+// and be checked, before the rename.
+bool openTemporary(const QString& target, QFile& file)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = target + ".";
+        for (int i = 0; i < 6; ++i)
+            name += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        file.setFileName(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        if (QFileInfo::exists(name) == false)
+            return false; // not a name clash: the folder refuses the file
+    }
+    return false;
+}
+
+// Over an existing file in one step, so that the name always leads to one whole file.
+bool renameOver(const QString& from, const QString& to, QString& reason)
+{
+#ifdef Q_OS_WIN
+    if (::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                      reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    reason = QString("Windows error %1").arg(::GetLastError());
+    return false;
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
+}
+
+// The new name in the folder on the disk as well, so that a crash cannot bring back the old
+// file after a save was reported done.
+Result syncFolder(const QString& path)
+{
+    if (injectedFault())
+        return failure(QString("could not sync the folder: ") + injectedReason, true);
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return failure(QString("could not open the folder to sync it: ") + std::strerror(errno),
+                       true);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; there is nothing more to be had.
+    if (result != 0 && error != EINVAL && error != ENOTSUP)
+        return failure(QString("could not sync the folder: ") + std::strerror(error), true);
+#else
+    Q_UNUSED(path);
+#endif
+    return {};
+}
+
+Result readBack(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure("could not open the new file to read it back: " + file.errorString(), true);
+    const QByteArray read = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failure("could not read the new file back: " + file.errorString(), true);
+    if (read != bytes) {
+        qsizetype same = 0;
+        while (same < read.size() && same < bytes.size() && read.at(same) == bytes.at(same))
+            ++same;
+        return failure(QString("the new file reads back different from what was written "
+                               "(%1 bytes read, %2 written, the first difference at byte %3)")
+                           .arg(read.size())
+                           .arg(bytes.size())
+                           .arg(same),
+                       true);
+    }
+    return {};
+}
+
+} // namespace
+
+Result writeAll(QIODevice& device, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 piece = qMin(pieceSize, bytes.size() - done);
+        const bool injected = injectedFault();
+        const qint64 written = injected ? -1 : device.write(bytes.constData() + done, piece);
+        if (written <= 0) {
+            // A full disk is not always named by the error text.
+            const QString why = injected ? QString(injectedReason)
+                                : written < 0 && !device.errorString().isEmpty()
+                                    ? device.errorString()
+                                    : QString("is the disk full?");
+            return failure(QString("only %1 of %2 bytes could be written (%3)")
+                               .arg(done)
+                               .arg(bytes.size())
+                               .arg(why));
+        }
+        done += written;
+    }
+    return {};
+}
+
+Result replaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    // Beside the target, so that the rename stays within one file system; removed on every
+    // failure.
+    QFile file;
+    if (!openTemporary(target.absoluteFilePath(), file))
+        return failure("could not create a temporary file beside it: " + file.errorString());
+    // The new file keeps the old one's permissions; a new one gets the usual ones rather than
+    // the owner-only ones of a temporary file.
+    file.setPermissions(target.exists() ? target.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    Result result = writeAll(file, bytes);
+    if (result) {
+        const bool injected = injectedFault();
+        if (injected || !file.flush())
+            result = failure("could not flush the file: " +
+                             (injected ? QString(injectedReason) : file.errorString()));
+    }
+    if (result)
+        result = syncFile(file);
+    if (result) {
+        // A network share may report a lost write only when the file is closed.
+        file.unsetError();
+        file.close();
+        const bool injected = injectedFault();
+        if (injected || file.error() != QFileDevice::NoError)
+            result = failure("could not close the file: " +
+                             (injected ? QString(injectedReason) : file.errorString()));
+    }
+    // What the temporary file holds is checked before it can take the old file's place.
+    if (result)
+        result = readBack(file.fileName(), bytes);
+    QString reason;
+    if (result && injectedFault())
+        reason = injectedReason;
+    else if (result)
+        renameOver(file.fileName(), target.absoluteFilePath(), reason);
+    if (!result || !reason.isEmpty()) {
+        file.close();
+        QFile::remove(file.fileName());
+        if (!result) {
+            result.renamed = false;
+            return result;
+        }
+        return failure("could not put the new file in place: " + reason);
+    }
+    if (Result folder = syncFolder(path); !folder)
+        return folder;
+    Result read = readBack(path, bytes);
+    read.renamed = true;
+    return read;
+}
+
+QByteArray textFileBytes(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    return QByteArray(bytes).replace("\n", "\r\n");
+#else
+    return bytes;
+#endif
+}
+
+void removeStrayTemporaries(const QString& path)
+{
+    const QFileInfo target(path);
+    const QRegularExpression ours("^" + QRegularExpression::escape(target.fileName()) +
+                                  "\\.[A-Za-z0-9]{6}$");
+    const QDir folder = target.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (ours.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+bool faultHit()
+{
+    return faultWasHit;
+}
+
+void failNthStep(int n)
+{
+    stepsBeforeFault = n;
+    faultWasHit = false;
+}
+
+} // namespace filewriter

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// The one way the program replaces a file on disk (the database, the backup, the tree
+// document): a crash, a full disk or an I/O error reported late must leave the old or the new
+// whole file, and be reported as a failure with its reason.
+namespace filewriter
+{
+
+struct Result {
+    bool ok = true;
+    QString reason;
+    // Whether the new file took the old one's name; a failure after that leaves the new file
+    // in place, unconfirmed.
+    bool renamed = false;
+
+    explicit operator bool() const { return ok; }
+};
+
+// Writes every byte in pieces, checking each count: a device that takes fewer bytes than
+// offered (a full disk) fails, naming how far it got.
+Result writeAll(QIODevice& device, const QByteArray& bytes);
+
+// Writes the bytes to a temporary file beside the path, flushes, syncs and closes it (each
+// checked) and reads it back; only then renames it over the path, syncs the folder and reads
+// the file back once more to compare it with the bytes.
+Result replaceFile(const QString& path, const QByteArray& bytes);
+
+// Text files (the database, the backup, the tree document) are written with the line ends of
+// the platform's text files, as they always were.
+QByteArray textFileBytes(const QByteArray& bytes);
+
+// Removes the temporary files that a replacement of the path, killed half-way, left beside it;
+// only names that a replacement makes (the file name, a dot and six letters or digits).
+void removeStrayTemporaries(const QString& path);
+
+// For tests: the n-th step from now of any replacement (a write, flush, sync, close, rename or
+// folder sync) fails as a failing disk would; 0 switches the fault off. Whether it has failed yet:
+bool faultHit();
+void failNthStep(int n);
+
+} // namespace filewriter

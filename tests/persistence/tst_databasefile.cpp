@@ -1,0 +1,99 @@
+#include "databasefile.h"
+#include "filewriter.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+#include <tinyxml2.h>
+
+namespace
+{
+
+const QByteArray oldTree =
+    "<task name=\"root\">\n    <task name=\"A\" id=\"a\" flags=\"5\"/>\n</task>\n";
+const QByteArray newTree =
+    "<task name=\"root\">\n    <task name=\"B\" id=\"b\" flags=\"5\"/>\n</task>\n";
+
+} // namespace
+
+class TestDatabaseFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { persistence::resetState(); }
+    void cleanup() { filewriter::failNthStep(0); }
+    void saveSequenceAtEveryFault();
+    void verifyTakesWhatTheReaderTakes_data();
+    void verifyTakesWhatTheReaderTakes();
+};
+
+// The steps of a full save, the backup and then the database, with each step failing in turn:
+// each file is its old or its new whole self, and the time recorded is the file's own.
+void TestDatabaseFile::saveSequenceAtEveryFault()
+{
+    for (int n = 1;; ++n) {
+        Workspace ws;
+        settings.database = ws.path("db.xml");
+        settings.temp_path = ws.path("temp.xml");
+        ws.write("db.xml", oldTree);
+        ws.write("temp.xml", oldTree);
+        persistence::recordDatabaseStamp();
+        ws.write("db.xml.Ab12Cd", "a temporary file left by a kill");
+
+        filewriter::failNthStep(n);
+        persistence::Result result = persistence::writeBackup(newTree, true);
+        if (result)
+            result = persistence::replaceDatabase(newTree);
+        const bool hit = filewriter::faultHit();
+        filewriter::failNthStep(0);
+
+        const QByteArray db = Workspace::read(settings.database);
+        const QByteArray backup = Workspace::read(settings.temp_path);
+        const QString step = QString("step %1: %2").arg(n).arg(result.reason);
+        QVERIFY2(db == oldTree || db == newTree, qPrintable(step));
+        QVERIFY2(backup == oldTree || backup == newTree, qPrintable(step));
+        QVERIFY2(!persistence::databaseChangedOutside(), qPrintable(step));
+        if (!hit) {
+            QVERIFY2(result.ok, qPrintable(step));
+            QCOMPARE(db, newTree);
+            QVERIFY(persistence::databaseHolds(newTree));
+            QVERIFY(!QFile::exists(ws.path("db.xml.Ab12Cd")));
+            QCOMPARE(n, 13);
+            return;
+        }
+        QVERIFY2(!result.ok, qPrintable(step));
+        QCOMPARE(result.databaseTouched, db == newTree);
+        QVERIFY(QFile::exists(ws.path("db.xml.Ab12Cd")));
+    }
+}
+
+void TestDatabaseFile::verifyTakesWhatTheReaderTakes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a tree") << oldTree << 0;
+    // tinyxml2 alone stops at a stray end tag without an error and keeps the part before it.
+    QTest::newRow("stray end tag") << QByteArray("<task name=\"root\"/></task><task name=\"x\"/>")
+                                   << int(tinyxml2::XML_ERROR_PARSING);
+    QTest::newRow("two top elements")
+        << QByteArray("<task/><task/>") << int(tinyxml2::XML_ERROR_PARSING);
+    QTest::newRow("cut short") << oldTree.left(oldTree.size() - 4)
+                               << int(tinyxml2::XML_ERROR_PARSING_ELEMENT);
+}
+
+void TestDatabaseFile::verifyTakesWhatTheReaderTakes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, error);
+
+    Workspace ws;
+    settings.database = ws.path("db.xml");
+    ws.write("db.xml", newTree);
+    const persistence::Result result = persistence::replaceDatabase(bytes);
+    QCOMPARE(result.ok, error == 0);
+    QCOMPARE(result.xmlError, error);
+    QCOMPARE(Workspace::read(settings.database), error == 0 ? bytes : newTree);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseFile)
+#include "tst_databasefile.moc"
