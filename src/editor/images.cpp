@@ -1,5 +1,6 @@
 #include "itemview.h"
 
+#include "filewriter.h"
 #include "imagefolders.h"
 #include "prompt.h"
 #include "settings.h"
@@ -7,62 +8,27 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTextBrowser>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
 
 namespace
 {
 
 // Writes the whole file or leaves it absent: the note refers to the image only once every
-// byte is on disk, so a full disk cannot leave a reference to a broken picture. QSaveFile
-// alone does not report a failed sync, so the data is synced here before the rename.
-// The one place images reach the disk, so that it can move to a shared writer as it stands.
+// byte is on disk, so a full disk cannot leave a reference to a broken picture.
 bool writeWholeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    bool written = file.write(bytes) == bytes.size() && file.flush();
-#ifdef Q_OS_UNIX
-    written = written && ::fsync(file.handle()) == 0;
-#elif defined(Q_OS_WIN)
-    written = written && ::_commit(file.handle()) == 0;
-#endif
-    if (!written) {
-        file.cancelWriting();
-        return false;
-    }
-    // The commit syncs and closes again but does not report either failing: read it back.
-    if (!file.commit())
-        return false;
-    QFile check(path);
-    if (!check.open(QIODevice::ReadOnly) || check.readAll() != bytes) {
-        check.close();
-        QFile::remove(path);
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    // The new name itself lives in the folder.
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-#endif
-    return true;
+    const filewriter::Result result = filewriter::replaceFile(path, bytes);
+    if (!result && result.renamed)
+        QFile::remove(path); // in place but unconfirmed; the name was free before
+    if (!result)
+        qWarning() << "could not write" << path << result.reason;
+    return result.ok;
 }
 
 QByteArray pngBytes(const QPixmap& pixmap)

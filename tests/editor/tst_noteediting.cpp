@@ -1,3 +1,4 @@
+#include "filewriter.h"
 #include "itemview.h"
 #include "mytreeview.h"
 #include "taskmodel.h"
@@ -447,6 +448,13 @@ void TestNoteEditing::insertImage_data()
         << "critical | Error!  | Cannot create dir img/Trip_plan"
         << "" << QStringList{};
 #endif
+    // A disk failing at the first write, or after the rename (at the folder sync).
+    for (const int step : {1, 6})
+        QTest::newRow(qPrintable(QString("disk fails at step %1").arg(step)))
+            << "Trip plan"
+            << "" << QStringList{QString("FAIL%1").arg(step)} << "" << true
+            << "critical | Error !  | Error writing image img/Trip_plan/img0.png"
+            << "" << QStringList{};
     QTest::newRow("no image folder") << "Trip plan"
                                      << "" << QStringList{"NOIMG"} << "" << true
                                      << "critical | Error!  | Cannot create dir img/Trip_plan"
@@ -466,11 +474,14 @@ void TestNoteEditing::insertImage()
 
     WindowWorkspace ws;
     ScriptedPrompt prompt;
+    int failStep = 0;
     for (const QString& file : present) {
         if (file == "LINK") {
             QDir().mkpath(ws.path("elsewhere"));
             QDir().mkpath(ws.path("img"));
             QVERIFY(QFile::link("../elsewhere", ws.path("img/Trip_plan")));
+        } else if (file.startsWith("FAIL")) {
+            failStep = file.mid(4).toInt();
         } else if (file != "NOIMG") {
             ws.write("img/" + file, "png");
         }
@@ -489,7 +500,9 @@ void TestNoteEditing::insertImage()
     if (image)
         mime->setImageData(picture);
     QGuiApplication::clipboard()->setMimeData(mime);
+    filewriter::failNthStep(failStep);
     editor->putImageButton->click();
+    filewriter::failNthStep(0);
 
     QCOMPARE(prompt.lines(), box.isEmpty() ? QStringList{} : QStringList{box});
     QCOMPARE(editor->textEdit->toPlainText(), title + text + inserted);
