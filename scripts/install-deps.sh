@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages needed to build, run and test the program (git for the
-# sample synchronisation script and its test).
+# sample synchronisation script and its test). With --fuzz, also clang and its libFuzzer runtime
+# for the fuzz targets.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libgl-dev git)
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
