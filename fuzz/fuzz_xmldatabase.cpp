@@ -2,6 +2,7 @@
 // hostile or damaged file must give a message or a tree, never a crash, and what was read
 // must survive a save.
 
+#include "quiet.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
@@ -23,6 +24,12 @@ QByteArray contents(const QString& path)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silenceQtMessages();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages needed to build, run and test the program (git for the
 # sample synchronisation script and its test; Xvfb, xwininfo, ImageMagick and a font for the
-# test that starts the program in a real X window).
+# test that starts the program in a real X window). With --fuzz, also clang and its libFuzzer
+# runtime for the fuzz targets.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libgl-dev git
     xvfb x11-utils imagemagick fonts-dejavu-core)
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "busy.h"
+#include "inputlimits.h"
 #include "itemview.h"
 #include "prompt.h"
 #include "proxymodel.h"
@@ -9,6 +10,7 @@
 #include "taskmodel.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -112,6 +114,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     model = new TaskModel(root);
     itemView = new ItemView(model, &treeView);
 
+    // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
+    if (const QString reason = notRegularFileReason("kbk.ini"); !reason.isEmpty()) {
+        qWarning().noquote() << "kbk.ini" << reason;
+        return;
+    }
     QFile lastDocument("kbk.ini");
     if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text)) {
         tellNoTreeDocument("there is no kbk.ini in " + QDir::currentPath() +

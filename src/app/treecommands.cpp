@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 
 #include "busy.h"
+#include "inputlimits.h"
 #include "itemview.h"
+#include "prompt.h"
 #include "proxymodel.h"
 #include "settings.h"
 #include "task.h"
@@ -24,6 +26,23 @@ public:
     RemovingScope(const RemovingScope&) = delete;
     RemovingScope& operator=(const RemovingScope&) = delete;
 };
+
+// A link copies the whole subtree under every item of the parent's note, so links to links
+// can grow the tree past what can be shown or saved; such a link is refused before anything
+// changes.
+bool linkRefused(const TaskModel* model, const QModelIndex& parent, const QModelIndex& source)
+{
+    if (!parent.isValid() || !source.isValid() ||
+        linkStaysWithinBounds(model->root(), model->taskFromIndex(parent),
+                              model->taskFromIndex(source)))
+        return false;
+    prompt::warning("Link", QString("The link was not made: the tree would then hold more than "
+                                    "%1 items or go more than %2 levels deep, beyond what can be "
+                                    "shown and saved.")
+                                .arg(maxTreeItems)
+                                .arg(maxTreeDepth));
+    return true;
+}
 
 } // namespace
 
@@ -113,6 +132,8 @@ void MainWindow::onCopyLinkTask()
 void MainWindow::onPasteLinkTask()
 {
     const busy::Scope busy;
+    if (linkRefused(model, currentSourceIndex(), linkSource))
+        return;
     const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
@@ -125,6 +146,8 @@ void MainWindow::onPasteLinkTask()
 void MainWindow::onMoveLinkTask()
 {
     const busy::Scope busy;
+    if (linkRefused(model, currentSourceIndex(), linkSource))
+        return;
     const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
     if (!added) {
         // Nothing is taken away then; but a target note that stands in several places may

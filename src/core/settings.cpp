@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "filewriter.h"
+#include "inputlimits.h"
 #include "prompt.h"
 
 #include <QDebug>
@@ -54,6 +55,12 @@ int Settings::read()
         prompt::warning("Error", document_path + " not found. It will be created automaticly");
         return 1;
     }
+    // A pipe or a device would make the read wait, perhaps for ever; it is refused unopened.
+    if (const QString reason = notRegularFileReason(document_path); !reason.isEmpty()) {
+        prompt::critical("Error. cannot open ",
+                         document_path + " " + reason + "; the tree document must be a file.");
+        return 2;
+    }
     QFile file(document_path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         prompt::critical("Error. cannot open ", document_path);
@@ -90,11 +97,23 @@ int Settings::read()
                          database + " Not found.\n Check 'database' in " + document_path);
         return 3;
     }
+    if (const QString reason = notRegularFileReason(database); !reason.isEmpty()) {
+        prompt::critical("Error ! ", database + " " + reason +
+                                         "; the database must be a file.\n Check 'database' in " +
+                                         document_path);
+        return 3;
+    }
     database_time = QFileInfo(database).lastModified();
     database_size = QFileInfo(database).size();
     if (!QFileInfo::exists(sync_script)) {
         prompt::critical("Error ! ",
                          sync_script + " Not found.\n Check 'sync_script' in " + document_path);
+        return 6;
+    }
+    if (const QString reason = notRegularFileReason(sync_script); !reason.isEmpty()) {
+        prompt::critical("Error ! ", sync_script + " " + reason +
+                                         "; the script must be a file.\n Check 'sync_script' in " +
+                                         document_path);
         return 6;
     }
     if (!QFileInfo::exists(img_dir)) {

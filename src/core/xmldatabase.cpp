@@ -1,4 +1,5 @@
 #include "filewriter.h"
+#include "inputlimits.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -8,6 +9,7 @@
 #include "busy.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -60,7 +62,15 @@ TaskData noteFromElement(const XMLElement* element)
 struct Reading {
     TreeListener& listener;
     QStringList duplicates;
+    // Items made so far, and the time spent copying: a last guard, should the forecast below
+    // ever fall short, that stops the read rather than filling the memory.
+    qint64 items = 0;
+    QElapsedTimer copying;
+    bool tooLarge = false;
 };
+
+// Long enough for any tree within the bound even on a slow machine.
+constexpr qint64 maxCopyingMs = 60'000;
 
 void readTasks(const XMLElement* element, Task* parent, Reading& reading)
 {
@@ -70,27 +80,126 @@ void readTasks(const XMLElement* element, Task* parent, Reading& reading)
         if (itemsById.contains(prototype.id))
             reading.duplicates.append(prototype.id);
         TaskData* note = parent->addNoteUnderAllItems(prototype, reading.listener);
+        ++reading.items;
         readTasks(e, note->items.last(), reading);
     }
 }
 
 void readLinks(const XMLElement* element, Task* parent, Reading& reading)
 {
-    for (const XMLElement* e = element->FirstChildElement("task"); e;
+    for (const XMLElement* e = element->FirstChildElement("task"); e && !reading.tooLarge;
          e = e->NextSiblingElement("task")) {
         if (const TaskData* note = itemsById.value(noteIdOf(e)))
             readLinks(e, note->items.first(), reading);
     }
-    for (const XMLElement* e = element->FirstChildElement("link"); e;
+    for (const XMLElement* e = element->FirstChildElement("link"); e && !reading.tooLarge;
          e = e->NextSiblingElement("link")) {
         // A link to a note that the file does not hold is passed over.
         TaskData* target = itemsById.value(attribute(e, "with"));
         if (!target)
             continue;
         const QList<Task*> places = parent->data->items;
-        for (Task* q : places)
+        for (Task* q : places) {
+            reading.items += subtreeItems(target->items.first());
+            if (reading.items > maxTreeItems || reading.copying.hasExpired(maxCopyingMs)) {
+                reading.tooLarge = true;
+                return;
+            }
             q->addChild(target, -1, reading.listener);
+        }
     }
+}
+
+// The notes each note gets by links, gathered as readLinks will make them.
+using LinkTargets = QHash<const TaskData*, QList<const TaskData*>>;
+
+void gatherLinks(const XMLElement* element, const TaskData* note, LinkTargets& targets)
+{
+    for (const XMLElement* e = element->FirstChildElement("task"); e;
+         e = e->NextSiblingElement("task")) {
+        if (const TaskData* child = itemsById.value(noteIdOf(e)))
+            gatherLinks(e, child, targets);
+    }
+    for (const XMLElement* e = element->FirstChildElement("link"); e;
+         e = e->NextSiblingElement("link"))
+        if (const TaskData* target = itemsById.value(attribute(e, "with")))
+            targets[note].append(target);
+}
+
+struct Extent {
+    qint64 items = 1;
+    int depth = 1;
+};
+
+// What the links would build, worked out before anything is copied, so that a file of a few
+// kilobytes asking for billions of items is refused at once: every item of a note ends with
+// the same children, so a note's subtree is the note and the subtrees of its children, the
+// notes under its first item and those its links name. A note below itself is passed over by
+// the reader and counts for nothing here. Counts stop growing well past the bound; the walk keeps
+// its own stack, since chains of links can go deeper than the call stack.
+Extent forecast(const TaskData* top, const LinkTargets& targets)
+{
+    struct Frame {
+        const TaskData* note;
+        QList<const TaskData*> below;
+        qsizetype next = 0;
+        Extent extent;
+    };
+    QHash<const TaskData*, Extent> known;
+    QSet<const TaskData*> open;
+    QList<Frame> stack;
+    auto enter = [&](const TaskData* note) {
+        Frame frame{note, {}, 0, {}};
+        QSet<const TaskData*> seen;
+        for (const Task* c : note->items.first()->children)
+            if (!seen.contains(c->data)) {
+                seen.insert(c->data);
+                frame.below.append(c->data);
+            }
+        for (const TaskData* t : targets.value(note))
+            if (!seen.contains(t)) {
+                seen.insert(t);
+                frame.below.append(t);
+            }
+        open.insert(note);
+        stack.append(std::move(frame));
+    };
+    auto add = [](Extent& to, const Extent& below) {
+        to.items = qMin(to.items + below.items, 2 * maxTreeItems);
+        to.depth = qMax(to.depth, below.depth + 1);
+    };
+    enter(top);
+    while (!stack.isEmpty()) {
+        Frame& frame = stack.last();
+        if (frame.next < frame.below.size()) {
+            const TaskData* child = frame.below.at(frame.next++);
+            if (open.contains(child))
+                continue;
+            if (const auto it = known.constFind(child); it != known.cend())
+                add(frame.extent, *it);
+            else
+                enter(child);
+            continue;
+        }
+        const Frame done = stack.takeLast();
+        open.remove(done.note);
+        known.insert(done.note, done.extent);
+        if (!stack.isEmpty())
+            add(stack.last().extent, done.extent);
+    }
+    return known.value(top);
+}
+
+// Whether the links of the file keep the tree within the bounds; a file without links holds
+// what it holds and is not refused here.
+bool linksStayWithinBounds(const XMLElement* top, const TaskData* root)
+{
+    LinkTargets targets;
+    gatherLinks(top, root, targets);
+    if (targets.isEmpty())
+        return true;
+    const Extent extent = forecast(root, targets);
+    return extent.items - 1 <= maxTreeItems && extent.depth - 1 <= maxTreeDepth;
 }
 
 // A few boxes say which ids are taken twice; a file with thousands of them must not bring a
@@ -116,6 +225,9 @@ void reportDuplicates(const QStringList& ids)
 
 XMLError loadDocument(XMLDocument& doc, const QString& path)
 {
+    // A pipe or a device would make the read wait, perhaps for ever.
+    if (!notRegularFileReason(path).isEmpty())
+        return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return XML_ERROR_FILE_NOT_FOUND;
@@ -260,22 +372,42 @@ bool TaskModel::readXml()
     itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     const XMLError error = loadDocument(doc, settings.database);
-    Reading reading{announcer, {}};
+    Reading reading{announcer, {}, 0, {}, false};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
         if (top->FindAttribute("name"))
             rootTask->data->name = attribute(top, "name");
         readTasks(top, rootTask, reading);
-        readLinks(top, rootTask, reading);
+        reading.tooLarge = !linksStayWithinBounds(top, rootTask->data);
+        reading.copying.start();
+        if (!reading.tooLarge)
+            readLinks(top, rootTask, reading);
+        if (reading.tooLarge) {
+            rootTask->destroyChildrenUnheard();
+            itemsById.clear();
+        }
     }
     doc.Clear();
     announcer.resetting = false;
     endResetModel();
 
     if (error != XML_SUCCESS) {
+        const QString reason = notRegularFileReason(settings.database);
         prompt::critical("Error in XML",
-                         "Error tinyxml2::XMLError=" + QString::number(int(error)) +
-                             "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml");
+                         reason.isEmpty()
+                             ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
+                                   "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
+                             : settings.database + " " + reason + "; the database must be a file.");
+        return true;
+    }
+    if (reading.tooLarge) {
+        prompt::critical("Error in XML",
+                         QString("The links in %1 multiply beyond what can be shown: the tree "
+                                 "would hold more than %2 items or go more than %3 levels deep. "
+                                 "Nothing was loaded, and the file was left as it is.")
+                             .arg(settings.database)
+                             .arg(maxTreeItems)
+                             .arg(maxTreeDepth));
         return true;
     }
     reportDuplicates(reading.duplicates);

@@ -19,9 +19,11 @@ bool isWholeWithMark(const XMLDocument& doc)
     for (const XMLNode* node = doc.FirstChild(); node; node = node->NextSibling()) {
         if (node->ToElement()) {
             ++elements;
-        } else if (const XMLText* text = node->ToText()) {
-            if (text->CData() || !QByteArray(text->Value()).trimmed().isEmpty())
-                return false;
+        } else if (node->ToText()) {
+            // tinyxml2 skips white space before markup, so a text node on the top level always
+            // holds something else. Its value cannot tell: a character reference such as "&#;"
+            // or "&#0;" ends it early, and what follows would pass for nothing.
+            return false;
         }
         // Comments, declarations and other "<!...>" markup hold no content.
     }

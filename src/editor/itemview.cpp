@@ -29,9 +29,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace
-{
-
 // A paragraph break of the editor's Markdown becomes a hard line break, so that the stored
 // text reads line by line as it was typed. The line feeds that end the text are dropped: the
 // editor ends a last paragraph with two of them, which would otherwise leave a final break.
@@ -49,6 +46,9 @@ QString storedMarkdown(QString markdown)
     }
     return result;
 }
+
+namespace
+{
 
 QString markText(const QString& head, const QDateTime& now)
 {

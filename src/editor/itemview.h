@@ -19,6 +19,9 @@ class Task;
 class TaskData;
 class TaskModel;
 
+// The form in which the editor's Markdown is stored as the note's text.
+QString storedMarkdown(QString markdown);
+
 // The panel right of the tree that edits the note of the tree's current item.
 class ItemView : public QWidget
 {

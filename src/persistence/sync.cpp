@@ -1,5 +1,6 @@
 #include "sync.h"
 
+#include "inputlimits.h"
 #include "mainwindow.h"
 #include "prompt.h"
 #include "settings.h"
@@ -23,11 +24,17 @@ void MainWindow::onSync()
     const QString script = folder + "/sync.bat";
     const QString argument = syncscript::argument(
         syncscript::computerName(QProcessEnvironment::systemEnvironment()), settings.changed_id);
-    auto cannotRun = [&] { prompt::critical("Sync error ! ", " Cannot run " + script + "\n"); };
+    auto cannotRun = [&](const QString& reason = QString()) {
+        prompt::critical("Sync error ! ",
+                         " Cannot run " + script + (reason.isEmpty() ? "" : " " + reason) + "\n");
+    };
     // The interpreter starts even without a script it can read, and fails inside it; that is
-    // no run.
-    const QFileInfo scriptFile(script);
-    if (!scriptFile.isFile() || !scriptFile.isReadable()) {
+    // no run. A pipe in its place would make the interpreter wait for ever.
+    if (const QString reason = notRegularFileReason(script); !reason.isEmpty()) {
+        cannotRun(reason);
+        return;
+    }
+    if (const QFileInfo scriptFile(script); !scriptFile.isFile() || !scriptFile.isReadable()) {
         cannotRun();
         return;
     }

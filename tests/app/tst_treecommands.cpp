@@ -1,3 +1,4 @@
+#include "inputlimits.h"
 #include "itemview.h"
 #include "proxymodel.h"
 #include "settings.h"
@@ -148,6 +149,8 @@ private slots:
     void pasteLinksIntoEveryPlaceOfTheTarget();
     void refusedLink_data();
     void refusedLink();
+    void linkBeyondTheDepthBound_data();
+    void linkBeyondTheDepthBound();
     void moveIntoACloneKeepsTheNote();
     void moveLink_data();
     void moveLink();
@@ -449,6 +452,73 @@ void TestTreeCommands::refusedLink()
     QVERIFY(s.save()->isEnabled());
     QVERIFY(s.prompt.shown.isEmpty());
     QVERIFY(!removingFlag);
+}
+
+namespace
+{
+
+// Chains of notes nested 90 deep, each chain's deepest note linking the next chain: the first
+// chain of each prefix reaches 540 levels through the clones, within the bound alone.
+QByteArray deepChains(const QByteArray& prefix)
+{
+    QByteArray xml;
+    for (int chain = 0; chain < 6; ++chain) {
+        for (int level = 0; level < 90; ++level) {
+            const QByteArray id =
+                prefix + QByteArray::number(chain) + "_" + QByteArray::number(level);
+            xml += "<task name=\"" + id + "\" id=\"" + id + "\" flags=\"5\">";
+        }
+        if (chain < 5)
+            xml += "<link with=\"" + prefix + QByteArray::number(chain + 1) + "_0\"/>";
+        for (int level = 0; level < 90; ++level)
+            xml += "</task>";
+        xml += "\n";
+    }
+    return xml;
+}
+
+} // namespace
+
+void TestTreeCommands::linkBeyondTheDepthBound_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("paste") << "paste";
+    QTest::newRow("move") << "move";
+}
+
+// Each chain system alone is within the bound; a link of one below the deepest place of the
+// other would not be, and is refused with a box before anything changes.
+void TestTreeCommands::linkBeyondTheDepthBound()
+{
+    QFETCH(QString, command);
+
+    Session s("<task name=\"root\">\n" + deepChains("x") + deepChains("y") + "</task>\n");
+    QVERIFY(s.window->taskModel()->isLoaded());
+    QVERIFY(s.prompt.shown.isEmpty());
+    s.ws.select("x0_0#0");
+    s.trigger("Скопировать ссылку на заметку");
+    s.ws.select("y5_89#0");
+    const QString before = s.treeShape();
+
+    if (command == "paste")
+        s.window->onPasteLinkTask();
+    else
+        s.window->onMoveLinkTask();
+
+    QCOMPARE(s.prompt.lines(),
+             QStringList{QString("warning | Link | The link was not made: the tree would then hold "
+                                 "more than %1 items or go more than %2 levels deep, beyond what "
+                                 "can be shown and saved.")
+                             .arg(maxTreeItems)
+                             .arg(maxTreeDepth)});
+    QCOMPARE(s.treeShape(), before);
+    QCOMPARE(s.ws.currentId(), QString("y5_89#0"));
+    // The link source stays, so that it can go somewhere shallower.
+    QVERIFY(s.pasteLink()->isEnabled());
+    s.ws.select("y0_0#0");
+    s.window->onPasteLinkTask();
+    QCOMPARE(s.prompt.shown.size(), 1);
+    QCOMPARE(s.item("y0_0#0")->childCount(), 2);
 }
 
 void TestTreeCommands::moveLink_data()

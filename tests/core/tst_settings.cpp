@@ -86,7 +86,8 @@ void TestSettings::readStatus_data()
         << QStringList{"warning | Error | doc.json not found. It will be created automaticly"};
     QTest::newRow("folder in place of the file")
         << false << QByteArray() << QStringList{"doc.json/"} << 2
-        << QStringList{"critical | Error. cannot open  | doc.json"};
+        << QStringList{"critical | Error. cannot open  | doc.json is a folder; the tree document "
+                       "must be a file."};
     QTest::newRow("empty file") << true << QByteArray() << QStringList() << 999
                                 << QStringList{
                                        "critical | Error   | Error in doc.json at position 0\n" +

@@ -452,6 +452,15 @@ private slots:
         row("CDATA after the root", "<task name=\"r\"/>\n<![CDATA[<task name=\"b\"/>]]>\n",
             XML_ERROR_PARSING);
         row("text after the root", "<task name=\"r\"/>\nrest\n", XML_ERROR_PARSING_TEXT);
+        // A character reference that stands for nothing ends the text's value early.
+        row("text after the root behind an empty reference",
+            "<task name=\"r\"/>\n&#;rest<!-- c -->\n", XML_ERROR_PARSING);
+        row("text after the root behind a reference to zero",
+            "<task name=\"r\"/>\n  &#0;more<!-- c -->\n", XML_ERROR_PARSING);
+        row("found by fuzzing",
+            "<task name=\"r\"><! id=\"task></task>&#;# cost=\"ame=\"b\"/>" +
+                QByteArray(12, '\xff') + "/t",
+            XML_ERROR_PARSING_TEXT);
         row("merge conflict", lines(R"(
             <task name="root">
             <<<<<<< HEAD

@@ -18,6 +18,7 @@
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#include <sys/stat.h>
 #endif
 
 namespace
@@ -341,25 +342,39 @@ void TestSync::argumentAsReceived()
 
 void TestSync::cannotStart_data()
 {
-    QTest::addColumn<bool>("folderInstead");
-    QTest::newRow("no script") << false;
-    QTest::newRow("a folder named sync.bat") << true;
+    QTest::addColumn<QString>("instead");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no script") << "nothing"
+                               << "";
+    QTest::newRow("a folder named sync.bat") << "folder"
+                                             << " is a folder";
+#ifdef Q_OS_UNIX
+    // The interpreter would wait for ever on a pipe.
+    QTest::newRow("a pipe named sync.bat")
+        << "pipe"
+        << " is not a regular file (a pipe, a device or a socket)";
+#endif
 }
 
 void TestSync::cannotStart()
 {
-    QFETCH(bool, folderInstead);
+    QFETCH(QString, instead);
+    QFETCH(QString, reason);
 
     SyncWorkspace ws;
     HeldPrompt prompt(ws);
     MainWindow& window = ws.start("exit 0\n");
     QVERIFY(QFile::remove(ws.path("data/sync.bat")));
-    if (folderInstead)
+    if (instead == "folder")
         QVERIFY(QDir().mkpath(ws.path("data/sync.bat")));
+#ifdef Q_OS_UNIX
+    if (instead == "pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(ws.path("data/sync.bat")).constData(), 0600), 0);
+#endif
     ws.sync();
 
-    QCOMPARE(prompt.lines(),
-             QStringList{"critical | Sync error !  |  Cannot run " + ws.folder() + "/sync.bat\n"});
+    QCOMPARE(prompt.lines(), QStringList{"critical | Sync error !  |  Cannot run " + ws.folder() +
+                                         "/sync.bat" + reason + "\n"});
     QVERIFY(!prompt.held.contains(false));
     QVERIFY(!QFile::exists(ws.path("kbk.log")));
     QCOMPARE(settings.changed_id, twoIds);
