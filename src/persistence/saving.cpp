@@ -35,7 +35,7 @@ void reportFailedSave(const QString& what, bool backupHoldsTree, const QString& 
             ? "the whole tree, with your changes, is in the backup file " + settings.temp_path
             : "the changes since the last save are only in the program";
     const QString database =
-        databaseTouched ? " now holds the new tree, but it could not be confirmed on disk; "
+        databaseTouched ? " was replaced, but the new file could not be confirmed on disk; "
                         : " was left as it was; ";
     prompt::critical("Save failed", what + "\n\nThe database file " + settings.database + database +
                                         where + ".\n" + advice);
