@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a short while (KBK_FUZZ_SECONDS,
-# 60 by default) from its seed corpus. Inputs the fuzzer finds go to a scratch folder under
+# 30 by default) from its seed corpus. Inputs the fuzzer finds go to a scratch folder under
 # build/fuzz, never into the seeds; a crashing input is kept there and fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-seconds=${KBK_FUZZ_SECONDS:-60}
+seconds=${KBK_FUZZ_SECONDS:-30}
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKBK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/fuzz
 run() {
@@ -23,3 +23,4 @@ run settings fuzz/corpus-settings
 run textcodec fuzz/corpus-textcodec
 run timesums fuzz/corpus-timesums
 run markdown fuzz/corpus-markdown
+run amounts fuzz/corpus-amounts

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once normally and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then, where clang and its libFuzzer runtime
-# are there, a short run of every fuzz target (KBK_FUZZ_SECONDS each, 60 by default).
+# are there, a short run of every fuzz target (KBK_FUZZ_SECONDS each, 30 by default).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -1,6 +1,7 @@
 #include "databasefile.h"
 
 #include "filewriter.h"
+#include "inputlimits.h"
 #include "settings.h"
 #include "xmldocument.h"
 
@@ -42,6 +43,9 @@ void know(const QByteArray& bytes)
 
 bool readFile(const QString& path, QByteArray& bytes)
 {
+    // A pipe put in the file's place would hold the save for ever.
+    if (!notRegularFileReason(path).isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

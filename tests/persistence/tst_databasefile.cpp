@@ -6,6 +6,10 @@
 
 #include <tinyxml2.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace
 {
 
@@ -25,6 +29,7 @@ private slots:
     void saveSequenceAtEveryFault();
     void verifyTakesWhatTheReaderTakes_data();
     void verifyTakesWhatTheReaderTakes();
+    void pipesAreNotRead();
 };
 
 // The steps of a full save, the backup and then the database, with each step failing in turn:
@@ -93,6 +98,22 @@ void TestDatabaseFile::verifyTakesWhatTheReaderTakes()
     QCOMPARE(result.ok, error == 0);
     QCOMPARE(result.xmlError, error);
     QCOMPARE(Workspace::read(settings.database), error == 0 ? bytes : newTree);
+}
+
+// A pipe put in place of the database or the backup would hold a save for ever if read.
+void TestDatabaseFile::pipesAreNotRead()
+{
+#ifdef Q_OS_UNIX
+    Workspace ws;
+    settings.database = ws.path("db.xml");
+    settings.temp_path = ws.path("temp.xml");
+    QCOMPARE(::mkfifo(QFile::encodeName(settings.database).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(settings.temp_path).constData(), 0600), 0);
+    persistence::checkBackupBeforeRead();
+    QVERIFY(!persistence::databaseHolds(newTree));
+#else
+    QSKIP("no named pipes here");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)
