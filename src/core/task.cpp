@@ -2,12 +2,13 @@
 
 #include "prompt.h"
 #include "settings.h"
+#include "textmatch.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
-QMap<QString, TaskData*> itemsById;
+QHash<QString, TaskData*> itemsById;
 bool removingFlag = false;
 
 namespace
@@ -15,6 +16,12 @@ namespace
 // Notes that lost their last item during a removal; their folders are looked at once the
 // removal is over, so that no question is asked while the tree is half changed.
 QStringList removedNoteIds;
+
+// Search rounds: every search has a number of its own, and the text and number of the last
+// one are kept to narrow the next one down.
+quint32 searchRounds = 0;
+quint32 lastSearchRound = 0;
+QString lastSearchText;
 } // namespace
 
 void resetTaskGlobals()
@@ -22,6 +29,22 @@ void resetTaskGlobals()
     itemsById.clear();
     removingFlag = false;
     removedNoteIds.clear();
+    lastSearchRound = 0;
+    lastSearchText.clear();
+}
+
+void TaskData::setTime(double value)
+{
+    time = value;
+    for (Task* item : items)
+        item->forgetPlannedSums();
+}
+
+void TaskData::setPlannedFlag(Flag flag, bool on)
+{
+    setFlag(flag, on);
+    for (Task* item : items)
+        item->forgetPlannedSums();
 }
 
 QString folderName(QString text)
@@ -113,6 +136,7 @@ Task::~Task()
     destroyChildrenUnheard();
     data->items.removeOne(this);
     if (parent) {
+        parent->forgetPlannedSums();
         parent->children.removeOne(this);
         parent = nullptr;
     }
@@ -133,7 +157,22 @@ Task* Task::child(int row) const
 
 int Task::row() const
 {
-    return parent ? int(parent->children.indexOf(this)) : 0;
+    if (!parent)
+        return 0;
+    const QList<Task*>& siblings = parent->children;
+    if (rowHint < siblings.size() && siblings.at(rowHint) == this)
+        return rowHint;
+    // The siblings changed since: all of them are numbered at once, so that asking the row of
+    // each one after a change costs one pass rather than one search each.
+    for (int i = 0; i < siblings.size(); ++i)
+        siblings.at(i)->rowHint = i;
+    return rowHint < siblings.size() && siblings.at(rowHint) == this ? rowHint : -1;
+}
+
+void Task::forgetPlannedSums()
+{
+    for (Task* t = this; t; t = t->parent)
+        t->plannedKnown = false;
 }
 
 bool Task::refusesChild(const TaskData* note) const
@@ -167,6 +206,7 @@ Task* Task::addChildUnheard(TaskData* note, int row)
         children.append(item);
     else
         children.insert(row, item);
+    forgetPlannedSums();
     const Task* first = note->items.first();
     if (first != item)
         for (int i = 0; i < first->children.size(); ++i) {
@@ -192,6 +232,7 @@ TaskData* Task::addNoteUnderAllItems(const TaskData& prototype, TreeListener& li
 {
     auto* note = new TaskData(prototype);
     note->items.clear();
+    note->searchRound = 0;
     // With duplicate ids in a file the later note takes the entry; the earlier stays in the tree.
     itemsById.insert(note->id, note);
     const QList<Task*> places = data->items;
@@ -199,6 +240,7 @@ TaskData* Task::addNoteUnderAllItems(const TaskData& prototype, TreeListener& li
         const int at = row < 0 || row > p->children.size() ? int(p->children.size()) : row;
         listener.beginInsert(p, at, at);
         p->children.insert(at, new Task(p, note));
+        p->forgetPlannedSums();
         listener.endInsert();
     }
     return note;
@@ -235,6 +277,8 @@ bool Task::moveChild(int row, Task* destination, int position, TreeListener& lis
     children.removeAt(row);
     destination->children.insert(at, item);
     item->parent = destination;
+    forgetPlannedSums();
+    destination->forgetPlannedSums();
     // A shown row keeps the path to it open, as a search leaves it; otherwise the proxy
     // would map the row below a parent it hides.
     if (item->visible)
@@ -279,6 +323,7 @@ bool Task::removeChildren(int row, int count, TreeListener& listener)
         return true;
     }
     listener.beginRemove(this, row, row + count - 1);
+    forgetPlannedSums();
     for (int i = row + count - 1; i >= row; --i) {
         Task* item = children.takeAt(i);
         item->parent = nullptr;
@@ -297,6 +342,7 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
         if (Task* parent = item->parent) {
             const int row = item->row();
             listener.beginRemove(parent, row, row);
+            parent->forgetPlannedSums();
             parent->children.removeAt(row);
             item->parent = nullptr;
             delete item;
@@ -310,6 +356,8 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
 
 void Task::destroyChildrenUnheard()
 {
+    if (!children.isEmpty())
+        forgetPlannedSums();
     while (!children.isEmpty()) {
         Task* last = children.takeLast();
         last->parent = nullptr;
@@ -342,23 +390,59 @@ void Task::clearChanged()
         c->clearChanged();
 }
 
+namespace
+{
+
+struct SearchRound {
+    const CaseFoldedMatcher& matcher;
+    bool titleOnly;
+    quint32 number;
+    // The round whose misses stay misses, or 0.
+    quint32 narrowed;
+};
+
+// A note is looked at once per round, however many items it has.
+bool searchBelow(Task* item, const SearchRound& round)
+{
+    item->visible = false;
+    for (Task* c : item->children)
+        item->visible |= searchBelow(c, round);
+    TaskData* note = item->data;
+    if (note->searchRound != round.number) {
+        const bool stillMissed =
+            round.narrowed != 0 && note->searchRound == round.narrowed && !note->searchHit;
+        if (!stillMissed)
+            note->searchHit = round.matcher.foundIn(note->name) ||
+                              (!round.titleOnly && round.matcher.foundIn(note->text));
+        note->searchRound = round.number;
+    }
+    if (note->searchHit)
+        item->visible = true;
+    return item->visible;
+}
+
+} // namespace
+
+// A text with "#" is looked for, without the "#", in the titles alone. A note that did not
+// hold the last text searched cannot hold one that extends it, so such a search looks only
+// at the notes that matched, changed or came into the tree since.
 bool Task::search(const QString& text)
 {
-    visible = false;
-    for (Task* c : children)
-        visible |= c->search(text);
-    if (!text.contains('#')) {
-        if (data->name.contains(text, Qt::CaseInsensitive) ||
-            data->text.contains(text, Qt::CaseInsensitive))
-            visible = true;
-    } else if (data->name.contains(QString(text).remove('#'), Qt::CaseInsensitive)) {
-        visible = true;
-    }
+    const bool titleOnly = text.contains('#');
+    const CaseFoldedMatcher matcher(titleOnly ? QString(text).remove('#') : text);
+    const bool narrows = lastSearchRound != 0 && text.startsWith(lastSearchText);
+    if (++searchRounds == 0)
+        ++searchRounds;
+    searchBelow(this, {matcher, titleOnly, searchRounds, narrows ? lastSearchRound : 0});
+    lastSearchRound = searchRounds;
+    lastSearchText = text;
     return visible;
 }
 
 bool Task::clearSearch()
 {
+    lastSearchRound = 0;
+    lastSearchText.clear();
     visible = true;
     for (Task* c : children)
         c->clearSearch();

@@ -352,7 +352,7 @@ void ItemView::storeText(Task* item, const QString& text)
             settings.changed_id.append(item->id);
         emitCurrentChanged();
     }
-    note->text = text;
+    note->setText(text);
 }
 
 void ItemView::onSwitchTask(Task* current, Task* previous)
@@ -473,7 +473,7 @@ void ItemView::onTextEdited()
     if (!note->hasFlag(TaskData::TitleLockedFlag) && !note->hasFlag(TaskData::PassFlag) &&
         cursor.block().blockNumber() == 0 && !line.isEmpty() &&
         !line.contains("<!DOCTYPE HTML PUBLIC")) {
-        note->name = QString(line).remove('#');
+        note->setName(QString(line).remove('#'));
         changeNoteId(note->id, note->name);
         emitCurrentChanged();
     }
