@@ -22,6 +22,11 @@ QStringList removedNoteIds;
 quint32 searchRounds = 0;
 quint32 lastSearchRound = 0;
 QString lastSearchText;
+const Task* lastSearchRoot = nullptr;
+// Counts the changes of the tree and of titles and texts; a search that extends the last one
+// on an unchanged tree need not look below the items that the last one hid.
+quint64 treeChanges = 0;
+quint64 treeChangesAtLastSearch = 0;
 } // namespace
 
 void resetTaskGlobals()
@@ -31,6 +36,21 @@ void resetTaskGlobals()
     removedNoteIds.clear();
     lastSearchRound = 0;
     lastSearchText.clear();
+    lastSearchRoot = nullptr;
+}
+
+void TaskData::setName(const QString& value)
+{
+    name = value;
+    searchRound = 0;
+    ++treeChanges;
+}
+
+void TaskData::setText(const QString& value)
+{
+    text = value;
+    searchRound = 0;
+    ++treeChanges;
 }
 
 void TaskData::setTime(double value)
@@ -171,6 +191,7 @@ int Task::row() const
 
 void Task::forgetPlannedSums()
 {
+    ++treeChanges;
     for (Task* t = this; t; t = t->parent)
         t->plannedKnown = false;
 }
@@ -399,11 +420,15 @@ struct SearchRound {
     quint32 number;
     // The round whose misses stay misses, or 0.
     quint32 narrowed;
+    // Whatever that round hid stays hidden, subtrees included.
+    bool hiddenStayHidden;
 };
 
 // A note is looked at once per round, however many items it has.
 bool searchBelow(Task* item, const SearchRound& round)
 {
+    if (round.hiddenStayHidden && !item->visible)
+        return false;
     item->visible = false;
     for (Task* c : item->children)
         item->visible |= searchBelow(c, round);
@@ -431,11 +456,15 @@ bool Task::search(const QString& text)
     const bool titleOnly = text.contains('#');
     const CaseFoldedMatcher matcher(titleOnly ? QString(text).remove('#') : text);
     const bool narrows = lastSearchRound != 0 && text.startsWith(lastSearchText);
+    const bool unchanged =
+        narrows && lastSearchRoot == this && treeChanges == treeChangesAtLastSearch;
     if (++searchRounds == 0)
         ++searchRounds;
-    searchBelow(this, {matcher, titleOnly, searchRounds, narrows ? lastSearchRound : 0});
+    searchBelow(this, {matcher, titleOnly, searchRounds, narrows ? lastSearchRound : 0, unchanged});
     lastSearchRound = searchRounds;
     lastSearchText = text;
+    lastSearchRoot = this;
+    treeChangesAtLastSearch = treeChanges;
     return visible;
 }
 
@@ -443,6 +472,7 @@ bool Task::clearSearch()
 {
     lastSearchRound = 0;
     lastSearchText.clear();
+    lastSearchRoot = nullptr;
     visible = true;
     for (Task* c : children)
         c->clearSearch();

@@ -42,16 +42,8 @@ public:
 
     bool hasFlag(Flag flag) const { return flags & flag; }
     void setFlag(Flag flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
-    void setName(const QString& value)
-    {
-        name = value;
-        searchRound = 0;
-    }
-    void setText(const QString& value)
-    {
-        text = value;
-        searchRound = 0;
-    }
+    void setName(const QString& value);
+    void setText(const QString& value);
     // The planned time, the done and the counted flag enter the planned sums of every item
     // above an item of the note.
     void setTime(double value);
