@@ -3,6 +3,7 @@
 #include <QtAlgorithms>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -28,6 +29,17 @@ const char16_t* foldTable()
 
 constexpr size_t maxFirstUnits = 4;
 
+// How seldom a folded unit comes up in the texts of notes, roughly: the rarest unit of the
+// needle is the one looked for first, so that fewer places need a closer look.
+int rarity(char16_t unit)
+{
+    static const char commonFirst[] = " etaoinsrhldcumfpgwybvkxjqz";
+    if (unit == 0 || unit >= 0x80)
+        return 30;
+    const char* at = std::strchr(commonFirst, char(unit));
+    return at ? int(at - commonFirst) : 20;
+}
+
 } // namespace
 
 CaseFoldedMatcher::CaseFoldedMatcher(const QString& needle) : needle(needle)
@@ -41,8 +53,11 @@ CaseFoldedMatcher::CaseFoldedMatcher(const QString& needle) : needle(needle)
     }
     if (!plain || folded.empty())
         return;
+    for (size_t k = 1; k < folded.size(); ++k)
+        if (rarity(folded[k]) > rarity(folded[anchor]))
+            anchor = k;
     for (char32_t u = 0; u < 0x10000 && firstUnits.size() <= maxFirstUnits; ++u)
-        if (fold[u] == folded.front())
+        if (fold[u] == folded[anchor])
             firstUnits.push_back(char16_t(u));
     if (firstUnits.size() > maxFirstUnits)
         firstUnits.clear();
@@ -61,25 +76,28 @@ bool CaseFoldedMatcher::foundIn(QStringView haystack) const
     const char16_t* fold = foldTable();
     const auto* h = reinterpret_cast<const char16_t*>(haystack.utf16());
     const char16_t* f = folded.data();
-    const size_t last = n - m; // the last place where the needle can start
+    const size_t k = anchor;
+    const size_t last = n - m + k; // the last place where the anchor unit can stand
+    // Whether the needle stands where its anchor unit is at position i.
     auto matchesAt = [&](size_t i) {
-        for (size_t j = 1; j < m; ++j)
-            if (fold[h[i + j]] != f[j])
+        const char16_t* start = h + (i - k);
+        for (size_t j = 0; j < m; ++j)
+            if (fold[start[j]] != f[j])
                 return false;
         return true;
     };
-    size_t i = 0;
+    size_t i = k;
 #ifdef KBK_MATCH_SSE2
     if (!firstUnits.empty()) {
         __m128i wanted[maxFirstUnits];
         const size_t count = firstUnits.size();
-        for (size_t k = 0; k < count; ++k)
-            wanted[k] = _mm_set1_epi16(short(firstUnits[k]));
+        for (size_t w = 0; w < count; ++w)
+            wanted[w] = _mm_set1_epi16(short(firstUnits[w]));
         for (; i + 8 <= last + 1; i += 8) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
             __m128i hits = _mm_cmpeq_epi16(block, wanted[0]);
-            for (size_t k = 1; k < count; ++k)
-                hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[k]));
+            for (size_t w = 1; w < count; ++w)
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, wanted[w]));
             // Two bits per unit.
             unsigned mask = unsigned(_mm_movemask_epi8(hits));
             while (mask) {
@@ -92,7 +110,7 @@ bool CaseFoldedMatcher::foundIn(QStringView haystack) const
     }
 #endif
     for (; i <= last; ++i)
-        if (fold[h[i]] == f[0] && matchesAt(i))
+        if (fold[h[i]] == f[k] && matchesAt(i))
             return true;
     return false;
 }
