@@ -42,7 +42,9 @@ GROWTH = ["n1k", "n10k", "n100k", "flat50k", "wide12k", "wide25k", "wide50k", "t
 
 
 def run(command, **kwargs):
+    """Runs a step of the preparation; what it prints goes to standard error."""
     print("+", " ".join(command), file=sys.stderr, flush=True)
+    kwargs.setdefault("stdout", sys.stderr)
     subprocess.run(command, check=True, **kwargs)
 
 
