@@ -171,6 +171,7 @@ def main():
         quiet["KBK_STAR_RUNS"] = str(args.star_runs)
     display, server, platform = display_environment()
     results = {}
+    growth = {}
     try:
         for name in main_trees:
             database = tree(args.dir, name)
@@ -179,7 +180,6 @@ def main():
             r.update(start_figures(database, args.runs, display))
             r["file_mib"] = os.path.getsize(database) / 2 ** 20
             results[name] = r
-        growth = {}
         if not args.no_growth:
             for name in GROWTH:
                 database = tree(args.dir, name)
@@ -238,6 +238,13 @@ def main():
         print("| (extra) expanding the widest parent | %.1f ms | | | | |" % r["expand_widest"])
         print("| (extra) written file identical to the input | %s | | | | |" %
               ("yes" if r["write_identical"] else "NO"))
+    if "wide50k" in growth:
+        value = growth["wide50k"]["search_after_expand"]
+        print()
+        print("| Figure | Value | Target | Met |")
+        print("|---|---:|---|---|")
+        print("| first search after expanding 50,000 children of one note | %.1f ms | <= 100 ms "
+              "| %s |" % (value, "yes" if value <= 100 else "NO"))
 
     if growth:
         print()
