@@ -95,21 +95,41 @@ def make_id(name, taken):
     return note_id
 
 
-def build(count, rng, link_share):
+def shaped_parent(shape, root, path, rng, count):
+    """The parent of the next note: a random walk, or one of the fixed shapes."""
+    if shape == "flat":
+        return root
+    if shape == "wide":
+        return root.children[0] if root.children else root
+    if shape == "three":
+        # About the cube root of the count at each of the three levels.
+        side = max(2, round(count ** (1 / 3)))
+        if not root.children or len(root.children[-1].children) >= side and (
+                not root.children[-1].children or
+                len(root.children[-1].children[-1].children) >= side):
+            return root
+        top = root.children[-1]
+        if not top.children or len(top.children[-1].children) >= side:
+            return top
+        return top.children[-1]
+    roll = rng.random()
+    if roll < 0.0005:
+        del path[1:]  # now and then a new top-level branch
+    elif roll < 0.25 and len(path) < 9 and path[-1].children:
+        path.append(path[-1].children[-1])
+    elif roll < 0.5 and len(path) > 2:
+        path.pop()
+    return path[-1]
+
+
+def build(count, rng, link_share, shape="random"):
     root = Note("root", "root", -1)
     taken = set()
     order = []
     path = [root]
     branches = 0
     for _ in range(count):
-        roll = rng.random()
-        if roll < 0.0005:
-            del path[1:]  # now and then a new top-level branch
-        elif roll < 0.25 and len(path) < 9 and path[-1].children:
-            path.append(path[-1].children[-1])
-        elif roll < 0.5 and len(path) > 2:
-            path.pop()
-        parent = path[-1]
+        parent = shaped_parent(shape, root, path, rng, count)
         if parent is root:
             branch = branches
             branches += 1
@@ -193,9 +213,14 @@ def main():
     parser.add_argument("-s", "--seed", type=int, default=1, help="random seed")
     parser.add_argument("-l", "--links", type=float, default=0.03,
                         help="share of notes that get a link (default 0.03)")
+    parser.add_argument("--shape", choices=("random", "flat", "wide", "three"),
+                        default="random",
+                        help="random branches (default), every note at the top level (flat), "
+                             "every note below one top-level note (wide), or three levels of "
+                             "about the same width (three)")
     args = parser.parse_args()
 
-    root = build(args.notes, random.Random(args.seed), args.links)
+    root = build(args.notes, random.Random(args.seed), args.links, args.shape)
     if args.output == "-":
         write(root, sys.stdout)
     else:

@@ -6,6 +6,7 @@
 
 #include <QAbstractProxyModel>
 #include <QKeyEvent>
+#include <QTimer>
 
 MyTreeView::MyTreeView(QWidget* parent) : QTreeView(parent) {}
 
@@ -106,9 +107,16 @@ void MyTreeView::focus2(QString id)
 
 void MyTreeView::onCollapsed(QModelIndex) {}
 
+// '*' expands a whole branch one item at a time; the column is fitted once, after all of them.
 void MyTreeView::onExpanded(QModelIndex)
 {
-    resizeColumnToContents(0);
+    if (resizePending)
+        return;
+    resizePending = true;
+    QTimer::singleShot(0, this, [this] {
+        resizePending = false;
+        resizeColumnToContents(0);
+    });
 }
 
 void MyTreeView::onTreeDoubleClicked(QModelIndex index)

@@ -40,4 +40,6 @@ private:
     QModelIndex sourceIndex(const QModelIndex& viewIndex) const;
     QModelIndex viewIndex(const QModelIndex& sourceIndex) const;
     QModelIndex findById(const QString& id, const QModelIndex& parent) const;
+
+    bool resizePending = false;
 };

@@ -3,12 +3,13 @@
 #include "imagefolders.h"
 #include "prompt.h"
 #include "settings.h"
+#include "textmatch.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
-QMap<QString, TaskData*> itemsById;
+QHash<QString, TaskData*> itemsById;
 bool removingFlag = false;
 
 namespace
@@ -16,6 +17,17 @@ namespace
 // Notes that lost their last item during a removal; their folders are looked at once the
 // removal is over, so that no question is asked while the tree is half changed.
 QStringList removedNoteIds;
+
+// Search rounds: every search has a number of its own, and the text and number of the last
+// one are kept to narrow the next one down.
+quint32 searchRounds = 0;
+quint32 lastSearchRound = 0;
+QString lastSearchText;
+const Task* lastSearchRoot = nullptr;
+// Counts the changes of the tree and of titles and texts; a search that extends the last one
+// on an unchanged tree need not look below the items that the last one hid.
+quint64 treeChanges = 0;
+quint64 treeChangesAtLastSearch = 0;
 } // namespace
 
 void resetTaskGlobals()
@@ -23,6 +35,37 @@ void resetTaskGlobals()
     itemsById.clear();
     removingFlag = false;
     removedNoteIds.clear();
+    lastSearchRound = 0;
+    lastSearchText.clear();
+    lastSearchRoot = nullptr;
+}
+
+void TaskData::setName(const QString& value)
+{
+    name = value;
+    searchRound = 0;
+    ++treeChanges;
+}
+
+void TaskData::setText(const QString& value)
+{
+    text = value;
+    searchRound = 0;
+    ++treeChanges;
+}
+
+void TaskData::setTime(double value)
+{
+    time = value;
+    for (Task* item : items)
+        item->forgetPlannedSums();
+}
+
+void TaskData::setPlannedFlag(Flag flag, bool on)
+{
+    setFlag(flag, on);
+    for (Task* item : items)
+        item->forgetPlannedSums();
 }
 
 QString folderName(QString text)
@@ -100,6 +143,7 @@ Task::~Task()
     destroyChildrenUnheard();
     data->items.removeOne(this);
     if (parent) {
+        parent->forgetPlannedSums();
         parent->children.removeOne(this);
         parent = nullptr;
     }
@@ -120,7 +164,23 @@ Task* Task::child(int row) const
 
 int Task::row() const
 {
-    return parent ? int(parent->children.indexOf(this)) : 0;
+    if (!parent)
+        return 0;
+    const QList<Task*>& siblings = parent->children;
+    if (rowHint < siblings.size() && siblings.at(rowHint) == this)
+        return rowHint;
+    // The siblings changed since: all of them are numbered at once, so that asking the row of
+    // each one after a change costs one pass rather than one search each.
+    for (int i = 0; i < siblings.size(); ++i)
+        siblings.at(i)->rowHint = i;
+    return rowHint < siblings.size() && siblings.at(rowHint) == this ? rowHint : -1;
+}
+
+void Task::forgetPlannedSums()
+{
+    ++treeChanges;
+    for (Task* t = this; t; t = t->parent)
+        t->plannedKnown = false;
 }
 
 bool Task::refusesChild(const TaskData* note) const
@@ -154,6 +214,7 @@ Task* Task::addChildUnheard(TaskData* note, int row)
         children.append(item);
     else
         children.insert(row, item);
+    forgetPlannedSums();
     const Task* first = note->items.first();
     if (first != item)
         for (int i = 0; i < first->children.size(); ++i) {
@@ -179,6 +240,7 @@ TaskData* Task::addNoteUnderAllItems(const TaskData& prototype, TreeListener& li
 {
     auto* note = new TaskData(prototype);
     note->items.clear();
+    note->searchRound = 0;
     // With duplicate ids in a file the later note takes the entry; the earlier stays in the tree.
     itemsById.insert(note->id, note);
     const QList<Task*> places = data->items;
@@ -186,6 +248,7 @@ TaskData* Task::addNoteUnderAllItems(const TaskData& prototype, TreeListener& li
         const int at = row < 0 || row > p->children.size() ? int(p->children.size()) : row;
         listener.beginInsert(p, at, at);
         p->children.insert(at, new Task(p, note));
+        p->forgetPlannedSums();
         listener.endInsert();
     }
     return note;
@@ -222,6 +285,8 @@ bool Task::moveChild(int row, Task* destination, int position, TreeListener& lis
     children.removeAt(row);
     destination->children.insert(at, item);
     item->parent = destination;
+    forgetPlannedSums();
+    destination->forgetPlannedSums();
     // A shown row keeps the path to it open, as a search leaves it; otherwise the proxy
     // would map the row below a parent it hides.
     if (item->visible)
@@ -266,6 +331,7 @@ bool Task::removeChildren(int row, int count, TreeListener& listener)
         return true;
     }
     listener.beginRemove(this, row, row + count - 1);
+    forgetPlannedSums();
     for (int i = row + count - 1; i >= row; --i) {
         Task* item = children.takeAt(i);
         item->parent = nullptr;
@@ -284,6 +350,7 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
         if (Task* parent = item->parent) {
             const int row = item->row();
             listener.beginRemove(parent, row, row);
+            parent->forgetPlannedSums();
             parent->children.removeAt(row);
             item->parent = nullptr;
             delete item;
@@ -297,6 +364,8 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
 
 void Task::destroyChildrenUnheard()
 {
+    if (!children.isEmpty())
+        forgetPlannedSums();
     while (!children.isEmpty()) {
         Task* last = children.takeLast();
         last->parent = nullptr;
@@ -329,23 +398,68 @@ void Task::clearChanged()
         c->clearChanged();
 }
 
+namespace
+{
+
+struct SearchRound {
+    const CaseFoldedMatcher& matcher;
+    bool titleOnly;
+    quint32 number;
+    // The round whose misses stay misses, or 0.
+    quint32 narrowed;
+    // Whatever that round hid stays hidden, subtrees included.
+    bool hiddenStayHidden;
+};
+
+// A note is looked at once per round, however many items it has.
+bool searchBelow(Task* item, const SearchRound& round)
+{
+    if (round.hiddenStayHidden && !item->visible)
+        return false;
+    item->visible = false;
+    for (Task* c : item->children)
+        item->visible |= searchBelow(c, round);
+    TaskData* note = item->data;
+    if (note->searchRound != round.number) {
+        const bool stillMissed =
+            round.narrowed != 0 && note->searchRound == round.narrowed && !note->searchHit;
+        if (!stillMissed)
+            note->searchHit = round.matcher.foundIn(note->name) ||
+                              (!round.titleOnly && round.matcher.foundIn(note->text));
+        note->searchRound = round.number;
+    }
+    if (note->searchHit)
+        item->visible = true;
+    return item->visible;
+}
+
+} // namespace
+
+// A text with "#" is looked for, without the "#", in the titles alone. A note that did not
+// hold the last text searched cannot hold one that extends it, so such a search looks only
+// at the notes that matched, changed or came into the tree since.
 bool Task::search(const QString& text)
 {
-    visible = false;
-    for (Task* c : children)
-        visible |= c->search(text);
-    if (!text.contains('#')) {
-        if (data->name.contains(text, Qt::CaseInsensitive) ||
-            data->text.contains(text, Qt::CaseInsensitive))
-            visible = true;
-    } else if (data->name.contains(QString(text).remove('#'), Qt::CaseInsensitive)) {
-        visible = true;
-    }
+    const bool titleOnly = text.contains('#');
+    const CaseFoldedMatcher matcher(titleOnly ? QString(text).remove('#') : text);
+    const bool narrows = lastSearchRound != 0 && text.startsWith(lastSearchText);
+    const bool unchanged =
+        narrows && lastSearchRoot == this && treeChanges == treeChangesAtLastSearch;
+    if (++searchRounds == 0)
+        ++searchRounds;
+    searchBelow(this, {matcher, titleOnly, searchRounds, narrows ? lastSearchRound : 0, unchanged});
+    lastSearchRound = searchRounds;
+    lastSearchText = text;
+    lastSearchRoot = this;
+    treeChangesAtLastSearch = treeChanges;
     return visible;
 }
 
 bool Task::clearSearch()
 {
+    lastSearchRound = 0;
+    lastSearchText.clear();
+    lastSearchRoot = nullptr;
     visible = true;
     for (Task* c : children)
         c->clearSearch();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 class Task;
@@ -34,8 +34,20 @@ public:
     int cursorPosition = 0;
     QList<Task*> items; // not owned; the first entry is the note's first item
 
+    // The search round that last looked at this note and whether the note matched then. A
+    // search that extends the previous text passes over the notes that did not match it, so
+    // every change of the title or text goes through setName or setText, which forget this.
+    quint32 searchRound = 0;
+    bool searchHit = false;
+
     bool hasFlag(Flag flag) const { return flags & flag; }
     void setFlag(Flag flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+    void setName(const QString& value);
+    void setText(const QString& value);
+    // The planned time, the done and the counted flag enter the planned sums of every item
+    // above an item of the note.
+    void setTime(double value);
+    void setPlannedFlag(Flag flag, bool on);
 };
 
 // One place in the tree where a note is shown. Owns its children.
@@ -56,7 +68,14 @@ public:
 
     Task* child(int row) const;
     int childCount() const { return children.size(); }
+    // The position in the parent's children, -1 when the item is not among them.
     int row() const;
+
+    // The sum of the planned times below this item, kept until something below changes.
+    bool plannedKnown = false;
+    double plannedTotal = 0;
+    // Forgets the planned sums of this item and of every item above it.
+    void forgetPlannedSums();
 
     // Every change of the tree's structure goes through these operations and is told to the
     // listener, so that a model announces each row it adds, moves or takes away.
@@ -92,6 +111,9 @@ public:
 private:
     Task(Task* parent, TaskData* note);
     Task* addChildUnheard(TaskData* note, int row);
+
+    // Where row() found the item last; the siblings are numbered anew when it is out of date.
+    mutable int rowHint = 0;
 };
 
 // Told of every change of the tree's structure, around the change, so that a model can keep
@@ -112,7 +134,7 @@ protected:
 };
 
 // The table of notes by note id, process-wide. Does not own its notes.
-extern QMap<QString, TaskData*> itemsById;
+extern QHash<QString, TaskData*> itemsById;
 // True only while the remove command runs; only then may image folders be removed.
 extern bool removingFlag;
 void resetTaskGlobals();

@@ -106,7 +106,7 @@ bool TaskModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (text.isEmpty())
             return false;
         if (index.column() == 1) {
-            note->time = text.toDouble();
+            note->setTime(text.toDouble());
         } else if (index.column() == 2) {
             bool ok = false;
             const int cost = text.toInt(&ok, 10);
@@ -118,11 +118,11 @@ bool TaskModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role == Qt::CheckStateRole) {
         const bool checked = value.toInt() == Qt::Checked;
         if (index.column() == 0) {
-            note->setFlag(TaskData::DoneFlag, checked);
+            note->setPlannedFlag(TaskData::DoneFlag, checked);
             return true;
         }
         if (index.column() == 1) {
-            note->setFlag(TaskData::CountedFlag, checked);
+            note->setPlannedFlag(TaskData::CountedFlag, checked);
             // The planned sums that change are those of every item above an item of the note.
             // Invalid corners would be dropped by the proxy, so each row is named.
             for (const Task* item : note->items)
@@ -256,7 +256,7 @@ QModelIndex TaskModel::insertOneRow(int row, const QModelIndex& parent, bool isT
     TaskData* note = taskFromIndex(added)->data;
     note->setFlag(TaskData::TaskFlag, isTask);
     if (!isTask)
-        note->name = "new note";
+        note->setName("new note");
     return added;
 }
 

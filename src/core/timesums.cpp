@@ -158,7 +158,12 @@ QString elapsedText(const Task* item, const QDateTime& now)
 
 QString plannedText(Task* item)
 {
-    clearVisited(item);
-    const double sum = plannedSum(item);
-    return plannedValueText(item->data->time) + " (" + plannedValueText(sum) + ")";
+    // Each paint asks for the sums of the rows shown; the tree forgets a sum when something
+    // below it changes.
+    if (!item->plannedKnown) {
+        clearVisited(item);
+        item->plannedTotal = plannedSum(item);
+        item->plannedKnown = true;
+    }
+    return plannedValueText(item->data->time) + " (" + plannedValueText(item->plannedTotal) + ")";
 }

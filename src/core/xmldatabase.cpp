@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <vector>
+
 #include <tinyxml2.h>
 
 using namespace tinyxml2;
@@ -34,25 +36,79 @@ QString noteIdOf(const XMLElement* element)
     return id.isEmpty() ? attribute(element, "name") : id;
 }
 
+// Flags are one or two hex digits in every file the program writes; anything else is read as
+// QString reads it.
+quint8 flagsFrom(const char* value)
+{
+    int flags = 0;
+    const char* p = value;
+    for (; *p && p - value < 2; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9')
+            flags = flags * 16 + (c - '0');
+        else if (c >= 'a' && c <= 'f')
+            flags = flags * 16 + (c - 'a' + 10);
+        else
+            break;
+    }
+    if (p != value && !*p)
+        return quint8(flags);
+    bool ok = false;
+    flags = QString::fromUtf8(value).toInt(&ok, 16);
+    return ok ? quint8(flags & 0xff) : 0;
+}
+
+// One pass over the attributes; the first of a name counts, as FindAttribute finds it.
 TaskData noteFromElement(const XMLElement* element)
 {
     TaskData note;
-    note.name = attribute(element, "name");
-    note.id = noteIdOf(element);
-    note.text = attribute(element, "text");
-    note.view = attribute(element, "view");
-    if (const XMLAttribute* a = element->FindAttribute("time"))
-        if (a->QueryDoubleValue(&note.time) != XML_SUCCESS)
-            note.time = 0;
-    if (const XMLAttribute* a = element->FindAttribute("cost"))
-        if (a->QueryIntValue(&note.cost) != XML_SUCCESS)
-            note.cost = 0;
-    // A note written without flags gets the flags of a new note.
-    if (element->FindAttribute("flags")) {
-        bool ok = false;
-        const int flags = attribute(element, "flags").toInt(&ok, 16);
-        note.flags = ok ? quint8(flags & 0xff) : 0;
+    const XMLAttribute *name = nullptr, *id = nullptr, *text = nullptr, *view = nullptr,
+                       *time = nullptr, *cost = nullptr, *flags = nullptr;
+    for (const XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        const char* n = a->Name();
+        const XMLAttribute** slot = nullptr;
+        switch (n[0]) {
+        case 'n':
+            slot = qstrcmp(n, "name") == 0 ? &name : nullptr;
+            break;
+        case 'i':
+            slot = qstrcmp(n, "id") == 0 ? &id : nullptr;
+            break;
+        case 't':
+            slot = qstrcmp(n, "text") == 0 ? &text : qstrcmp(n, "time") == 0 ? &time : nullptr;
+            break;
+        case 'v':
+            slot = qstrcmp(n, "view") == 0 ? &view : nullptr;
+            break;
+        case 'c':
+            slot = qstrcmp(n, "cost") == 0 ? &cost : nullptr;
+            break;
+        case 'f':
+            slot = qstrcmp(n, "flags") == 0 ? &flags : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (slot && !*slot)
+            *slot = a;
     }
+    if (name)
+        note.name = QString::fromUtf8(name->Value());
+    if (id)
+        note.id = QString::fromUtf8(id->Value());
+    if (note.id.isEmpty())
+        note.id = note.name;
+    if (text)
+        note.text = QString::fromUtf8(text->Value());
+    if (view)
+        note.view = QString::fromUtf8(view->Value());
+    if (time && time->QueryDoubleValue(&note.time) != XML_SUCCESS)
+        note.time = 0;
+    if (cost && cost->QueryIntValue(&note.cost) != XML_SUCCESS)
+        note.cost = 0;
+    // A note written without flags gets the flags of a new note.
+    if (flags)
+        note.flags = flagsFrom(flags->Value());
     return note;
 }
 
@@ -67,6 +123,8 @@ struct Reading {
     qint64 items = 0;
     QElapsedTimer copying;
     bool tooLarge = false;
+    // The elements that hold links, each after those inside it, with their note ids.
+    QList<std::pair<const XMLElement*, QString>> withLinks;
 };
 
 // Long enough for any tree within the bound even on a slow machine.
@@ -82,30 +140,37 @@ void readTasks(const XMLElement* element, Task* parent, Reading& reading)
         TaskData* note = parent->addNoteUnderAllItems(prototype, reading.listener);
         ++reading.items;
         readTasks(e, note->items.last(), reading);
+        if (e->FirstChildElement("link"))
+            reading.withLinks.append({e, prototype.id});
     }
 }
 
-void readLinks(const XMLElement* element, Task* parent, Reading& reading)
+// Links are made once every note is in the tree, the innermost elements first. The links of
+// an element go below every item of the note that has its id then (with an id taken twice,
+// the later note).
+void readLinks(const XMLElement* top, Task* root, Reading& reading)
 {
-    for (const XMLElement* e = element->FirstChildElement("task"); e && !reading.tooLarge;
-         e = e->NextSiblingElement("task")) {
-        if (const TaskData* note = itemsById.value(noteIdOf(e)))
-            readLinks(e, note->items.first(), reading);
-    }
-    for (const XMLElement* e = element->FirstChildElement("link"); e && !reading.tooLarge;
-         e = e->NextSiblingElement("link")) {
-        // A link to a note that the file does not hold is passed over.
-        TaskData* target = itemsById.value(attribute(e, "with"));
-        if (!target)
+    if (top->FirstChildElement("link"))
+        reading.withLinks.append({top, QString()});
+    for (const auto& [element, id] : reading.withLinks) {
+        const TaskData* note = element == top ? root->data : itemsById.value(id);
+        if (!note)
             continue;
-        const QList<Task*> places = parent->data->items;
-        for (Task* q : places) {
-            reading.items += subtreeItems(target->items.first());
-            if (reading.items > maxTreeItems || reading.copying.hasExpired(maxCopyingMs)) {
-                reading.tooLarge = true;
-                return;
+        for (const XMLElement* e = element->FirstChildElement("link"); e;
+             e = e->NextSiblingElement("link")) {
+            // A link to a note that the file does not hold is passed over.
+            TaskData* target = itemsById.value(attribute(e, "with"));
+            if (!target)
+                continue;
+            const QList<Task*> places = note->items;
+            for (Task* q : places) {
+                reading.items += subtreeItems(target->items.first());
+                if (reading.items > maxTreeItems || reading.copying.hasExpired(maxCopyingMs)) {
+                    reading.tooLarge = true;
+                    return;
+                }
+                q->addChild(target, -1, reading.listener);
             }
-            q->addChild(target, -1, reading.listener);
         }
     }
 }
@@ -231,7 +296,18 @@ XMLError loadDocument(XMLDocument& doc, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return XML_ERROR_FILE_NOT_FOUND;
-    QByteArray bytes = file.readAll();
+    // Read straight into an array with room for what the parse adds at the end, so that the
+    // file's bytes are not copied once more.
+    const qint64 expected = file.size();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(expected) + 64);
+    bytes.resize(qsizetype(expected));
+    const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
+    if (got < 0)
+        return XML_ERROR_FILE_READ_ERROR;
+    bytes.resize(qsizetype(got));
+    // A file that grew meanwhile is read to its end.
+    bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         return XML_ERROR_FILE_READ_ERROR;
     file.close();
@@ -287,37 +363,40 @@ FullPlaces movedFullPlaces(const Task* root)
     }
 }
 
+// The elements to write, in a plan that can still take children at the end of an element
+// written earlier (see writeHiddenNotes), so that the bytes can then be printed in one pass.
+struct PlannedElement {
+    const Task* item;
+    bool link;
+    int firstChild = -1;
+    int lastChild = -1;
+    int next = -1;
+};
+
 class TreeWriter
 {
 public:
-    TreeWriter(XMLDocument& doc, const Task* root) : doc(doc), moved(movedFullPlaces(root)) {}
+    explicit TreeWriter(const Task* root) : moved(movedFullPlaces(root)) {}
 
-    void write(XMLElement* parent, const Task* item, bool firstMeetingIsFull = false)
+    // The plan's first element is the top one, for the root.
+    int top()
+    {
+        plan.push_back({nullptr, false});
+        return 0;
+    }
+
+    void write(int parent, const Task* item, bool firstMeetingIsFull = false)
     {
         const TaskData* note = item->data;
         const bool full =
             !written.contains(note) && (firstMeetingIsFull || isFirstFullPlace(item, moved));
         if (!full) {
-            XMLElement* link = doc.NewElement("link");
-            link->SetAttribute("with", note->id.toUtf8().constData());
-            parent->InsertEndChild(link);
+            append(parent, item, true);
             if (!item->children.isEmpty())
                 links.append(item);
             return;
         }
-        XMLElement* element = doc.NewElement("task");
-        if (note->time != 0)
-            element->SetAttribute("time", QString::number(note->time, 'g', 2).toUtf8().constData());
-        element->SetAttribute("name", note->name.toUtf8().constData());
-        if (!note->view.isEmpty())
-            element->SetAttribute("view", note->view.toUtf8().constData());
-        element->SetAttribute("id", note->id.toUtf8().constData());
-        element->SetAttribute("flags", QString::number(note->flags, 16).toUtf8().constData());
-        if (note->cost != 0)
-            element->SetAttribute("cost", note->cost);
-        if (!note->text.isEmpty())
-            element->SetAttribute("text", note->text.toUtf8().constData());
-        parent->InsertEndChild(element);
+        const int element = append(parent, item, false);
         written.insert(note);
         elements.insert(note, element);
         for (const Task* child : item->children)
@@ -330,28 +409,200 @@ public:
         for (int i = 0; i < links.size(); ++i) {
             const Task* link = links.at(i);
             for (const Task* child : link->children)
-                writeHidden(elements.value(link->data), child);
+                writeHidden(elements.value(link->data, -1), child);
         }
     }
 
+    const std::vector<PlannedElement>& elementsToPrint() const { return plan; }
+
 private:
-    void writeHidden(XMLElement* host, const Task* item)
+    int append(int parent, const Task* item, bool link)
     {
-        if (!host)
+        const int index = int(plan.size());
+        plan.push_back({item, link});
+        PlannedElement& p = plan[size_t(parent)];
+        if (p.lastChild < 0)
+            p.firstChild = index;
+        else
+            plan[size_t(p.lastChild)].next = index;
+        p.lastChild = index;
+        return index;
+    }
+
+    void writeHidden(int host, const Task* item)
+    {
+        if (host < 0)
             return;
         if (!written.contains(item->data)) {
             write(host, item, true);
             return;
         }
         for (const Task* child : item->children)
-            writeHidden(elements.value(item->data), child);
+            writeHidden(elements.value(item->data, -1), child);
     }
 
-    XMLDocument& doc;
     const FullPlaces moved;
     QSet<const TaskData*> written;
-    QHash<const TaskData*, XMLElement*> elements;
+    QHash<const TaskData*, int> elements;
     QList<const Task*> links; // written as links, with items below them
+    std::vector<PlannedElement> plan;
+};
+
+// Prints the plan as tinyxml2's printer prints such a document: four spaces of indentation a
+// level, attributes in double quotes, only & < > " and ' escaped, a value cut at a zero
+// character as a C string would be.
+class XmlPrinter
+{
+public:
+    XmlPrinter(const std::vector<PlannedElement>& plan, const Task* root) : plan(plan), root(root)
+    {
+    }
+
+    QByteArray print()
+    {
+        out.reserve(qsizetype(settings.database_size) + 4096);
+        element(0, 0);
+        return std::move(out);
+    }
+
+private:
+    void element(int index, int depth)
+    {
+        const PlannedElement& e = plan[size_t(index)];
+        out.append(depth * 4, ' ');
+        if (e.link) {
+            out.append("<link with=\"");
+            value(e.item->data->id);
+            out.append("\"/>\n");
+            return;
+        }
+        out.append("<task");
+        if (!e.item) {
+            attribute("name", root->data->name);
+        } else {
+            const TaskData* note = e.item->data;
+            if (note->time != 0)
+                attribute("time", QString::number(note->time, 'g', 2));
+            attribute("name", note->name);
+            if (!note->view.isEmpty())
+                attribute("view", note->view);
+            attribute("id", note->id);
+            attribute("flags", QString::number(note->flags, 16));
+            if (note->cost != 0)
+                attribute("cost", QString::number(note->cost));
+            if (!note->text.isEmpty())
+                attribute("text", note->text);
+        }
+        if (e.firstChild < 0) {
+            out.append("/>\n");
+            return;
+        }
+        out.append(">\n");
+        for (int c = e.firstChild; c >= 0; c = plan[size_t(c)].next)
+            element(c, depth + 1);
+        out.append(depth * 4, ' ');
+        out.append("</task>\n");
+    }
+
+    void attribute(const char* name, const QString& text)
+    {
+        out.append(' ');
+        out.append(name);
+        out.append("=\"");
+        value(text);
+        out.append('"');
+    }
+
+    // The UTF-8 of the text, escaped, straight into the output.
+    void value(const QString& text)
+    {
+        const qsizetype length = text.size();
+        const qsizetype at = out.size();
+        // At most six bytes a unit ("&quot;"); three for any other unit.
+        out.resize(at + 6 * length);
+        char* p = out.data() + at;
+        const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = u[i];
+            if (c < 0x80) {
+                switch (c) {
+                case 0:
+                    out.resize(p - out.constData());
+                    return;
+                case '&':
+                    p = put(p, "&amp;");
+                    break;
+                case '<':
+                    p = put(p, "&lt;");
+                    break;
+                case '>':
+                    p = put(p, "&gt;");
+                    break;
+                case '"':
+                    p = put(p, "&quot;");
+                    break;
+                case '\'':
+                    p = put(p, "&apos;");
+                    break;
+                default:
+                    *p++ = char(c);
+                }
+            } else if (c < 0x800) {
+                *p++ = char(0xc0 | (c >> 6));
+                *p++ = char(0x80 | (c & 0x3f));
+            } else if (!QChar::isSurrogate(c)) {
+                *p++ = char(0xe0 | (c >> 12));
+                *p++ = char(0x80 | ((c >> 6) & 0x3f));
+                *p++ = char(0x80 | (c & 0x3f));
+            } else {
+                // Pairs and lone halves as Qt encodes them.
+                out.resize(p - out.constData());
+                valueAfter(text.toUtf8(), QStringView(text).left(i).toUtf8().size());
+                return;
+            }
+        }
+        out.resize(p - out.constData());
+    }
+
+    // The rest of a value from a UTF-8 byte position on, escaped.
+    void valueAfter(const QByteArray& utf8, qsizetype from)
+    {
+        for (qsizetype i = from; i < utf8.size(); ++i) {
+            const char c = utf8.at(i);
+            switch (c) {
+            case 0:
+                return;
+            case '&':
+                out.append("&amp;");
+                break;
+            case '<':
+                out.append("&lt;");
+                break;
+            case '>':
+                out.append("&gt;");
+                break;
+            case '"':
+                out.append("&quot;");
+                break;
+            case '\'':
+                out.append("&apos;");
+                break;
+            default:
+                out.append(c);
+            }
+        }
+    }
+
+    static char* put(char* p, const char* entity)
+    {
+        while (*entity)
+            *p++ = *entity++;
+        return p;
+    }
+
+    const std::vector<PlannedElement>& plan;
+    const Task* root;
+    QByteArray out;
 };
 
 } // namespace
@@ -372,7 +623,7 @@ bool TaskModel::readXml()
     itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     const XMLError error = loadDocument(doc, settings.database);
-    Reading reading{announcer, {}, 0, {}, false};
+    Reading reading{announcer, {}, 0, {}, false, {}};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
         if (top->FindAttribute("name"))
@@ -382,6 +633,7 @@ bool TaskModel::readXml()
         reading.copying.start();
         if (!reading.tooLarge)
             readLinks(top, rootTask, reading);
+        reading.withLinks.clear();
         if (reading.tooLarge) {
             rootTask->destroyChildrenUnheard();
             itemsById.clear();
@@ -420,18 +672,12 @@ bool TaskModel::readXml()
 
 QByteArray TaskModel::toXml() const
 {
-    XMLDocument doc(true, PRESERVE_WHITESPACE);
-    XMLElement* top = doc.NewElement("task");
-    doc.InsertFirstChild(top);
-    top->SetAttribute("name", rootTask->data->name.toUtf8().constData());
-    TreeWriter writer(doc, rootTask);
+    TreeWriter writer(rootTask);
+    const int top = writer.top();
     for (const Task* child : rootTask->children)
         writer.write(top, child);
     writer.writeHiddenNotes();
-
-    XMLPrinter printer(nullptr, false);
-    doc.Print(&printer);
-    return QByteArray(printer.CStr(), printer.CStrSize() - 1); // without the terminating zero
+    return XmlPrinter(writer.elementsToPrint(), rootTask).print();
 }
 
 bool TaskModel::writeXml(const QString& path, QString* errorString)

@@ -372,7 +372,7 @@ void ItemView::storeText(Task* item, const QString& text)
             settings.changed_id.append(item->id);
         emitCurrentChanged();
     }
-    note->text = text;
+    note->setText(text);
 }
 
 QString ItemView::openStoredText(const TaskData* note) const
@@ -501,7 +501,7 @@ void ItemView::onTextEdited()
         !line.contains("<!DOCTYPE HTML PUBLIC")) {
         if (!moveImageFolder(item, line))
             return;
-        note->name = QString(line).remove('#');
+        note->setName(QString(line).remove('#'));
         changeNoteId(note->id, note->name);
         emitCurrentChanged();
     }

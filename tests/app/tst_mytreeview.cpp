@@ -192,7 +192,8 @@ private slots:
         view->header()->setStretchLastSection(false);
         view->setColumnWidth(0, 3);
         view->onExpanded(shown({0}));
-        QVERIFY(view->columnWidth(0) > 3);
+        // Fitted once the expanding is over, on the next turn of the event loop.
+        QTRY_VERIFY(view->columnWidth(0) > 3);
         view->setColumnWidth(2, 3);
         const int narrow = view->columnWidth(2);
         view->onTreeDoubleClicked(QModelIndex());

@@ -1,6 +1,7 @@
 #include "proxymodel.h"
 #include "taskmodel.h"
 #include "testsupport.h"
+#include "timesums.h"
 #include "treebuilder.h"
 
 #include <QAbstractItemModelTester>
@@ -97,6 +98,36 @@ ReadBack readBack(const QString& path, const QString& rewritePath)
     return result;
 }
 
+// What a search shows, worked out afresh: a note matches by its title (or text, without "#").
+bool shownBySearch(const Task* item, const QString& text)
+{
+    bool shown = false;
+    for (const Task* child : item->children)
+        shown |= shownBySearch(child, text);
+    const QString needle = QString(text).remove('#');
+    const TaskData* note = item->data;
+    return shown || note->name.contains(needle, Qt::CaseInsensitive) ||
+           (!text.contains('#') && note->text.contains(needle, Qt::CaseInsensitive));
+}
+
+// The rows, planned sums and search marks that the tree keeps must be those worked out anew.
+QString keptFiguresDiffer(Task* root, const QString& search)
+{
+    QList<Task*> items{root};
+    collect(root, items);
+    for (Task* item : items) {
+        if (item->parent && item->row() != item->parent->children.indexOf(item))
+            return "row of " + item->id;
+        const QString kept = plannedText(item);
+        item->plannedKnown = false;
+        if (plannedText(item) != kept)
+            return "planned sum of " + item->id;
+        if (item->visible != shownBySearch(item, search))
+            return "search mark of " + item->id;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestRandomTree : public QObject
@@ -137,6 +168,7 @@ private slots:
         const QString rewritten = workspace.path("rewritten.xml");
         QPersistentModelIndex linkSource;
         QStringList done;
+        QString lastSearch;
         for (int step = 0; step < commands; ++step) {
             QList<Task*> items;
             collect(root, items);
@@ -207,6 +239,45 @@ private slots:
             }
             done << QString::number(step) + " " + what;
 
+            // Now and then a planned time, a flag, a title or a text changes, and a search
+            // goes on by a letter or starts anew.
+            if (const QList<Task*> now =
+                    [&] {
+                        QList<Task*> all;
+                        collect(root, all);
+                        return all;
+                    }();
+                !now.isEmpty() && random.bounded(3) == 0) {
+                TaskData* note = now.at(random.bounded(int(now.size())))->data;
+                switch (random.bounded(5)) {
+                case 0:
+                    note->setTime(random.bounded(4) * 1.5);
+                    break;
+                case 1:
+                    note->setPlannedFlag(TaskData::DoneFlag, random.bounded(2));
+                    break;
+                case 2:
+                    note->setPlannedFlag(TaskData::CountedFlag, random.bounded(2));
+                    break;
+                case 3:
+                    note->setName(random.bounded(2) ? "temp" : "Note B");
+                    break;
+                default:
+                    note->setText(random.bounded(2) ? "a new task" : QString());
+                    break;
+                }
+                done.last() += ", " + note->id + " changed";
+            }
+            const QStringList words{"temp task", "new note", "Note B", "#ne", "#b"};
+            const QString word = words.at(random.bounded(int(words.size())));
+            const QString search =
+                random.bounded(3) == 0 || !word.startsWith(lastSearch) || lastSearch == word
+                    ? word.left(1 + random.bounded(2))
+                    : word.left(lastSearch.size() + 1);
+            root->search(search);
+            proxy.invalidate();
+            lastSearch = search;
+
             QVERIFY(model->writeXml(written));
             const ReadBack first = readBack(written, rewritten);
             const QString context = QString("seed %1, step %2 (%3)\nlast commands: %4\n%5")
@@ -220,6 +291,8 @@ private slots:
             const ReadBack second = readBack(rewritten, written);
             QVERIFY2(second.outline == first.outline,
                      qPrintable("the file does not read back as it was written; " + context));
+            const QString differs = keptFiguresDiffer(root, lastSearch);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs + " is out of date; " + context));
         }
         model.reset();
         delete root;

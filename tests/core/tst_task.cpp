@@ -1,6 +1,8 @@
 #include "testsupport.h"
+#include "textmatch.h"
 #include "treelistener.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <memory>
@@ -515,6 +517,43 @@ private slots:
 private:
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<ScriptedPrompt> prompts;
+
+    // The search's matcher must find exactly what QString::contains finds without regard to
+    // case: letters with several cased forms, folds that leave ASCII, surrogate pairs.
+    void caseFoldedMatcherAgreesWithQt()
+    {
+        const QString alphabet = QString::fromUtf16(
+            u"aAbkKsSzZ\u212A\u017F\u00DF\u1E9E\u0130i\u0131I\u03A3\u03C3\u03C2\u0416\u0436"
+            u"\u0401\u0451 #\U00010400\U00010428\U0001D400");
+        QRandomGenerator random(4711);
+        auto randomText = [&](int longest) {
+            QString text;
+            const int length = random.bounded(longest + 1);
+            for (int i = 0; i < length; ++i) {
+                // A pair is taken whole, or now and then half of it on its own.
+                int at = random.bounded(int(alphabet.size()));
+                if (alphabet.at(at).isLowSurrogate() && random.bounded(4) != 0)
+                    --at;
+                text += alphabet.at(at);
+                if (alphabet.at(at).isHighSurrogate() && random.bounded(4) != 0)
+                    text += alphabet.at(at + 1);
+            }
+            return text;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const QString haystack = randomText(i % 2 ? 40 : 700);
+            QString needle = randomText(i % 3 + 1);
+            // Often a piece of the haystack in other cases, so that matches are common.
+            if (random.bounded(2) && haystack.size() > 4) {
+                const int from = random.bounded(int(haystack.size()) - 3);
+                needle = haystack.mid(from, 1 + random.bounded(8));
+                needle = random.bounded(2) ? needle.toUpper() : needle.toLower();
+            }
+            QVERIFY2(CaseFoldedMatcher(needle).foundIn(haystack) ==
+                         haystack.contains(needle, Qt::CaseInsensitive),
+                     qPrintable(needle + " in " + haystack));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTask)

@@ -241,7 +241,9 @@ private slots:
         QCOMPARE(saveChanged.first().first().toBool(), false);
         QCOMPARE(settings.database_time, QFileInfo("db.xml").lastModified());
         QCOMPARE(outline(again.root), "Alpha#0(Delta#0),Gamma#0(Delta#1)");
-        QCOMPARE(itemsById.keys(), QStringList({"Alpha", "Delta", "Gamma"}));
+        QStringList ids = itemsById.keys();
+        ids.sort();
+        QCOMPARE(ids, QStringList({"Alpha", "Delta", "Gamma"}));
         QVERIFY(!again.root->anyChanged());
         QCOMPARE(again.written(), golden);
     }
@@ -617,6 +619,75 @@ private slots:
 private:
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<ScriptedPrompt> prompts;
+
+    // The writer prints the bytes itself; they must be those of tinyxml2's printer for the
+    // same elements and values: every ASCII character, several UTF-8 lengths, a surrogate
+    // pair and a lone half, and a zero character, which ends a value as it ends a C string.
+    void writerPrintsAsTinyxml2()
+    {
+        QString ascii;
+        for (char16_t c = 1; c < 0x80; ++c)
+            ascii += QChar(c);
+        const QString wide =
+            QString::fromUtf16(u"\u00e9\u0416\u20ac \U0001F600 ") + QChar(0xd800) + "x";
+        const QList<TaskData> notes = [&] {
+            QList<TaskData> list(4);
+            list[0].name = ascii;
+            list[0].id = "a&<>\"'";
+            list[0].text = wide + ascii;
+            list[0].time = 123.4;
+            list[0].cost = -7;
+            list[0].view = "md";
+            list[1].name = "cut" + QString(QChar(0)) + "here";
+            list[1].id = "b";
+            list[1].flags = 0xc4;
+            list[1].time = 0.25;
+            list[2].name = wide;
+            list[2].id = wide;
+            list[2].text = "line\r\nnext\tend";
+            list[3].name = QString();
+            list[3].id = "d";
+            return list;
+        }();
+        Database db;
+        ListenerLog unheard;
+        db.root->data->name = "top \"root\"";
+        TaskData* first = db.root->addNoteUnderAllItems(notes[0], unheard);
+        first->items.first()->addNoteUnderAllItems(notes[1], unheard);
+        TaskData* third = first->items.first()->addNoteUnderAllItems(notes[2], unheard);
+        third->items.first()->addNoteUnderAllItems(notes[3], unheard);
+
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        auto element = [&](tinyxml2::XMLNode* parent, const TaskData& note) {
+            tinyxml2::XMLElement* e = doc.NewElement("task");
+            if (note.time != 0)
+                e->SetAttribute("time", QString::number(note.time, 'g', 2).toUtf8().constData());
+            e->SetAttribute("name", note.name.toUtf8().constData());
+            if (!note.view.isEmpty())
+                e->SetAttribute("view", note.view.toUtf8().constData());
+            e->SetAttribute("id", note.id.toUtf8().constData());
+            e->SetAttribute("flags", QString::number(note.flags, 16).toUtf8().constData());
+            if (note.cost != 0)
+                e->SetAttribute("cost", note.cost);
+            if (!note.text.isEmpty())
+                e->SetAttribute("text", note.text.toUtf8().constData());
+            parent->InsertEndChild(e);
+            return e;
+        };
+        tinyxml2::XMLElement* top = doc.NewElement("task");
+        doc.InsertFirstChild(top);
+        top->SetAttribute("name", db.root->data->name.toUtf8().constData());
+        tinyxml2::XMLElement* a = element(top, notes[0]);
+        element(a, notes[1]);
+        element(element(a, notes[2]), notes[3]);
+        tinyxml2::XMLPrinter printer(nullptr, false);
+        doc.Print(&printer);
+
+        QCOMPARE(db.model->toXml(), QByteArray(printer.CStr()));
+        // An empty tree too.
+        Database empty;
+        QCOMPARE(empty.model->toXml(), QByteArray("<task name=\"root\"/>\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmlDatabase)
