@@ -18,6 +18,15 @@
 #include <unistd.h>
 #endif
 
+// The note with this id; a test that renamed it by mistake stops here, not with a crash.
+inline TaskData* noteWithId(const QString& id)
+{
+    TaskData* found = itemsById.value(id);
+    if (!found)
+        qFatal("no note with id %s", qPrintable(id));
+    return found;
+}
+
 // Records every box the program shows and answers the questions from a script.
 class ScriptedPrompt : public prompt::Handler
 {

@@ -42,15 +42,10 @@ QList<Task*> allItems(MainWindow& window)
     return items;
 }
 
-TaskData* note(const QString& id)
-{
-    return itemsById.value(id);
-}
-
 QString welcomePassword()
 {
     const QRegularExpression sentence("password is (\\S+)");
-    return sentence.match(note("Welcome")->text).captured(1);
+    return sentence.match(noteWithId("Welcome")->text).captured(1);
 }
 
 } // namespace

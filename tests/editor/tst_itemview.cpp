@@ -33,15 +33,6 @@ const QByteArray database =
     "    </task>\n"
     "</task>\n";
 
-// The note with this id; a test that renamed it by mistake fails here, not with a crash.
-TaskData* note(const QString& id)
-{
-    TaskData* found = itemsById.value(id);
-    if (!found)
-        qFatal("no note with id %s", qPrintable(id));
-    return found;
-}
-
 // Types at the end of the editor's text, as a user would; a line feed is the Return key.
 void typeAtEnd(ItemView* editor, const QString& text)
 {
@@ -113,7 +104,7 @@ void TestItemView::storeInEachViewMode()
     typeAtEnd(editor, typed);
     ws.select("Empty#0");
 
-    const QString text = note(itemId.section('#', 0, 0))->text;
+    const QString text = noteWithId(itemId.section('#', 0, 0))->text;
     if (stored.isEmpty()) {
         QVERIFY(text.startsWith("<!DOCTYPE HTML PUBLIC"));
         QVERIFY(text.contains("more!"));
@@ -151,8 +142,8 @@ void TestItemView::switchStoresPreviousNoteOnce()
     ws.select("Plain#0");
     typeAtEnd(editor, "1");
     ws.select("Empty#0");
-    QCOMPARE(note("Plain")->text, QString("Plain\nbody1"));
-    QVERIFY(note("Plain")->changed);
+    QCOMPARE(noteWithId("Plain")->text, QString("Plain\nbody1"));
+    QVERIFY(noteWithId("Plain")->changed);
     QCOMPARE(ws.window->taskModel()
                  ->data(ws.window->taskModel()->indexOfTask(firstItem("Plain")), Qt::FontRole)
                  .value<QFont>()
@@ -162,7 +153,7 @@ void TestItemView::switchStoresPreviousNoteOnce()
     ws.select("Plain#0");
     typeAtEnd(editor, "2");
     ws.select("Empty#0");
-    QCOMPARE(note("Plain")->text, QString("Plain\nbody12"));
+    QCOMPARE(noteWithId("Plain")->text, QString("Plain\nbody12"));
     QCOMPARE(settings.changed_id, QStringList{"Plain#0"});
     QVERIFY(!rows.isEmpty());
 }
@@ -173,9 +164,9 @@ void TestItemView::unchangedNoteStoresNothing()
     ws.start(database);
     ws.select("Mark#0");
     ws.select("Plain#0");
-    QCOMPARE(note("Mark")->text, QString("Mark  \none  \ntwo"));
+    QCOMPARE(noteWithId("Mark")->text, QString("Mark  \none  \ntwo"));
     QVERIFY(settings.changed_id.isEmpty());
-    QVERIFY(!note("Mark")->changed);
+    QVERIFY(!noteWithId("Mark")->changed);
 }
 
 void TestItemView::undoReturnsToLoadedState()
@@ -186,11 +177,11 @@ void TestItemView::undoReturnsToLoadedState()
     QSignalSpy saveChanged(editor, &ItemView::saveChanged);
     ws.select("Plain#0");
     typeAtEnd(editor, "x");
-    QVERIFY(note("Plain")->changed);
+    QVERIFY(noteWithId("Plain")->changed);
     QCOMPARE(saveChanged.last().at(0).toBool(), true);
 
     editor->textEdit->undo();
-    QVERIFY(!note("Plain")->changed);
+    QVERIFY(!noteWithId("Plain")->changed);
     QCOMPARE(saveChanged.last().at(0).toBool(), false);
     QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbody"));
 }
@@ -249,7 +240,7 @@ void TestItemView::monospaceAndCursorSurviveReload()
     ws.select("Plain#0");
     QCOMPARE(editor->textEdit->textCursor().position(), 0);
     editor->monoCheck->click();
-    QVERIFY(note("Plain")->hasFlag(TaskData::MonospaceFlag));
+    QVERIFY(noteWithId("Plain")->hasFlag(TaskData::MonospaceFlag));
     QCOMPARE(editor->textEdit->currentCharFormat().fontStyleHint(), QFont::Monospace);
 
     typeAtEnd(editor, "!");
@@ -295,7 +286,7 @@ void TestItemView::firstLineRenamesNote()
     WindowWorkspace ws;
     ws.start(database);
     ItemView* editor = ws.window->editor();
-    note("Plain")->flags = flags;
+    noteWithId("Plain")->flags = flags;
     ws.select("Plain#0");
     QTextCursor cursor = editor->textEdit->textCursor();
     cursor.movePosition(QTextCursor::Start);

@@ -27,14 +27,6 @@ const QByteArray database =
     "    <task name=\"Other\" id=\"Other\" flags=\"5\" text=\"Other\"/>\n"
     "</task>\n";
 
-TaskData* note(const QString& id)
-{
-    TaskData* found = itemsById.value(id);
-    if (!found)
-        qFatal("no note with id %s", qPrintable(id));
-    return found;
-}
-
 enum class Answer { Ok, Cancel, Escape };
 
 // Answers the password dialog that the next blocking call opens; a dialog that cannot be
@@ -115,22 +107,22 @@ void TestProtectedNotes::protectEditReloadAndReopen()
 
     // The note is sealed the moment it is protected, before any edit.
     protect(editor, "abcd");
-    QVERIFY(note("Plain")->hasFlag(TaskData::PassFlag));
-    QCOMPARE(decryptText(note("Plain")->text, "abcd"), QString("Plain\nbodyword"));
+    QVERIFY(noteWithId("Plain")->hasFlag(TaskData::PassFlag));
+    QCOMPARE(decryptText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword"));
     QCOMPARE(editor->passwordEdit->text(), QString("abcd"));
     QVERIFY(isOpen(editor));
     QVERIFY(ws.action("Сохранить")->isEnabled());
     ws.action("Сохранить")->trigger();
     for (const QString& file : {ws.path("db.xml"), settings.temp_path}) {
         const QByteArray bytes = Workspace::read(file);
-        QVERIFY2(bytes.contains(note("Plain")->text.toLatin1()), qPrintable(file));
+        QVERIFY2(bytes.contains(noteWithId("Plain")->text.toLatin1()), qPrintable(file));
         QVERIFY2(!bytes.contains("bodyword"), qPrintable(file));
     }
 
     // An edit is sealed when the note is left; coming back opens it at once.
     typeAtEnd(editor, "!");
     ws.select("Other#0");
-    QCOMPARE(decryptText(note("Plain")->text, "abcd"), QString("Plain\nbodyword!"));
+    QCOMPARE(decryptText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword!"));
     QCOMPARE(settings.changed_id, QStringList{"Plain#0"});
     ws.select("Plain#0");
     QVERIFY(isOpen(editor));
@@ -148,7 +140,7 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     QVERIFY(editor->passwordEdit->isEnabled());
     QVERIFY(!editor->textEdit->isEnabled());
     QVERIFY(!editor->passCheck->isEnabled());
-    QCOMPARE(editor->textEdit->toPlainText(), note("Plain")->text);
+    QCOMPARE(editor->textEdit->toPlainText(), noteWithId("Plain")->text);
     QTest::keyClicks(editor->passwordEdit, "abc");
     QVERIFY(!isOpen(editor));
     QTest::keyClick(editor->passwordEdit, 'd');
@@ -171,7 +163,7 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
     ws.select("Mark#0");
     QVERIFY(!editor->passwordEdit->isEnabled()); // an unprotected note needs no password
     protect(editor, "wxyz");
-    QCOMPARE(decryptText(note("Mark")->text, "wxyz"), QString("Mark  \nmarkword"));
+    QCOMPARE(decryptText(noteWithId("Mark")->text, "wxyz"), QString("Mark  \nmarkword"));
 
     ws.select("Plain#0");
     QVERIFY(!isOpen(editor));
@@ -184,9 +176,9 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
     ws.select("Mark#0");
     QVERIFY(!isOpen(editor));
     // A closed note is never stored from, so its stored string stays as it was.
-    const QString stored = note("Mark")->text;
+    const QString stored = noteWithId("Mark")->text;
     ws.select("Other#0");
-    QCOMPARE(note("Mark")->text, stored);
+    QCOMPARE(noteWithId("Mark")->text, stored);
 }
 
 void TestProtectedNotes::cancelledDialogLeavesNoteOpen_data()
@@ -209,8 +201,8 @@ void TestProtectedNotes::cancelledDialogLeavesNoteOpen()
     editor->passCheck->click();
     QVERIFY(answered);
     QVERIFY(!editor->passCheck->isChecked());
-    QVERIFY(!note("Plain")->hasFlag(TaskData::PassFlag));
-    QCOMPARE(note("Plain")->text, QString("Plain\nbodyword"));
+    QVERIFY(!noteWithId("Plain")->hasFlag(TaskData::PassFlag));
+    QCOMPARE(noteWithId("Plain")->text, QString("Plain\nbodyword"));
     QVERIFY(editor->passwordEdit->text().isEmpty());
     QVERIFY(editor->textEdit->isEnabled());
 }
@@ -240,7 +232,7 @@ void TestProtectedNotes::unprotectStoresPlainTextAtOnce()
     typeAtEnd(editor, "!");
 
     editor->passCheck->click();
-    TaskData* data = note(itemId.section('#', 0, 0));
+    TaskData* data = noteWithId(itemId.section('#', 0, 0));
     QVERIFY(!data->hasFlag(TaskData::PassFlag));
     QCOMPARE(data->text, plain);
     ws.select("Other#0");
@@ -322,7 +314,7 @@ void TestProtectedNotes::openNoteCountsItsOwnText()
     }
     QVERIFY(prompt.shown.isEmpty());
     QVERIFY(QFile::exists(ws.path("img/Plain/img1.png")));
-    QVERIFY(decryptText(note("Plain")->text, "abcd").contains("![image](Plain/img1.png)"));
+    QVERIFY(decryptText(noteWithId("Plain")->text, "abcd").contains("![image](Plain/img1.png)"));
 }
 
 QTEST_MAIN(TestProtectedNotes)
