@@ -7,7 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 seconds=${KBK_FUZZ_SECONDS:-30}
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKBK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/fuzz
+targets=(xmldatabase wholedocument settings textcodec timesums markdown amounts)
+# Only the targets: the tests were built and run by the normal and sanitizer builds.
+cmake --build build/fuzz --target "${targets[@]/#/fuzz_}"
 run() {
     local name=$1
     shift
