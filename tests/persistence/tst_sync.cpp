@@ -17,8 +17,8 @@
 #include <QTextBrowser>
 
 #ifdef Q_OS_UNIX
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace
