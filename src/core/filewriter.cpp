@@ -184,7 +184,10 @@ Result writeAll(QIODevice& device, const QByteArray& bytes)
 
 Result replaceFile(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo target(path);
+    // A symbolic link stays a link: the file it leads to is the one replaced, as a program
+    // writing in place would do.
+    const QFileInfo named(path);
+    const QFileInfo target(named.isSymLink() ? named.symLinkTarget() : path);
     // Beside the target, so that the rename stays within one file system; removed on every
     // failure.
     QFile file;

@@ -51,6 +51,7 @@ private slots:
     void everyFailingStepLeavesOneWholeFile();
     void folderRefusingFiles();
     void strayTemporariesOfOurOwnOnly();
+    void symbolicLinkStaysALink();
 };
 
 void TestFileWriter::deviceFailingAfterBytes_data()
@@ -171,6 +172,21 @@ void TestFileWriter::strayTemporariesOfOurOwnOnly()
     QCOMPARE(filesIn(ws.path(".")),
              (QStringList{"db.xml", "db.xml.aB-dE9", "db.xml.aB3dE", "db.xml.aB3dE9x",
                           "db.xmlXaB3dE9", "other.aB3dE9"}));
+}
+
+// A database kept elsewhere (a synchronised folder) and linked into the workspace.
+void TestFileWriter::symbolicLinkStaysALink()
+{
+#ifdef Q_OS_UNIX
+    Workspace ws;
+    ws.write("elsewhere/db.xml", "old");
+    QVERIFY(QFile::link(ws.path("elsewhere/db.xml"), ws.path("db.xml")));
+    QVERIFY(filewriter::replaceFile(ws.path("db.xml"), "new").ok);
+    QVERIFY(QFileInfo(ws.path("db.xml")).isSymLink());
+    QCOMPARE(Workspace::read(ws.path("elsewhere/db.xml")), QByteArray("new"));
+#else
+    QSKIP("symbolic links need rights on this system");
+#endif
 }
 
 QTEST_MAIN(TestFileWriter)
