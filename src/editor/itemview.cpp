@@ -270,9 +270,8 @@ void ItemView::onLoadEditor(Task* currTask)
     TaskData* note = currTask->data;
     refreshControls(note);
 
-    QString text = note->text;
+    QString text = openStoredText(note);
     if (note->hasFlag(TaskData::PassFlag)) {
-        text = decryptText(note->text, passwordEdit->text());
         if (text.isEmpty()) {
             textEdit->setPlainText(note->text);
             setEditingEnabled(false);
@@ -621,7 +620,7 @@ void ItemView::onIsCryptoChanged()
         }
     } else {
         // A stored text that does not open must not be replaced by the empty result.
-        text = decryptText(item->data->text, passwordEdit->text());
+        text = openStoredText(item->data);
         if (text.isEmpty() && !textEdit->document()->isEmpty()) {
             passCheck->setChecked(true);
             return;
