@@ -633,7 +633,6 @@ bool TaskModel::readXml()
         reading.copying.start();
         if (!reading.tooLarge)
             readLinks(top, rootTask, reading);
-        reading.withLinks.clear();
         if (reading.tooLarge) {
             rootTask->destroyChildrenUnheard();
             itemsById.clear();
