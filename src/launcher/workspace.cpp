@@ -1,10 +1,11 @@
 #include "workspace.h"
 
+#include "filewriter.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -21,16 +22,12 @@ bool copyFile(const QString& from, const QString& to, QString* message)
         *message = "cannot read " + from + ": " + source.errorString();
         return false;
     }
-    const QByteArray bytes = source.readAll();
     // A file written anew rather than QFile::copy: a copy out of the program's resources
     // would keep their read-only mode, and the user must be able to change every file.
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
-        !target.commit()) {
-        *message = "cannot write " + to + ": " + target.errorString();
-        return false;
-    }
-    return true;
+    const filewriter::Result written = filewriter::replaceFile(to, source.readAll());
+    if (!written)
+        *message = "cannot write " + to + ": " + written.reason;
+    return written.ok;
 }
 
 bool copyTree(const QString& from, const QString& to, QString* message)
