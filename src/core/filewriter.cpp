@@ -73,6 +73,14 @@ Result syncFile(QFileDevice& file)
     return {};
 }
 
+// A symbolic link stays a link: the file it leads to is the one replaced, as a program
+// writing in place would do, and the temporary files stand beside that file.
+QFileInfo replacedFile(const QString& path)
+{
+    const QFileInfo named(path);
+    return named.isSymLink() ? QFileInfo(named.symLinkTarget()) : named;
+}
+
 // A new file beside the target, named as the target with a dot and six letters or digits,
 // opened unbuffered, so that each count checked is what reached the file. A plain file rather
 // than QTemporaryFile, whose close() leaves the descriptor open: the close must really happen,
@@ -184,10 +192,7 @@ Result writeAll(QIODevice& device, const QByteArray& bytes)
 
 Result replaceFile(const QString& path, const QByteArray& bytes)
 {
-    // A symbolic link stays a link: the file it leads to is the one replaced, as a program
-    // writing in place would do.
-    const QFileInfo named(path);
-    const QFileInfo target(named.isSymLink() ? named.symLinkTarget() : path);
+    const QFileInfo target = replacedFile(path);
     // Beside the target, so that the rename stays within one file system; removed on every
     // failure.
     QFile file;
@@ -251,7 +256,7 @@ QByteArray textFileBytes(const QByteArray& bytes)
 
 void removeStrayTemporaries(const QString& path)
 {
-    const QFileInfo target(path);
+    const QFileInfo target = replacedFile(path);
     const QRegularExpression ours("^" + QRegularExpression::escape(target.fileName()) +
                                   "\\.[A-Za-z0-9]{6}$");
     const QDir folder = target.absoluteDir();
