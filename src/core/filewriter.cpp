@@ -6,10 +6,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -145,27 +146,68 @@ Result syncFolder(const QString& path)
 
 Result readBack(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure("could not open the new file to read it back: " + file.errorString(), true);
-    const QByteArray read = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failure("could not read the new file back: " + file.errorString(), true);
-    if (read != bytes) {
-        qsizetype same = 0;
-        while (same < read.size() && same < bytes.size() && read.at(same) == bytes.at(same))
-            ++same;
+    const Comparison read = compareFile(path, bytes);
+    if (!read.opened)
+        return failure("could not open the new file to read it back: " + read.error, true);
+    if (!read.error.isEmpty())
+        return failure("could not read the new file back: " + read.error, true);
+    if (!read.same)
         return failure(QString("the new file reads back different from what was written "
                                "(%1 bytes read, %2 written, the first difference at byte %3)")
-                           .arg(read.size())
+                           .arg(read.size)
                            .arg(bytes.size())
-                           .arg(same),
+                           .arg(read.firstDifference),
                        true);
-    }
     return {};
 }
 
 } // namespace
+
+Comparison compareFile(const QString& path, const QByteArray& bytes)
+{
+    Comparison result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.opened = true;
+    result.size = file.size();
+    // Small pieces into the same buffer: a copy of a large file would cost memory and, in
+    // fresh pages, more time than the reading.
+    constexpr qint64 readPiece = 64 * 1024;
+    QByteArray piece(qsizetype(readPiece), Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        const qint64 got = file.read(piece.data(), readPiece);
+        if (got < 0) {
+            result.error = file.errorString();
+            return result;
+        }
+        const qint64 comparable = qMin(got, bytes.size() - done);
+        const char* read = piece.constData();
+        const char* expected = bytes.constData() + done;
+        if (comparable < got || std::memcmp(read, expected, size_t(comparable)) != 0) {
+            qint64 same = 0;
+            while (same < comparable && read[same] == expected[same])
+                ++same;
+            result.firstDifference = done + same;
+            result.carriageReturnThere =
+                (same < got && read[same] == '\r') || (same < comparable && expected[same] == '\r');
+            return result;
+        }
+        done += got;
+        if (got == 0)
+            break;
+    }
+    if (done < bytes.size()) {
+        result.firstDifference = done;
+        result.carriageReturnThere = bytes.at(done) == '\r';
+        return result;
+    }
+    result.same = true;
+    return result;
+}
 
 Result writeAll(QIODevice& device, const QByteArray& bytes)
 {

@@ -25,6 +25,24 @@ struct Result {
 // offered (a full disk) fails, naming how far it got.
 Result writeAll(QIODevice& device, const QByteArray& bytes);
 
+// How a file's bytes compare with the given ones, up to the first difference.
+struct Comparison {
+    bool opened = false;
+    // Empty unless opening or reading failed.
+    QString error;
+    bool same = false;
+    qint64 size = 0;
+    // The offset of the first byte that differs, -1 when none does.
+    qint64 firstDifference = -1;
+    // Whether the file's or the given byte there is a carriage return: only then can the two
+    // still be the same text with other line ends.
+    bool carriageReturnThere = false;
+};
+
+// Reads the file a piece at a time, so that comparing a large file needs no copy of it in
+// memory.
+Comparison compareFile(const QString& path, const QByteArray& bytes);
+
 // Writes the bytes to a temporary file beside the path, flushes, syncs and closes it (each
 // checked) and reads it back; only then renames it over the path, syncs the folder and reads
 // the file back once more to compare it with the bytes.

@@ -294,24 +294,9 @@ XMLError loadDocument(XMLDocument& doc, const QString& path)
     if (!notRegularFileReason(path).isEmpty())
         return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return XML_ERROR_FILE_NOT_FOUND;
-    // Read straight into an array with room for what the parse adds at the end, so that the
-    // file's bytes are not copied once more.
-    const qint64 expected = file.size();
-    QByteArray bytes;
-    bytes.reserve(qsizetype(expected) + 64);
-    bytes.resize(qsizetype(expected));
-    const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
-    if (got < 0)
-        return XML_ERROR_FILE_READ_ERROR;
-    bytes.resize(qsizetype(got));
-    // A file that grew meanwhile is read to its end.
-    bytes += file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return XML_ERROR_FILE_READ_ERROR;
-    file.close();
-    return parseDatabase(doc, std::move(bytes));
+    return parseDatabase(doc, file);
 }
 
 // Each note is written in full once, as a "task" element, and as a "link" at every other

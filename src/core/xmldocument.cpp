@@ -1,6 +1,13 @@
 #include "xmldocument.h"
 
-#include <utility>
+#include <QIODevice>
+
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <cstdio>
+#define KBK_STREAMED_PARSE 1
+#endif
 
 using namespace tinyxml2;
 
@@ -12,6 +19,8 @@ namespace
 // keep. An element put after the bytes shows whether the parse got to their end: it is the
 // last node exactly when everything before it was read.
 constexpr char endMark[] = "kbk-end-of-file";
+constexpr char markElement[] = "<kbk-end-of-file/>";
+constexpr qint64 markSize = qint64(sizeof markElement) - 1;
 
 bool isWholeWithMark(const XMLDocument& doc)
 {
@@ -32,20 +41,153 @@ bool isWholeWithMark(const XMLDocument& doc)
            !last->FirstAttribute();
 }
 
-} // namespace
-
-XMLError parseDatabase(XMLDocument& doc, QByteArray bytes)
+// What tinyxml2 is given to parse: the bytes of a file or of memory, with or without the end
+// mark after them.
+class Source
 {
-    const qsizetype size = bytes.size();
-    bytes.append('<').append(endMark).append("/>");
-    XMLError error = doc.Parse(bytes.constData(), size_t(bytes.size()));
+public:
+    explicit Source(const QByteArray& bytes) : memory(&bytes), bodySize(bytes.size()) {}
+    explicit Source(QIODevice& file) : file(&file), start(file.pos()), bodySize(file.size() - start)
+    {
+    }
+
+    bool withMark = true;
+
+    qint64 size() const { return bodySize + (withMark ? markSize : 0); }
+
+    // Up to n bytes from the position on; -1 when the file cannot be read.
+    qint64 read(char* to, qint64 n)
+    {
+        qint64 done = 0;
+        if (position < bodySize) {
+            const qint64 wanted = qMin(n, bodySize - position);
+            const qint64 got = readBody(to, wanted);
+            if (got < 0)
+                return -1;
+            done = got;
+            // A file that shrank meanwhile ends here, short of the length announced.
+            if (got < wanted) {
+                position += got;
+                return done;
+            }
+        }
+        const qint64 markAt = position + done - bodySize;
+        if (withMark && markAt >= 0 && markAt < markSize) {
+            const qint64 piece = qMin(n - done, markSize - markAt);
+            std::memcpy(to + done, markElement + markAt, size_t(piece));
+            done += piece;
+        }
+        position += done;
+        return done;
+    }
+
+    bool seek(qint64 to)
+    {
+        if (to < 0)
+            return false;
+        position = to;
+        return true;
+    }
+
+    qint64 pos() const { return position; }
+
+    // The whole, for a parse from memory.
+    bool readAll(QByteArray& bytes)
+    {
+        bytes.resize(qsizetype(size()));
+        position = 0;
+        const qint64 got = read(bytes.data(), size());
+        if (got < 0)
+            return false;
+        bytes.resize(qsizetype(got));
+        return true;
+    }
+
+private:
+    qint64 readBody(char* to, qint64 n)
+    {
+        if (memory) {
+            std::memcpy(to, memory->constData() + position, size_t(n));
+            return n;
+        }
+        if (file->pos() != start + position && !file->seek(start + position))
+            return -1;
+        qint64 done = 0;
+        while (done < n) {
+            const qint64 got = file->read(to + done, n - done);
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+    const QByteArray* memory = nullptr;
+    QIODevice* file = nullptr;
+    qint64 start = 0;
+    qint64 bodySize = 0;
+    qint64 position = 0;
+};
+
+XMLError parseInMemory(XMLDocument& doc, Source& source)
+{
+    QByteArray bytes;
+    if (!source.readAll(bytes))
+        return XML_ERROR_FILE_READ_ERROR;
+    return doc.Parse(bytes.constData(), size_t(bytes.size()));
+}
+
+// tinyxml2 copies whatever it parses into a buffer of its own; through a stream it reads the
+// source straight into that buffer, where a parse from memory needs a copy of it first.
+XMLError parse(XMLDocument& doc, Source& source)
+{
+#ifdef KBK_STREAMED_PARSE
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* to, size_t n) -> ssize_t {
+        return ssize_t(static_cast<Source*>(cookie)->read(to, qint64(n)));
+    };
+    io.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+        auto* s = static_cast<Source*>(cookie);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->pos() : s->size();
+        if (!s->seek(base + *offset))
+            return -1;
+        *offset = s->pos();
+        return 0;
+    };
+    io.close = [](void*) { return 0; };
+    if (FILE* stream = fopencookie(&source, "r", io)) {
+        const XMLError error = doc.LoadFile(stream);
+        std::fclose(stream);
+        return error;
+    }
+#endif
+    return parseInMemory(doc, source);
+}
+
+XMLError parseWhole(XMLDocument& doc, Source source)
+{
+    XMLError error = parse(doc, source);
     if (error == XML_SUCCESS && isWholeWithMark(doc)) {
         doc.DeleteNode(doc.LastChild());
         return XML_SUCCESS;
     }
     // The user is shown tinyxml2's own number for the file as it is.
-    bytes.truncate(size);
-    error = doc.Parse(bytes.constData(), size_t(bytes.size()));
+    source.withMark = false;
+    error = parse(doc, source);
     doc.Clear();
     return error != XML_SUCCESS ? error : XML_ERROR_PARSING;
+}
+
+} // namespace
+
+XMLError parseDatabase(XMLDocument& doc, const QByteArray& bytes)
+{
+    return parseWhole(doc, Source(bytes));
+}
+
+XMLError parseDatabase(XMLDocument& doc, QIODevice& file)
+{
+    return parseWhole(doc, Source(file));
 }

@@ -4,8 +4,14 @@
 
 #include <tinyxml2.h>
 
+class QIODevice;
+
 // Parses the bytes of a database file as the reader takes them: entities processed, white
 // space kept, and exactly one element on the top level with nothing after it but white
 // space, comments, declarations and other markup that holds no content. A document that
 // tinyxml2 would read only in part is refused with XML_ERROR_PARSING.
-tinyxml2::XMLError parseDatabase(tinyxml2::XMLDocument& doc, QByteArray bytes);
+tinyxml2::XMLError parseDatabase(tinyxml2::XMLDocument& doc, const QByteArray& bytes);
+
+// The same for the whole of a file opened for reading, read straight into tinyxml2's buffer,
+// so that a large file stands in memory once rather than twice.
+tinyxml2::XMLError parseDatabase(tinyxml2::XMLDocument& doc, QIODevice& file);

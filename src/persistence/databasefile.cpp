@@ -64,6 +64,23 @@ bool sameText(const QByteArray& a, const QByteArray& b)
     return QByteArray(a).replace("\r\n", "\n") == QByteArray(b).replace("\r\n", "\n");
 }
 
+// Whether the file holds the text of the bytes. Read a piece at a time: the whole tree is
+// compared at every save, and a copy of it would cost more than the reading.
+bool fileHoldsText(const QString& path, const QByteArray& bytes)
+{
+    if (!notRegularFileReason(path).isEmpty())
+        return false;
+    const filewriter::Comparison read = filewriter::compareFile(path, bytes);
+    if (!read.opened || !read.error.isEmpty())
+        return false;
+    if (read.same)
+        return true;
+    if (!read.carriageReturnThere)
+        return false;
+    QByteArray current;
+    return readFile(path, current) && sameText(current, bytes);
+}
+
 // "temp.xml" is kept as "temp-20260314-101500.xml", or with a number after it when a backup
 // was already kept in that second.
 QString keptBackupName(const QString& backup)
@@ -109,8 +126,7 @@ BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges)
 
 bool databaseHolds(const QByteArray& bytes)
 {
-    QByteArray current;
-    if (!readFile(settings.database, current) || !sameText(current, bytes))
+    if (!fileHoldsText(settings.database, bytes))
         return false;
     know(bytes);
     return true;
@@ -143,9 +159,19 @@ Result verifyTree(const QByteArray& bytes)
     return result;
 }
 
+std::future<Result> verifyTreeAside(const QByteArray& bytes)
+{
+    return std::async(std::launch::async, verifyTree, bytes);
+}
+
 Result replaceDatabase(const QByteArray& bytes)
 {
-    Result result = verifyTree(bytes);
+    return replaceDatabase(bytes, verifyTree(bytes));
+}
+
+Result replaceDatabase(const QByteArray& bytes, Result verified)
+{
+    Result result = std::move(verified);
     if (!result)
         return result;
     const filewriter::Result written = filewriter::replaceFile(settings.database, bytes);
@@ -170,8 +196,7 @@ void checkBackupBeforeRead()
     QByteArray backup;
     if (!readFile(settings.temp_path, backup) || knownDatabase.matches(backup))
         return;
-    QByteArray database;
-    if (readFile(settings.database, database) && sameText(backup, database))
+    if (fileHoldsText(settings.database, backup))
         return;
     qDebug() << "the backup file holds changes of its own; it is kept at the next backup write";
     backupHoldsMore = true;

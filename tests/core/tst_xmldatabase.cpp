@@ -459,6 +459,11 @@ private slots:
             "<task name=\"r\"/>\n&#;rest<!-- c -->\n", XML_ERROR_PARSING);
         row("text after the root behind a reference to zero",
             "<task name=\"r\"/>\n  &#0;more<!-- c -->\n", XML_ERROR_PARSING);
+        // Large enough to be read past every buffer on the way.
+        const QByteArray large =
+            "<task name=\"r\">" + QByteArray("<task name=\"a\"/>").repeated(40000) + "</task>";
+        row("stray end tag after a large root", large + "</task><task name=\"b\"/>",
+            XML_ERROR_PARSING);
         row("found by fuzzing",
             "<task name=\"r\"><! id=\"task></task>&#;# cost=\"ame=\"b\"/>" +
                 QByteArray(12, '\xff') + "/t",
@@ -473,6 +478,22 @@ private slots:
             </task>
             )"),
             XML_ERROR_PARSING);
+    }
+    void largeFileReadToItsEnd()
+    {
+        Database db;
+        QByteArray file = "<task name=\"root\">\n";
+        const int count = 40000;
+        for (int i = 0; i < count; ++i)
+            file += "    <task name=\"note " + QByteArray::number(i) + "\" id=\"n" +
+                    QByteArray::number(i) + "\" flags=\"5\"/>\n";
+        file += "</task>\n";
+        QVERIFY(file.size() > 1 << 20);
+        QVERIFY(!db.read(file));
+        QVERIFY(db.model->isLoaded());
+        QCOMPARE(db.root->childCount(), count);
+        QCOMPARE(db.root->children.last()->data->name, "note 39999");
+        QCOMPARE(db.model->toXml(), file);
     }
     void rejectedFiles()
     {

@@ -30,6 +30,8 @@ private slots:
     void verifyTakesWhatTheReaderTakes_data();
     void verifyTakesWhatTheReaderTakes();
     void pipesAreNotRead();
+    void databaseHoldsTheSameText_data();
+    void databaseHoldsTheSameText();
 };
 
 // The steps of a full save, the backup and then the database, with each step failing in turn:
@@ -114,6 +116,48 @@ void TestDatabaseFile::pipesAreNotRead()
 #else
     QSKIP("no named pipes here");
 #endif
+}
+
+void TestDatabaseFile::databaseHoldsTheSameText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("holds");
+    // Longer than the pieces the file is read in.
+    const QByteArray large = QByteArray("<task name=\"a\"/>\n").repeated(20000);
+    QByteArray changedLate = large;
+    changedLate[changedLate.size() - 5] = 'b';
+
+    QTest::newRow("equal") << newTree << newTree << true;
+    QTest::newRow("different") << oldTree << newTree << false;
+    QTest::newRow("file longer") << newTree + "\n" << newTree << false;
+    QTest::newRow("file shorter") << newTree.chopped(1) << newTree << false;
+    QTest::newRow("empty file") << QByteArray() << newTree << false;
+    QTest::newRow("line ends of the file differ")
+        << QByteArray("a\r\nb\r\n") << QByteArray("a\nb\n") << true;
+    QTest::newRow("line ends of the bytes differ")
+        << QByteArray("a\nb\n") << QByteArray("a\r\nb\n") << true;
+    QTest::newRow("line ends moved, same size")
+        << QByteArray("a\r\n\n") << QByteArray("a\n\r\n") << true;
+    QTest::newRow("a carriage return alone") << QByteArray("a\rx") << QByteArray("a\nx") << false;
+    QTest::newRow("large, equal") << large << large << true;
+    QTest::newRow("large, changed near the end") << changedLate << large << false;
+    QTest::newRow("large, other line ends")
+        << QByteArray(large).replace("\n", "\r\n") << large << true;
+}
+
+// The full save compares the new tree with the database file; line ends written either way
+// count as the same text.
+void TestDatabaseFile::databaseHoldsTheSameText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, holds);
+
+    Workspace ws;
+    settings.database = ws.path("db.xml");
+    ws.write("db.xml", file);
+    QCOMPARE(persistence::databaseHolds(bytes), holds);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)
