@@ -166,15 +166,18 @@ std::future<Result> verifyTreeAside(const QByteArray& bytes)
 
 Result replaceDatabase(const QByteArray& bytes)
 {
-    return replaceDatabase(bytes, verifyTree(bytes));
+    return replaceDatabase(bytes, verifyTreeAside(bytes));
 }
 
-Result replaceDatabase(const QByteArray& bytes, Result verified)
+Result replaceDatabase(const QByteArray& bytes, std::future<Result> verified)
 {
-    Result result = std::move(verified);
+    // The new file is written beside the database while the check runs, and takes its place
+    // only once the check has passed.
+    filewriter::Replacement replacement(settings.database, bytes);
+    Result result = verified.get();
     if (!result)
         return result;
-    const filewriter::Result written = filewriter::replaceFile(settings.database, bytes);
+    const filewriter::Result written = replacement.commit();
     // The file now there is the program's own, confirmed or not; the watch must not take it
     // for another program's.
     if (written.renamed)
