@@ -30,12 +30,6 @@ QString attribute(const XMLElement* element, const char* name)
     return a ? QString::fromUtf8(a->Value()) : QString();
 }
 
-QString noteIdOf(const XMLElement* element)
-{
-    const QString id = attribute(element, "id");
-    return id.isEmpty() ? attribute(element, "name") : id;
-}
-
 // Flags are one or two hex digits in every file the program writes; anything else is read as
 // QString reads it.
 quint8 flagsFrom(const char* value)
@@ -123,8 +117,10 @@ struct Reading {
     qint64 items = 0;
     QElapsedTimer copying;
     bool tooLarge = false;
-    // The elements that hold links, each after those inside it, with their note ids.
+    // The elements that hold links, each after those inside it, with their note ids; the top
+    // element, whose links go below the root, last.
     QList<std::pair<const XMLElement*, QString>> withLinks;
+    const XMLElement* top = nullptr;
 };
 
 // Long enough for any tree within the bound even on a slow machine.
@@ -135,9 +131,11 @@ void readTasks(const XMLElement* element, Task* parent, Reading& reading)
     for (const XMLElement* e = element->FirstChildElement("task"); e;
          e = e->NextSiblingElement("task")) {
         const TaskData prototype = noteFromElement(e);
-        if (itemsById.contains(prototype.id))
-            reading.duplicates.append(prototype.id);
+        // An id already in the table leaves its size as it was: one look-up a note.
+        const qsizetype known = itemsById.size();
         TaskData* note = parent->addNoteUnderAllItems(prototype, reading.listener);
+        if (itemsById.size() == known)
+            reading.duplicates.append(prototype.id);
         ++reading.items;
         readTasks(e, note->items.last(), reading);
         if (e->FirstChildElement("link"))
@@ -145,18 +143,23 @@ void readTasks(const XMLElement* element, Task* parent, Reading& reading)
     }
 }
 
-// Links are made once every note is in the tree, the innermost elements first. The links of
-// an element go below every item of the note that has its id then (with an id taken twice,
-// the later note).
-void readLinks(const XMLElement* top, Task* root, Reading& reading)
+// The note whose links an element holds: the note that has its id now (with an id taken
+// twice, the later note), the root for the top element.
+const TaskData* linkHolder(const std::pair<const XMLElement*, QString>& holder,
+                           const Reading& reading, const Task* root)
 {
-    if (top->FirstChildElement("link"))
-        reading.withLinks.append({top, QString()});
-    for (const auto& [element, id] : reading.withLinks) {
-        const TaskData* note = element == top ? root->data : itemsById.value(id);
+    return holder.first == reading.top ? root->data : itemsById.value(holder.second);
+}
+
+// Links are made once every note is in the tree, the innermost elements first, below every
+// item of the note that holds them.
+void readLinks(Task* root, Reading& reading)
+{
+    for (const auto& holder : reading.withLinks) {
+        const TaskData* note = linkHolder(holder, reading, root);
         if (!note)
             continue;
-        for (const XMLElement* e = element->FirstChildElement("link"); e;
+        for (const XMLElement* e = holder.first->FirstChildElement("link"); e;
              e = e->NextSiblingElement("link")) {
             // A link to a note that the file does not hold is passed over.
             TaskData* target = itemsById.value(attribute(e, "with"));
@@ -178,17 +181,19 @@ void readLinks(const XMLElement* top, Task* root, Reading& reading)
 // The notes each note gets by links, gathered as readLinks will make them.
 using LinkTargets = QHash<const TaskData*, QList<const TaskData*>>;
 
-void gatherLinks(const XMLElement* element, const TaskData* note, LinkTargets& targets)
+LinkTargets gatherLinks(const Reading& reading, const Task* root)
 {
-    for (const XMLElement* e = element->FirstChildElement("task"); e;
-         e = e->NextSiblingElement("task")) {
-        if (const TaskData* child = itemsById.value(noteIdOf(e)))
-            gatherLinks(e, child, targets);
+    LinkTargets targets;
+    for (const auto& holder : reading.withLinks) {
+        const TaskData* note = linkHolder(holder, reading, root);
+        if (!note)
+            continue;
+        for (const XMLElement* e = holder.first->FirstChildElement("link"); e;
+             e = e->NextSiblingElement("link"))
+            if (const TaskData* target = itemsById.value(attribute(e, "with")))
+                targets[note].append(target);
     }
-    for (const XMLElement* e = element->FirstChildElement("link"); e;
-         e = e->NextSiblingElement("link"))
-        if (const TaskData* target = itemsById.value(attribute(e, "with")))
-            targets[note].append(target);
+    return targets;
 }
 
 struct Extent {
@@ -257,13 +262,12 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
 
 // Whether the links of the file keep the tree within the bounds; a file without links holds
 // what it holds and is not refused here.
-bool linksStayWithinBounds(const XMLElement* top, const TaskData* root)
+bool linksStayWithinBounds(const Reading& reading, const Task* root)
 {
-    LinkTargets targets;
-    gatherLinks(top, root, targets);
+    const LinkTargets targets = gatherLinks(reading, root);
     if (targets.isEmpty())
         return true;
-    const Extent extent = forecast(root, targets);
+    const Extent extent = forecast(root->data, targets);
     return extent.items - 1 <= maxTreeItems && extent.depth - 1 <= maxTreeDepth;
 }
 
@@ -608,16 +612,19 @@ bool TaskModel::readXml()
     itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     const XMLError error = loadDocument(doc, settings.database);
-    Reading reading{announcer, {}, 0, {}, false, {}};
+    Reading reading{announcer, {}, 0, {}, false, {}, nullptr};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
         if (top->FindAttribute("name"))
             rootTask->data->name = attribute(top, "name");
         readTasks(top, rootTask, reading);
-        reading.tooLarge = !linksStayWithinBounds(top, rootTask->data);
+        reading.top = top;
+        if (top->FirstChildElement("link"))
+            reading.withLinks.append({top, QString()});
+        reading.tooLarge = !linksStayWithinBounds(reading, rootTask);
         reading.copying.start();
         if (!reading.tooLarge)
-            readLinks(top, rootTask, reading);
+            readLinks(rootTask, reading);
         if (reading.tooLarge) {
             rootTask->destroyChildrenUnheard();
             itemsById.clear();
