@@ -209,55 +209,71 @@ struct Extent {
 // its own stack, since chains of links can go deeper than the call stack.
 Extent forecast(const TaskData* top, const LinkTargets& targets)
 {
+    // Nothing is allocated for a note beyond its entry: a large tree is walked once per read.
     struct Frame {
         const TaskData* note;
-        QList<const TaskData*> below;
+        const QList<Task*>* children; // of the note's first item
+        const QList<const TaskData*>* links;
         qsizetype next = 0;
         Extent extent;
-    };
-    QHash<const TaskData*, Extent> known;
-    QSet<const TaskData*> open;
-    QList<Frame> stack;
-    auto enter = [&](const TaskData* note) {
-        Frame frame{note, {}, 0, {}};
+        // The notes below so far, wanted only where links name notes that may repeat them.
         QSet<const TaskData*> seen;
-        for (const Task* c : note->items.first()->children)
-            if (!seen.contains(c->data)) {
-                seen.insert(c->data);
-                frame.below.append(c->data);
-            }
-        for (const TaskData* t : targets.value(note))
-            if (!seen.contains(t)) {
-                seen.insert(t);
-                frame.below.append(t);
-            }
-        open.insert(note);
-        stack.append(std::move(frame));
+    };
+    // Open while the note's subtree is being counted, then its extent.
+    struct Entry {
+        bool open = true;
+        Extent extent;
+    };
+    QHash<const TaskData*, Entry> known;
+    known.reserve(itemsById.size() + 1);
+    std::vector<Frame> stack;
+    auto enter = [&](const TaskData* note) {
+        const auto links = targets.constFind(note);
+        stack.push_back({note,
+                         &note->items.first()->children,
+                         links == targets.cend() ? nullptr : &*links,
+                         0,
+                         {},
+                         {}});
+        known.insert(note, Entry{});
     };
     auto add = [](Extent& to, const Extent& below) {
         to.items = qMin(to.items + below.items, 2 * maxTreeItems);
         to.depth = qMax(to.depth, below.depth + 1);
     };
     enter(top);
-    while (!stack.isEmpty()) {
-        Frame& frame = stack.last();
-        if (frame.next < frame.below.size()) {
-            const TaskData* child = frame.below.at(frame.next++);
-            if (open.contains(child))
-                continue;
-            if (const auto it = known.constFind(child); it != known.cend())
-                add(frame.extent, *it);
-            else
-                enter(child);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const qsizetype childCount = frame.children->size();
+        const qsizetype count = childCount + (frame.links ? frame.links->size() : 0);
+        if (frame.next < count) {
+            const qsizetype k = frame.next++;
+            const TaskData* below = nullptr;
+            if (k < childCount) {
+                // The children of a note just read are notes of their own, each once.
+                below = frame.children->at(k)->data;
+                if (frame.links)
+                    frame.seen.insert(below);
+            } else {
+                below = frame.links->at(k - childCount);
+                if (frame.seen.contains(below))
+                    continue;
+                frame.seen.insert(below);
+            }
+            const auto it = known.constFind(below);
+            if (it == known.cend())
+                enter(below);
+            else if (!it->open)
+                add(frame.extent, it->extent);
             continue;
         }
-        const Frame done = stack.takeLast();
-        open.remove(done.note);
-        known.insert(done.note, done.extent);
-        if (!stack.isEmpty())
-            add(stack.last().extent, done.extent);
+        const Frame done = std::move(stack.back());
+        stack.pop_back();
+        known[done.note] = Entry{false, done.extent};
+        if (!stack.empty())
+            add(stack.back().extent, done.extent);
     }
-    return known.value(top);
+    return known.value(top).extent;
 }
 
 // Whether the links of the file keep the tree within the bounds; a file without links holds
