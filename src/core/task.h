@@ -32,6 +32,9 @@ public:
     QString text;
     QString id;
     int cursorPosition = 0;
+    // The reader's own mark while it works out what the links of a file build; meaningless
+    // at any other time.
+    mutable int forecastSlot = 0;
     QList<Task*> items; // not owned; the first entry is the note's first item
 
     // The search round that last looked at this note and whether the note matched then. A

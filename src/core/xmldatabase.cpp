@@ -219,13 +219,21 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
         // The notes below so far, wanted only where links name notes that may repeat them.
         QSet<const TaskData*> seen;
     };
-    // Open while the note's subtree is being counted, then its extent.
+    // Open while the note's subtree is being counted, then its extent; a note finds its entry
+    // through its slot, which an earlier read may have left pointing elsewhere.
     struct Entry {
+        const TaskData* note;
         bool open = true;
         Extent extent;
     };
-    QHash<const TaskData*, Entry> known;
-    known.reserve(itemsById.size() + 1);
+    std::vector<Entry> entries;
+    entries.reserve(size_t(itemsById.size()) + 1);
+    auto entryOf = [&](const TaskData* note) -> Entry* {
+        const size_t slot = size_t(note->forecastSlot);
+        return slot > 0 && slot <= entries.size() && entries[slot - 1].note == note
+                   ? &entries[slot - 1]
+                   : nullptr;
+    };
     std::vector<Frame> stack;
     auto enter = [&](const TaskData* note) {
         const auto links = targets.constFind(note);
@@ -235,7 +243,8 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
                          0,
                          {},
                          {}});
-        known.insert(note, Entry{});
+        entries.push_back({note, true, {}});
+        note->forecastSlot = int(entries.size());
     };
     auto add = [](Extent& to, const Extent& below) {
         to.items = qMin(to.items + below.items, 2 * maxTreeItems);
@@ -260,20 +269,19 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
                     continue;
                 frame.seen.insert(below);
             }
-            const auto it = known.constFind(below);
-            if (it == known.cend())
+            if (const Entry* entry = entryOf(below); !entry)
                 enter(below);
-            else if (!it->open)
-                add(frame.extent, it->extent);
+            else if (!entry->open)
+                add(frame.extent, entry->extent);
             continue;
         }
         const Frame done = std::move(stack.back());
         stack.pop_back();
-        known[done.note] = Entry{false, done.extent};
+        *entryOf(done.note) = Entry{done.note, false, done.extent};
         if (!stack.empty())
             add(stack.back().extent, done.extent);
     }
-    return known.value(top).extent;
+    return entryOf(top)->extent;
 }
 
 // Whether the links of the file keep the tree within the bounds; a file without links holds
