@@ -21,6 +21,25 @@ QStringList shownTitles(const QAbstractItemModel& model, const QModelIndex& pare
     return titles;
 }
 
+// What a search shows, worked out afresh for every item: its note matches by the title (or
+// the text, without "#"), or an item below it does.
+QString wronglyShown(const Task* item, const QString& search, bool& shown)
+{
+    QString wrong;
+    bool below = false;
+    for (const Task* child : item->children) {
+        bool childShown = false;
+        wrong += wronglyShown(child, search, childShown);
+        below |= childShown;
+    }
+    const QString needle = QString(search).remove('#');
+    shown = search.isEmpty() || below || item->data->name.contains(needle, Qt::CaseInsensitive) ||
+            (!search.contains('#') && item->data->text.contains(needle, Qt::CaseInsensitive));
+    if (item->visible != shown)
+        wrong += item->id + " ";
+    return wrong;
+}
+
 } // namespace
 
 class TestProxyModel : public QObject
@@ -95,6 +114,69 @@ private slots:
         QVERIFY(root->clearSearch());
         proxy->invalidate();
         QCOMPARE(shownTitles(*proxy).size(), 9);
+    }
+
+    void typingKeepsMarksAsAFreshSearch_data()
+    {
+        // Each step types a text (empty: clears the field) or changes the tree in between:
+        // "title:ID=TEXT", "text:ID=TEXT", "link:ID>PARENT" (a second place of a note).
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("narrowing to nothing and back")
+            << QStringList{"r", "re", "rep", "repx", "rep", "r", ""};
+        QTest::newRow("narrowing after clearing")
+            << QStringList{"zz", "", "z", "zz", "", "a", "ab", "abc"};
+        QTest::newRow("titles only, then titles and texts")
+            << QStringList{"#", "#a", "#abc", "abc", "abcd", "#ab"};
+        QTest::newRow("a title changes while narrowing")
+            << QStringList{"ch", "chi", "title:Child=Rich", "chip", "ric", "rich"};
+        QTest::newRow("a hidden note's text changes")
+            << QStringList{"zq", "text:Secret=zqx plain", "zqx", "", "zqx"};
+        QTest::newRow("a link below a hidden item")
+            << QStringList{"chi", "link:Child>Home", "chil", "child", "", "chil"};
+        QTest::newRow("a link below a shown item")
+            << QStringList{"sh", "link:Other>Home", "sha", "", "other"};
+    }
+
+    // Work (Report (Child, Shared AbC), Other [text ABC]), Home (Shared AbC, Secret)
+    void typingKeepsMarksAsAFreshSearch()
+    {
+        QFETCH(QStringList, steps);
+        addNote(root, "Work");
+        addNote(firstItem("Work"), "Report");
+        addNote(firstItem("Report"), "Child");
+        TaskData* shared = addNote(firstItem("Report"), "Shared AbC");
+        addNote(firstItem("Work"), "Other", "holds ABC in its text");
+        addNote(root, "Home");
+        QVERIFY(firstItem("Home")->addChild(shared, -1, unheard()));
+        addNote(firstItem("Home"), "Secret", "plain");
+
+        QString search;
+        for (const QString& step : steps) {
+            const qsizetype colon = step.indexOf(':');
+            const QString change = step.left(colon);
+            const QString argument = step.mid(colon + 1);
+            if (change == "title") {
+                itemsById.value(argument.section('=', 0, 0))->setName(argument.section('=', 1));
+            } else if (change == "text") {
+                itemsById.value(argument.section('=', 0, 0))->setText(argument.section('=', 1));
+            } else if (change == "link") {
+                QVERIFY(
+                    firstItem(argument.section('>', 1))
+                        ->addChild(itemsById.value(argument.section('>', 0, 0)), -1, unheard()));
+            } else {
+                search = step;
+                if (search.isEmpty())
+                    QVERIFY(root->clearSearch());
+                else
+                    root->search(search);
+            }
+            // A change shows in the marks at the next keystroke.
+            if (step.contains(':'))
+                continue;
+            bool shown = false;
+            const QString wrong = wronglyShown(root, search, shown);
+            QVERIFY2(wrong.isEmpty(), qPrintable("after " + step + ": " + wrong));
+        }
     }
 
     void sortOrdersOneLevelByCodeUnits()
