@@ -232,24 +232,20 @@ Result writeAll(QIODevice& device, const QByteArray& bytes)
     return {};
 }
 
-Replacement::Replacement(const QString& path, const QByteArray& bytes) : path(path), bytes(bytes)
+Result replaceFile(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target = replacedFile(path);
-    targetPath = target.absoluteFilePath();
     // Beside the target, so that the rename stays within one file system; removed on every
     // failure.
     QFile file;
-    if (!openTemporary(targetPath, file)) {
-        result = failure("could not create a temporary file beside it: " + file.errorString());
-        return;
-    }
-    temporaryPath = file.fileName();
+    if (!openTemporary(target.absoluteFilePath(), file))
+        return failure("could not create a temporary file beside it: " + file.errorString());
     // The new file keeps the old one's permissions; a new one gets the usual ones rather than
     // the owner-only ones of a temporary file.
     file.setPermissions(target.exists() ? target.permissions()
                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    result = writeAll(file, bytes);
+    Result result = writeAll(file, bytes);
     if (result) {
         const bool injected = injectedFault();
         if (injected || !file.flush())
@@ -269,42 +265,26 @@ Replacement::Replacement(const QString& path, const QByteArray& bytes) : path(pa
     }
     // What the temporary file holds is checked before it can take the old file's place.
     if (result)
-        result = readBack(temporaryPath, bytes);
-    if (!result) {
-        file.close();
-        result.renamed = false;
-    }
-}
-
-Replacement::~Replacement()
-{
-    if (!temporaryPath.isEmpty())
-        QFile::remove(temporaryPath);
-}
-
-Result Replacement::commit()
-{
-    if (!result || temporaryPath.isEmpty())
-        return result;
+        result = readBack(file.fileName(), bytes);
     QString reason;
-    if (injectedFault())
+    if (result && injectedFault())
         reason = injectedReason;
-    else
-        renameOver(temporaryPath, targetPath, reason);
-    if (!reason.isEmpty())
+    else if (result)
+        renameOver(file.fileName(), target.absoluteFilePath(), reason);
+    if (!result || !reason.isEmpty()) {
+        file.close();
+        QFile::remove(file.fileName());
+        if (!result) {
+            result.renamed = false;
+            return result;
+        }
         return failure("could not put the new file in place: " + reason);
-    temporaryPath.clear();
+    }
     if (Result folder = syncFolder(path); !folder)
         return folder;
     Result read = readBack(path, bytes);
     read.renamed = true;
     return read;
-}
-
-Result replaceFile(const QString& path, const QByteArray& bytes)
-{
-    Replacement replacement(path, bytes);
-    return replacement.commit();
 }
 
 QByteArray textFileBytes(const QByteArray& bytes)

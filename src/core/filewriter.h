@@ -48,29 +48,6 @@ Comparison compareFile(const QString& path, const QByteArray& bytes);
 // the file back once more to compare it with the bytes.
 Result replaceFile(const QString& path, const QByteArray& bytes);
 
-// The same in two steps, so that other work can run between them: the new file is written,
-// synced, closed and read back beside the target at once, and takes the target's name only on
-// commit. A replacement dropped before its commit removes the new file.
-class Replacement
-{
-public:
-    Replacement(const QString& path, const QByteArray& bytes);
-    ~Replacement();
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-
-    // The result of the first step; a failed one leaves nothing to commit.
-    const Result& prepared() const { return result; }
-    Result commit();
-
-private:
-    QString path;
-    QString targetPath;
-    QString temporaryPath;
-    QByteArray bytes;
-    Result result;
-};
-
 // Text files (the database, the backup, the tree document) are written with the line ends of
 // the platform's text files, as they always were.
 QByteArray textFileBytes(const QByteArray& bytes);

@@ -166,18 +166,15 @@ std::future<Result> verifyTreeAside(const QByteArray& bytes)
 
 Result replaceDatabase(const QByteArray& bytes)
 {
-    return replaceDatabase(bytes, verifyTreeAside(bytes));
+    return replaceDatabase(bytes, verifyTree(bytes));
 }
 
-Result replaceDatabase(const QByteArray& bytes, std::future<Result> verified)
+Result replaceDatabase(const QByteArray& bytes, Result verified)
 {
-    // The new file is written beside the database while the check runs, and takes its place
-    // only once the check has passed.
-    filewriter::Replacement replacement(settings.database, bytes);
-    Result result = verified.get();
+    Result result = std::move(verified);
     if (!result)
         return result;
-    const filewriter::Result written = replacement.commit();
+    const filewriter::Result written = filewriter::replaceFile(settings.database, bytes);
     // The file now there is the program's own, confirmed or not; the watch must not take it
     // for another program's.
     if (written.renamed)

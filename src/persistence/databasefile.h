@@ -51,11 +51,11 @@ Result verifyTree(const QByteArray& bytes);
 // large tree it takes about as long.
 std::future<Result> verifyTreeAside(const QByteArray& bytes);
 
-// Puts the bytes in place of the database file once they read as a tree (the check started
-// with verifyTreeAside, or one started here); records the new time and size whenever the file was
+// Puts the bytes in place of the database file once they read as a tree (the result of
+// verifyTree, or the check is made here); records the new time and size whenever the file was
 // renamed, and clears away temporary files that replacements killed half-way left beside the
 // database and the backup.
-Result replaceDatabase(const QByteArray& bytes, std::future<Result> verified);
+Result replaceDatabase(const QByteArray& bytes, Result verified);
 Result replaceDatabase(const QByteArray& bytes);
 
 // Called before the database file is read into the tree: a backup whose text is neither the

@@ -49,7 +49,7 @@ QByteArray treeBytes(const TaskModel* model)
 }
 
 // Reports every failure of the checks and the replacement.
-bool replaceAndReport(const QByteArray& bytes, std::future<persistence::Result> verified)
+bool replaceAndReport(const QByteArray& bytes, persistence::Result verified)
 {
     const persistence::Result replaced = persistence::replaceDatabase(bytes, std::move(verified));
     if (replaced)
@@ -185,7 +185,7 @@ bool MainWindow::saveXml(bool askOnOutsideChange)
         watch();
         return model->isLoaded() && !root->anyChanged() && !persistence::databaseChangedOutside();
     } else {
-        saved = replaceAndReport(bytes, std::move(verified));
+        saved = replaceAndReport(bytes, verified.get());
     }
 
     if (saved) {
