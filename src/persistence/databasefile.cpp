@@ -159,19 +159,9 @@ Result verifyTree(const QByteArray& bytes)
     return result;
 }
 
-std::future<Result> verifyTreeAside(const QByteArray& bytes)
-{
-    return std::async(std::launch::async, verifyTree, bytes);
-}
-
 Result replaceDatabase(const QByteArray& bytes)
 {
-    return replaceDatabase(bytes, verifyTree(bytes));
-}
-
-Result replaceDatabase(const QByteArray& bytes, Result verified)
-{
-    Result result = std::move(verified);
+    Result result = verifyTree(bytes);
     if (!result)
         return result;
     const filewriter::Result written = filewriter::replaceFile(settings.database, bytes);

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <future>
-
 // The rules for the files of the tree, without widgets: the backup file, the comparison with
 // the database file, the check that the reader takes a tree, the replacement of the database
 // file and its recorded time and size. Each step says whether it worked and, if not, why.
@@ -47,15 +45,9 @@ void recordDatabaseStamp();
 // Whether the reader would take these bytes as a whole tree, with its own whole-document check.
 Result verifyTree(const QByteArray& bytes);
 
-// The same check in a thread of its own, so that it can run while the backup is written: on a
-// large tree it takes about as long.
-std::future<Result> verifyTreeAside(const QByteArray& bytes);
-
-// Puts the bytes in place of the database file once they read as a tree (the result of
-// verifyTree, or the check is made here); records the new time and size whenever the file was
-// renamed, and clears away temporary files that replacements killed half-way left beside the
-// database and the backup.
-Result replaceDatabase(const QByteArray& bytes, Result verified);
+// Puts the bytes in place of the database file once they read as a tree; records the new time
+// and size whenever the file was renamed, and clears away temporary files that replacements
+// killed half-way left beside the database and the backup.
 Result replaceDatabase(const QByteArray& bytes);
 
 // Called before the database file is read into the tree: a backup whose text is neither the

@@ -49,9 +49,9 @@ QByteArray treeBytes(const TaskModel* model)
 }
 
 // Reports every failure of the checks and the replacement.
-bool replaceAndReport(const QByteArray& bytes, persistence::Result verified)
+bool replaceDatabase(const QByteArray& bytes)
 {
-    const persistence::Result replaced = persistence::replaceDatabase(bytes, std::move(verified));
+    const persistence::Result replaced = persistence::replaceDatabase(bytes);
     if (replaced)
         return true;
     if (replaced.xmlError == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
@@ -166,18 +166,10 @@ bool MainWindow::saveXml(bool askOnOutsideChange)
     // The changed flags and the editor's undo history are cleared only once the tree is
     // safely on disk, so that a failed save leaves everything to be saved again.
     const QByteArray bytes = treeBytes(model);
-    // Whether the new text reads back as a tree is checked while the backup is written; a
-    // text the database file already holds needs no check.
-    const bool unchanged = persistence::databaseHolds(bytes);
-    std::future<persistence::Result> verified;
-    if (!unchanged)
-        verified = persistence::verifyTreeAside(bytes);
     bool saved = false;
     if (!writeBackup(bytes, true)) {
         // Its box has said why; the database file was not touched.
-    } else if (unchanged || persistence::databaseHolds(bytes)) {
-        // Asked again: a database file that is the backup file, or a link to it, holds the
-        // new text now.
+    } else if (persistence::databaseHolds(bytes)) {
         saved = true;
     } else if (askOnOutsideChange && persistence::databaseChangedOutside()) {
         // Another program wrote the file since: the watch asks whose version wins, and its
@@ -185,7 +177,7 @@ bool MainWindow::saveXml(bool askOnOutsideChange)
         watch();
         return model->isLoaded() && !root->anyChanged() && !persistence::databaseChangedOutside();
     } else {
-        saved = replaceAndReport(bytes, verified.get());
+        saved = replaceDatabase(bytes);
     }
 
     if (saved) {
