@@ -242,7 +242,10 @@ void TaskModel::clearChanged()
         for (const Task* child : item->children)
             pending.append(child);
     }
-    rootTask->clearChanged();
+    // Only the notes found changed need clearing: one walk of a large tree rather than two.
+    rootTask->data->changed = false;
+    for (const Task* item : bold)
+        item->data->changed = false;
     for (const Task* item : bold) {
         const QModelIndex index = indexOfTask(item);
         emit dataChanged(index, index, {Qt::FontRole});
