@@ -104,15 +104,18 @@ def workspace(database):
 def start_figures(database, runs, env):
     folder = workspace(database)
     try:
-        shown, floor, memory = [], [], []
+        shown, floor, memory, floor_memory = [], [], [], []
         for _ in range(runs):
             seconds, mib = timed_process("start", folder, env)
             shown.append(seconds)
             memory.append(mib)
-            floor.append(timed_process("floor", folder, env)[0])
+            seconds, mib = timed_process("floor", folder, env)
+            floor.append(seconds)
+            floor_memory.append(mib)
         saved = median([timed_process("start-save", folder, env)[1] for _ in range(3)])
         return {"start": median(shown) * 1000, "start_floor": median(floor) * 1000,
-                "memory_start": median(memory), "memory_saves": saved}
+                "memory_start": median(memory), "memory_saves": saved,
+                "memory_floor": median(floor_memory)}
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -238,6 +241,8 @@ def main():
         print("| (extra) expanding the widest parent | %.1f ms | | | | |" % r["expand_widest"])
         print("| (extra) written file identical to the input | %s | | | | |" %
               ("yes" if r["write_identical"] else "NO"))
+        print("| (extra) peak memory of the start floor's process | %.1f MiB | | %.2f x file "
+              "| | |" % (r["memory_floor"], r["memory_floor"] / r["file_mib"]))
     if "wide50k" in growth:
         value = growth["wide50k"]["search_after_expand"]
         print()
