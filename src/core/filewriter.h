@@ -31,6 +31,7 @@ struct Comparison {
     // Empty unless opening or reading failed.
     QString error;
     bool same = false;
+    // The file's size.
     qint64 size = 0;
     // The offset of the first byte that differs, -1 when none does.
     qint64 firstDifference = -1;
