@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <utility>
 #include <vector>
 
 #if !defined(__GNUC__) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
@@ -274,9 +275,9 @@ Task* Task::addChild(TaskData* note, int row, TreeListener& listener)
     return item;
 }
 
-TaskData* Task::addNoteUnderAllItems(const TaskData& prototype, TreeListener& listener, int row)
+TaskData* Task::addNoteUnderAllItems(TaskData prototype, TreeListener& listener, int row)
 {
-    auto* note = new TaskData(prototype);
+    auto* note = new TaskData(std::move(prototype));
     note->items.clear();
     note->searchRound = 0;
     // With duplicate ids in a file the later note takes the entry; the earlier stays in the tree.

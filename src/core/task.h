@@ -85,7 +85,7 @@ public:
     bool refusesChild(const TaskData* note) const;
     Task* addChild(TaskData* note, int row, TreeListener& listener);
     // Enters the new note in the table of items by id.
-    TaskData* addNoteUnderAllItems(const TaskData& prototype, TreeListener& listener, int row = -1);
+    TaskData* addNoteUnderAllItems(TaskData prototype, TreeListener& listener, int row = -1);
     Task* addLinkUnderAllItems(Task* source, TreeListener& listener);
     // Moves the child at the row below the destination, to the position it has there once
     // the child has left its place; false when nothing moves.

@@ -109,6 +109,20 @@ TaskData noteFromElement(const XMLElement* element)
 // The reader fills the tree during a reset of the model, so nothing is announced row by row;
 // boxes wait until the reset is over, since a box runs the event loop and the views must not
 // look at a half-built tree.
+struct Extent {
+    qint64 items = 1;
+    int depth = 1;
+};
+
+// What the forecast of the links knows of a note: the extent of a note without links at or
+// below it is that of its subtree in the file, known as soon as the note is read; the others
+// are worked out once every note is in.
+struct ForecastEntry {
+    const TaskData* note;
+    enum State : quint8 { Unknown, Open, Done } state = Unknown;
+    Extent extent;
+};
+
 struct Reading {
     TreeListener& listener;
     QStringList duplicates;
@@ -121,26 +135,58 @@ struct Reading {
     // element, whose links go below the root, last.
     QList<std::pair<const XMLElement*, QString>> withLinks;
     const XMLElement* top = nullptr;
+    // Found through each note's forecastSlot.
+    std::vector<ForecastEntry> forecast;
 };
+
+// The subtrees read below an element: what they add to its extent, and whether links stand
+// anywhere in them.
+struct Below {
+    qint64 items = 0;
+    int depth = 0;
+    bool links = false;
+};
+
+// The notes below the element, so that the table of ids is made at its size at once rather than
+// grown, which hashes every id again each time.
+qsizetype countTasks(const XMLElement* element)
+{
+    qsizetype count = 0;
+    for (const XMLElement* e = element->FirstChildElement("task"); e;
+         e = e->NextSiblingElement("task"))
+        count += 1 + countTasks(e);
+    return count;
+}
 
 // Long enough for any tree within the bound even on a slow machine.
 constexpr qint64 maxCopyingMs = 60'000;
 
-void readTasks(const XMLElement* element, Task* parent, Reading& reading)
+Below readTasks(const XMLElement* element, Task* parent, Reading& reading)
 {
+    Below below;
     for (const XMLElement* e = element->FirstChildElement("task"); e;
          e = e->NextSiblingElement("task")) {
-        const TaskData prototype = noteFromElement(e);
         // An id already in the table leaves its size as it was: one look-up a note.
         const qsizetype known = itemsById.size();
-        TaskData* note = parent->addNoteUnderAllItems(prototype, reading.listener);
+        TaskData* note = parent->addNoteUnderAllItems(noteFromElement(e), reading.listener);
         if (itemsById.size() == known)
-            reading.duplicates.append(prototype.id);
+            reading.duplicates.append(note->id);
         ++reading.items;
-        readTasks(e, note->items.last(), reading);
-        if (e->FirstChildElement("link"))
-            reading.withLinks.append({e, prototype.id});
+        const size_t slot = reading.forecast.size();
+        reading.forecast.push_back({note, ForecastEntry::Unknown, {}});
+        note->forecastSlot = int(slot + 1);
+        const Below inner = readTasks(e, note->items.last(), reading);
+        const bool holdsLinks = e->FirstChildElement("link") != nullptr;
+        if (holdsLinks)
+            reading.withLinks.append({e, note->id});
+        const Extent extent{1 + inner.items, 1 + inner.depth};
+        if (!holdsLinks && !inner.links)
+            reading.forecast[slot] = {note, ForecastEntry::Done, extent};
+        below.items += extent.items;
+        below.depth = qMax(below.depth, extent.depth);
+        below.links |= holdsLinks || inner.links;
     }
+    return below;
 }
 
 // The note whose links an element holds: the note that has its id now (with an id taken
@@ -196,18 +242,14 @@ LinkTargets gatherLinks(const Reading& reading, const Task* root)
     return targets;
 }
 
-struct Extent {
-    qint64 items = 1;
-    int depth = 1;
-};
-
 // What the links would build, worked out before anything is copied, so that a file of a few
 // kilobytes asking for billions of items is refused at once: every item of a note ends with
 // the same children, so a note's subtree is the note and the subtrees of its children, the
 // notes under its first item and those its links name. A note below itself is passed over by
 // the reader and counts for nothing here. Counts stop growing well past the bound; the walk keeps
 // its own stack, since chains of links can go deeper than the call stack.
-Extent forecast(const TaskData* top, const LinkTargets& targets)
+Extent forecast(const TaskData* top, const LinkTargets& targets,
+                std::vector<ForecastEntry>& entries)
 {
     // Nothing is allocated for a note beyond its entry: a large tree is walked once per read.
     struct Frame {
@@ -219,21 +261,17 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
         // The notes below so far, wanted only where links name notes that may repeat them.
         QSet<const TaskData*> seen;
     };
-    // Open while the note's subtree is being counted, then its extent; a note finds its entry
-    // through its slot, which an earlier read may have left pointing elsewhere.
-    struct Entry {
-        const TaskData* note;
-        bool open = true;
-        Extent extent;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(itemsById.size()) + 1);
-    auto entryOf = [&](const TaskData* note) -> Entry* {
+    // A slot that an earlier read left behind leads to another note's entry, or past the end.
+    auto entryOf = [&](const TaskData* note) -> ForecastEntry* {
         const size_t slot = size_t(note->forecastSlot);
         return slot > 0 && slot <= entries.size() && entries[slot - 1].note == note
                    ? &entries[slot - 1]
                    : nullptr;
     };
+    if (!entryOf(top)) {
+        entries.push_back({top, ForecastEntry::Unknown, {}});
+        top->forecastSlot = int(entries.size());
+    }
     std::vector<Frame> stack;
     auto enter = [&](const TaskData* note) {
         const auto links = targets.constFind(note);
@@ -243,8 +281,7 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
                          0,
                          {},
                          {}});
-        entries.push_back({note, true, {}});
-        note->forecastSlot = int(entries.size());
+        entryOf(note)->state = ForecastEntry::Open;
     };
     auto add = [](Extent& to, const Extent& below) {
         to.items = qMin(to.items + below.items, 2 * maxTreeItems);
@@ -269,15 +306,18 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
                     continue;
                 frame.seen.insert(below);
             }
-            if (const Entry* entry = entryOf(below); !entry)
+            const ForecastEntry* entry = entryOf(below);
+            if (!entry)
+                continue; // not a note of this file
+            if (entry->state == ForecastEntry::Unknown)
                 enter(below);
-            else if (!entry->open)
+            else if (entry->state == ForecastEntry::Done)
                 add(frame.extent, entry->extent);
             continue;
         }
         const Frame done = std::move(stack.back());
         stack.pop_back();
-        *entryOf(done.note) = Entry{done.note, false, done.extent};
+        *entryOf(done.note) = {done.note, ForecastEntry::Done, done.extent};
         if (!stack.empty())
             add(stack.back().extent, done.extent);
     }
@@ -286,12 +326,12 @@ Extent forecast(const TaskData* top, const LinkTargets& targets)
 
 // Whether the links of the file keep the tree within the bounds; a file without links holds
 // what it holds and is not refused here.
-bool linksStayWithinBounds(const Reading& reading, const Task* root)
+bool linksStayWithinBounds(Reading& reading, const Task* root)
 {
     const LinkTargets targets = gatherLinks(reading, root);
     if (targets.isEmpty())
         return true;
-    const Extent extent = forecast(root->data, targets);
+    const Extent extent = forecast(root->data, targets, reading.forecast);
     return extent.items - 1 <= maxTreeItems && extent.depth - 1 <= maxTreeDepth;
 }
 
@@ -636,11 +676,14 @@ bool TaskModel::readXml()
     itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     const XMLError error = loadDocument(doc, settings.database);
-    Reading reading{announcer, {}, 0, {}, false, {}, nullptr};
+    Reading reading{announcer, {}, 0, {}, false, {}, nullptr, {}};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
         if (top->FindAttribute("name"))
             rootTask->data->name = attribute(top, "name");
+        const qsizetype notes = countTasks(top);
+        itemsById.reserve(notes);
+        reading.forecast.reserve(size_t(notes) + 1);
         readTasks(top, rootTask, reading);
         reading.top = top;
         if (top->FirstChildElement("link"))
