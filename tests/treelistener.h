@@ -12,7 +12,7 @@ struct ListenerLog : TreeListener {
 
     static QString place(const Task* parent, int first, int last)
     {
-        return (parent->id.isEmpty() ? QString("root") : parent->id) + ":" +
+        return (parent->id().isEmpty() ? QString("root") : parent->id()) + ":" +
                QString::number(first) + "-" + QString::number(last);
     }
     void beginInsert(Task* parent, int first, int last) override

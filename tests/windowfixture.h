@@ -59,7 +59,7 @@ public:
     QString currentId() const
     {
         const Task* current = window->tree()->currentTask();
-        return current ? current->id : QString();
+        return current ? current->id() : QString();
     }
 
     std::unique_ptr<MainWindow> window;

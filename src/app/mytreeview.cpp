@@ -69,7 +69,7 @@ void MyTreeView::currentChanged(const QModelIndex& current, const QModelIndex& p
     if (!current.isValid() || !taskModel)
         return;
     Task* currentItem = taskModel->taskFromIndex(sourceIndex(current));
-    settings.start_id = currentItem->id;
+    settings.start_id = currentItem->id();
     if (!previous.isValid())
         emit loadEditor(currentItem);
     else
@@ -81,7 +81,7 @@ QModelIndex MyTreeView::findById(const QString& id, const QModelIndex& parent) c
     const int rows = taskModel->rowCount(parent);
     for (int i = 0; i < rows; ++i) {
         const QModelIndex index = taskModel->index(i, 0, parent);
-        if (taskModel->taskFromIndex(index)->id == id)
+        if (taskModel->taskFromIndex(index)->hasId(id))
             return index;
         const QModelIndex found = findById(id, index);
         if (found.isValid())

@@ -138,7 +138,7 @@ void MainWindow::onPasteLinkTask()
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
     if (added)
-        treeView.focus2(added->id);
+        treeView.focus2(added->id());
     resetLinkActions();
     saveAction->setEnabled(true);
 }
@@ -155,7 +155,7 @@ void MainWindow::onMoveLinkTask()
         saveAction->setEnabled(true);
         return;
     }
-    const QString addedId = added->id;
+    const QString addedId = added->id();
     // Only the remembered item goes: removing it the usual way would take every item of its
     // note where the old parent's note stands in several places, the new one included.
     model->removeItemOnly(linkSource);

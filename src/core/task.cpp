@@ -169,7 +169,7 @@ Task::Task(const QString& title, double time, int cost) : data(new TaskData)
 }
 
 Task::Task(Task* parent, TaskData* note)
-    : parent(parent), data(note), id(note->id + "#" + QString::number(note->items.size()))
+    : parent(parent), data(note), idNumber(int(note->items.size()))
 {
     note->items.append(this);
     ++treeChanges;
@@ -414,10 +414,26 @@ void Task::destroyChildrenUnheard()
 
 void Task::refreshId()
 {
-    if (id.isEmpty())
-        id = data->id + "#" + QString::number(data->items.size());
-    else
-        id = data->id + id.mid(id.indexOf('#'));
+    // The id follows the note's; an item without one gets one.
+    if (idNumber < 0)
+        idNumber = int(data->items.size());
+}
+
+QString Task::id() const
+{
+    return idNumber < 0 ? QString() : data->id + "#" + QString::number(idNumber);
+}
+
+bool Task::hasId(QStringView id) const
+{
+    if (idNumber < 0)
+        return id.isEmpty();
+    const qsizetype mark = data->id.size();
+    if (id.size() <= mark + 1 || id.at(mark) != '#' || !id.startsWith(data->id))
+        return false;
+    bool ok = false;
+    const int number = id.mid(mark + 1).toInt(&ok);
+    return ok && number == idNumber && id.mid(mark + 1) == QString::number(number);
 }
 
 bool Task::anyChanged() const

@@ -67,7 +67,11 @@ public:
     Task* parent = nullptr;
     TaskData* data = nullptr;
     QList<Task*> children;
-    QString id;
+
+    // The item's id: the note's id, "#" and how many items the note had when this one was
+    // made; empty for the root. Made when asked for, as a tree holds many items.
+    QString id() const;
+    bool hasId(QStringView id) const;
 
     Task* child(int row) const;
     int childCount() const { return children.size(); }
@@ -117,6 +121,8 @@ private:
 
     // Where row() found the item last; the siblings are numbered anew when it is out of date.
     mutable int rowHint = 0;
+    // The number in the item's id, -1 while it has none.
+    int idNumber = -1;
 };
 
 // Told of every change of the tree's structure, around the change, so that a model can keep

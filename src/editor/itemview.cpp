@@ -248,7 +248,7 @@ void ItemView::showLinks(const TaskData* note)
     QString links;
     if (note->items.size() > 1) {
         for (const Task* item : note->items)
-            links += "< a href =  \"" + item->id + "\">" + item->id + "</a>; ";
+            links += "< a href =  \"" + item->id() + "\">" + item->id() + "</a>; ";
     }
     linksLabel->setText(links);
 }
@@ -348,7 +348,7 @@ void ItemView::onSaveEditor(Task* currTask)
     if (note->hasFlag(TaskData::PassFlag)) {
         text = sealedText(text);
         if (text.isEmpty()) {
-            qWarning() << "kept the stored text of" << currTask->id << ": it could not be sealed";
+            qWarning() << "kept the stored text of" << currTask->id() << ": it could not be sealed";
             return;
         }
     }
@@ -367,8 +367,8 @@ void ItemView::storeText(Task* item, const QString& text)
 {
     TaskData* note = item->data;
     if (text != note->text) {
-        if (!settings.changed_id.contains(item->id))
-            settings.changed_id.append(item->id);
+        if (!settings.changed_id.contains(item->id()))
+            settings.changed_id.append(item->id());
         emitCurrentChanged();
     }
     note->setText(text);
@@ -595,7 +595,7 @@ void ItemView::onIsCryptoChanged()
     onSaveEditor(item);
     QString text;
     if (passCheck->isChecked()) {
-        const QString itemId = item->id;
+        const QString itemId = item->id();
         PasswordDialog dialog;
         bool accepted = false;
         {
@@ -605,7 +605,7 @@ void ItemView::onIsCryptoChanged()
         }
         // The dialog ran the event loop: a reload or switch there has set the controls anew.
         item = currentTask();
-        if (!item || item->id != itemId)
+        if (!item || item->id() != itemId)
             return;
         if (!accepted) {
             passCheck->setChecked(false);

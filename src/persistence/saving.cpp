@@ -257,7 +257,7 @@ void MainWindow::watch()
         return;
     }
     const Task* currentItem = treeView.currentTask();
-    reloadTree(currentItem ? currentItem->id : QString());
+    reloadTree(currentItem ? currentItem->id() : QString());
 }
 
 void MainWindow::reloadTree(const QString& itemId)

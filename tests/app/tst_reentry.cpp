@@ -48,7 +48,7 @@ QString shape(const Task* item)
 {
     QStringList parts;
     for (const Task* child : item->children)
-        parts << child->id + (child->children.isEmpty() ? "" : "(" + shape(child) + ")");
+        parts << child->id() + (child->children.isEmpty() ? "" : "(" + shape(child) + ")");
     return parts.join(' ');
 }
 

@@ -69,7 +69,7 @@ void writeGoodWorkspace(const Workspace& ws)
 QString currentId(MainWindow& window)
 {
     const Task* current = window.tree()->currentTask();
-    return current ? current->id : QString();
+    return current ? current->id() : QString();
 }
 
 void verifyBareWindow(const MainWindow& window)

@@ -41,7 +41,7 @@ QString shape(const Task* item)
 {
     QStringList parts;
     for (const Task* child : item->children)
-        parts << child->id + (child->children.isEmpty() ? "" : "(" + shape(child) + ")");
+        parts << child->id() + (child->children.isEmpty() ? "" : "(" + shape(child) + ")");
     return parts.join(' ');
 }
 
@@ -52,7 +52,7 @@ QString viewShape(const MainWindow& window, const QModelIndex& parent = {})
     QStringList parts;
     for (int row = 0; row < proxy->rowCount(parent); ++row) {
         const QModelIndex index = proxy->index(row, 0, parent);
-        const QString id = window.taskModel()->taskFromIndex(proxy->mapToSource(index))->id;
+        const QString id = window.taskModel()->taskFromIndex(proxy->mapToSource(index))->id();
         const QString below = viewShape(window, index);
         parts << id + (below.isEmpty() ? "" : "(" + below + ")");
     }
@@ -62,7 +62,7 @@ QString viewShape(const MainWindow& window, const QModelIndex& parent = {})
 Task* itemById(const Task* parent, const QString& id)
 {
     for (Task* child : parent->children) {
-        if (child->id == id)
+        if (child->id() == id)
             return child;
         if (Task* found = itemById(child, id))
             return found;

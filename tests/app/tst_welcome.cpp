@@ -69,7 +69,7 @@ void TestWelcome::opensWithEveryFeature()
     QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
     QCOMPARE(window.windowTitle(), QString("Kestrelbook - notes.xml"));
     QVERIFY(window.tree()->currentTask());
-    QCOMPARE(window.tree()->currentTask()->id, QString("Welcome#0"));
+    QCOMPARE(window.tree()->currentTask()->id(), QString("Welcome#0"));
     QCOMPARE(window.timer(0)->interval(), 10000);
     QCOMPARE(window.timer(1)->interval(), 60000);
     QVERIFY(!window.timer(2)->isActive());
@@ -125,7 +125,7 @@ void TestWelcome::lookingAtEveryNoteChangesNoFile()
     {
         MainWindow window;
         for (Task* item : allItems(window)) {
-            window.tree()->focus2(item->id);
+            window.tree()->focus2(item->id());
             QCOMPARE(window.tree()->currentTask(), item);
         }
         window.tree()->focus2("Secret#0");

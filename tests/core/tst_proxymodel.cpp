@@ -36,7 +36,7 @@ QString wronglyShown(const Task* item, const QString& search, bool& shown)
     shown = search.isEmpty() || below || item->data->name.contains(needle, Qt::CaseInsensitive) ||
             (!search.contains('#') && item->data->text.contains(needle, Qt::CaseInsensitive));
     if (item->visible != shown)
-        wrong += item->id + " ";
+        wrong += item->id() + " ";
     return wrong;
 }
 

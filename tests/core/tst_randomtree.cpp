@@ -117,13 +117,13 @@ QString keptFiguresDiffer(Task* root, const QString& search)
     collect(root, items);
     for (Task* item : items) {
         if (item->parent && item->row() != item->parent->children.indexOf(item))
-            return "row of " + item->id;
+            return "row of " + item->id();
         const QString kept = plannedText(item);
         item->plannedKnown = false;
         if (plannedText(item) != kept)
-            return "planned sum of " + item->id;
+            return "planned sum of " + item->id();
         if (item->visible != shownBySearch(item, search))
-            return "search mark of " + item->id;
+            return "search mark of " + item->id();
     }
     return {};
 }

@@ -34,7 +34,7 @@ public:
 private:
     static Task* find(Task* item, const QString& itemId)
     {
-        if (item->id == itemId)
+        if (item->id() == itemId)
             return item;
         for (Task* c : item->children)
             if (Task* found = find(c, itemId))
@@ -84,7 +84,7 @@ QString outline(const Task* item)
 {
     QStringList parts;
     for (const Task* c : item->children)
-        parts << (c->children.isEmpty() ? c->id : c->id + "(" + outline(c) + ")");
+        parts << (c->children.isEmpty() ? c->id() : c->id() + "(" + outline(c) + ")");
     return parts.join(',');
 }
 
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(root.data->name, "root");
         QCOMPARE(root.data->id, "root");
         QCOMPARE(int(root.data->flags), 0x05);
-        QVERIFY(root.id.isEmpty());
+        QVERIFY(root.id().isEmpty());
         QVERIFY(!root.parent);
         QVERIFY(itemsById.isEmpty());
         QCOMPARE(root.data->items, QList<Task*>{&root});
@@ -164,9 +164,20 @@ private slots:
         QCOMPARE(t.note("abc")->items.first(), t["abc#1"]);
         Task* again = t["B#0"]->addChild(t.note("abc"), -1, unheard());
         QVERIFY(again);
-        QCOMPARE(again->id, "abc#1");
+        QCOMPARE(again->id(), "abc#1");
         QCOMPARE(outline(t.root.get()), "A#0(abc#1),B#0(abc#1)");
         checkConsistent(t.root.get());
+
+        // The view finds an item by its id without making the id of every item it passes.
+        const Task* item = t["A#0"]->children.first();
+        for (const char* other :
+             {"abc#0", "abc#01", "abc#", "abc", "ab#1", "abc#1x", "abc#1#1", ""})
+            QVERIFY2(!item->hasId(QString(other)), other);
+        QVERIFY(item->hasId(QString("abc#1")));
+        QVERIFY(t.root->hasId(QString()));
+        ::changeNoteId("abc", "xyz");
+        QVERIFY(item->hasId(QString("xyz#1")));
+        QCOMPARE(item->id(), "xyz#1");
     }
 
     void addChild_data()
@@ -257,7 +268,7 @@ private slots:
         ListenerLog log;
         Task* item = t[target]->addLinkUnderAllItems(t[source], log);
         QCOMPARE(outline(t.root.get()), expected);
-        QCOMPARE(item ? item->id : QString(), result);
+        QCOMPARE(item ? item->id() : QString(), result);
         checkConsistent(t.root.get());
 
         // A model announces exactly the rows that appear, each once.
@@ -493,8 +504,8 @@ private slots:
 
         QCOMPARE(note->id, expected);
         QCOMPARE(itemsById.value(expected), note);
-        QCOMPARE(note->items.first()->id, expected + "#0");
-        QCOMPARE(note->items.last()->id, expected + "#2");
+        QCOMPARE(note->items.first()->id(), expected + "#0");
+        QCOMPARE(note->items.last()->id(), expected + "#2");
         checkConsistent(t.root.get());
     }
 

@@ -195,7 +195,7 @@ private slots:
             const auto index = args.at(0).value<QModelIndex>();
             QVERIFY(index.isValid());
             QCOMPARE(index.column(), 1);
-            rows.insert(model->taskFromIndex(index)->id);
+            rows.insert(model->taskFromIndex(index)->id());
         }
         QCOMPARE(rows, (QSet<QString>{"C#0", "C#1", "B#0", "B#1", "A#0", "D#0"}));
     }
@@ -223,7 +223,7 @@ private slots:
         // The item made under the last place of the parent's note is returned.
         Task* linked = model->linkSubTask(indexAt(*model, {0, 2}), indexAt(*model, {1}));
         QVERIFY(linked);
-        QCOMPARE(linked->id, QString("E#2"));
+        QCOMPARE(linked->id(), QString("E#2"));
         QCOMPARE(linked->parent, model->taskFromIndex(indexAt(*model, {0, 0, 0})));
         QVERIFY(!model->linkSubTask(QModelIndex(), indexAt(*model, {2})));
         QVERIFY(!model->linkSubTask(indexAt(*model, {2}), QModelIndex()));

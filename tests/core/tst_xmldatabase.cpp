@@ -68,7 +68,7 @@ QString outline(const Task* item)
 {
     QStringList parts;
     for (const Task* c : item->children) {
-        QString part = c->id;
+        QString part = c->id();
         if (c->data->name != c->data->id)
             part += "'" + c->data->name + "'";
         if (!c->children.isEmpty())
@@ -596,7 +596,7 @@ private slots:
             Task* item = nullptr;
             while (!item && !pending.isEmpty()) {
                 Task* t = pending.takeFirst();
-                if (t->id == id)
+                if (t->id() == id)
                     item = t;
                 pending.append(t->children);
             }

@@ -297,7 +297,7 @@ void TestItemView::firstLineRenamesNote()
     const TaskData* data = ws.window->tree()->currentTask()->data;
     QCOMPARE(data->name, name);
     // The note's id follows its title, and so do the ids of its items.
-    QCOMPARE(ws.window->tree()->currentTask()->id.section('#', 0, 0), data->id);
+    QCOMPARE(ws.window->tree()->currentTask()->id().section('#', 0, 0), data->id);
 
     // Typing on the second line leaves the name alone.
     typeAtEnd(editor, "z");
