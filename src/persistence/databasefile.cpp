@@ -13,6 +13,8 @@
 
 #include <tinyxml2.h>
 
+#include <cstring>
+
 namespace persistence
 {
 
@@ -79,6 +81,58 @@ bool fileHoldsText(const QString& path, const QByteArray& bytes)
         return false;
     QByteArray current;
     return readFile(path, current) && sameText(current, bytes);
+}
+
+// Up to a piece of the file; -1 when it cannot be read.
+qint64 readPiece(QFile& file, QByteArray& piece)
+{
+    qint64 done = 0;
+    while (done < piece.size()) {
+        const qint64 got = file.read(piece.data() + done, piece.size() - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// Whether two files hold the same text, read side by side a piece at a time: every start
+// compares the backup with the database file.
+bool filesHoldSameText(const QString& a, const QString& b)
+{
+    if (!notRegularFileReason(a).isEmpty() || !notRegularFileReason(b).isEmpty())
+        return false;
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !second.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    constexpr qsizetype pieceSize = 64 * 1024;
+    QByteArray x(pieceSize, Qt::Uninitialized);
+    QByteArray y(pieceSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = readPiece(first, x);
+        const qint64 m = readPiece(second, y);
+        if (n < 0 || m < 0)
+            return false;
+        const qint64 common = qMin(n, m);
+        if (n != m || std::memcmp(x.constData(), y.constData(), size_t(common)) != 0) {
+            qint64 k = 0;
+            while (k < common && x.at(k) == y.at(k))
+                ++k;
+            // Only a carriage return where they part can leave them the same text.
+            if ((k < n && x.at(k) == '\r') || (k < m && y.at(k) == '\r')) {
+                QByteArray wholeA;
+                QByteArray wholeB;
+                return readFile(a, wholeA) && readFile(b, wholeB) && sameText(wholeA, wholeB);
+            }
+            return false;
+        }
+        if (n == 0)
+            return true;
+    }
 }
 
 // "temp.xml" is kept as "temp-20260314-101500.xml", or with a number after it when a backup
@@ -183,10 +237,11 @@ Result replaceDatabase(const QByteArray& bytes)
 
 void checkBackupBeforeRead()
 {
+    // Mostly the two hold the same text, which needs neither file in memory.
+    if (filesHoldSameText(settings.temp_path, settings.database))
+        return;
     QByteArray backup;
     if (!readFile(settings.temp_path, backup) || knownDatabase.matches(backup))
-        return;
-    if (fileHoldsText(settings.database, backup))
         return;
     qDebug() << "the backup file holds changes of its own; it is kept at the next backup write";
     backupHoldsMore = true;

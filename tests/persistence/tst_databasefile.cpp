@@ -32,6 +32,8 @@ private slots:
     void pipesAreNotRead();
     void databaseHoldsTheSameText_data();
     void databaseHoldsTheSameText();
+    void backupWithOtherTextIsKept_data();
+    void backupWithOtherTextIsKept();
 };
 
 // The steps of a full save, the backup and then the database, with each step failing in turn:
@@ -158,6 +160,48 @@ void TestDatabaseFile::databaseHoldsTheSameText()
     settings.database = ws.path("db.xml");
     ws.write("db.xml", file);
     QCOMPARE(persistence::databaseHolds(bytes), holds);
+}
+
+void TestDatabaseFile::backupWithOtherTextIsKept_data()
+{
+    QTest::addColumn<QByteArray>("backup");
+    QTest::addColumn<QByteArray>("database");
+    QTest::addColumn<bool>("kept");
+    const QByteArray large = QByteArray("<task name=\"a\"/>\n").repeated(20000);
+    QByteArray changedLate = large;
+    changedLate[changedLate.size() - 5] = 'b';
+
+    QTest::newRow("the same") << oldTree << oldTree << false;
+    QTest::newRow("the same text, other line ends")
+        << QByteArray(oldTree).replace("\n", "\r\n") << oldTree << false;
+    QTest::newRow("other text") << newTree << oldTree << true;
+    QTest::newRow("longer") << oldTree + "\n" << oldTree << true;
+    QTest::newRow("large, the same") << large << large << false;
+    QTest::newRow("large, changed near the end") << changedLate << large << true;
+    QTest::newRow("no database") << oldTree << QByteArray() << true;
+}
+
+// Before a read, a backup whose text the database file does not hold is marked, and the next
+// backup write keeps it under another name.
+void TestDatabaseFile::backupWithOtherTextIsKept()
+{
+    QFETCH(QByteArray, backup);
+    QFETCH(QByteArray, database);
+    QFETCH(bool, kept);
+
+    Workspace ws;
+    settings.database = ws.path("db.xml");
+    settings.temp_path = ws.path("temp.xml");
+    ws.write("temp.xml", backup);
+    if (!database.isNull())
+        ws.write("db.xml", database);
+    persistence::checkBackupBeforeRead();
+    const persistence::BackupResult result =
+        persistence::writeBackup(QByteArray("<task name=\"other\"/>\n"), false);
+    QVERIFY(result);
+    QCOMPARE(!result.keptAs.isEmpty(), kept);
+    if (kept)
+        QCOMPARE(Workspace::read(result.keptAs), backup);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)
