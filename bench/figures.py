@@ -91,6 +91,8 @@ def median(values):
 def workspace(database):
     folder = tempfile.mkdtemp(prefix="kbk-start-")
     shutil.copy(database, os.path.join(folder, "db.xml"))
+    # Every exit leaves a backup beside the database, which the next start compares with it.
+    shutil.copy(database, os.path.join(folder, "temp.xml"))
     os.mkdir(os.path.join(folder, "img"))
     open(os.path.join(folder, "sync.bat"), "w").close()
     with open(os.path.join(folder, "settings.json"), "w") as f:
