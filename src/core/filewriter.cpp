@@ -163,7 +163,30 @@ Result readBack(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-Comparison compareFile(const QString& path, const QByteArray& bytes)
+qint64 readFully(QIODevice& device, char* to, qint64 n)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 got = device.read(to + done, n - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+namespace
+{
+
+// Small pieces into the same buffer: a copy of a large file would cost memory and, in fresh
+// pages, more time than the reading.
+constexpr qint64 comparedPiece = 64 * 1024;
+
+// Compares the file with another source, a piece at a time: next(n, data) points data at up
+// to n more bytes of the other source and returns how many, or -1 when it cannot be read.
+template <typename Next> Comparison compareWith(const QString& path, Next next)
 {
     Comparison result;
     QFile file(path);
@@ -173,40 +196,65 @@ Comparison compareFile(const QString& path, const QByteArray& bytes)
     }
     result.opened = true;
     result.size = file.size();
-    // Small pieces into the same buffer: a copy of a large file would cost memory and, in
-    // fresh pages, more time than the reading.
-    constexpr qint64 readPiece = 64 * 1024;
-    QByteArray piece(qsizetype(readPiece), Qt::Uninitialized);
+    QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
-        const qint64 got = file.read(piece.data(), readPiece);
+        const qint64 got = readFully(file, piece.data(), comparedPiece);
         if (got < 0) {
             result.error = file.errorString();
             return result;
         }
-        const qint64 comparable = qMin(got, bytes.size() - done);
+        const char* expected = nullptr;
+        const qint64 wanted = next(comparedPiece, expected);
+        if (wanted < 0) {
+            result.error = "the other file could not be read";
+            return result;
+        }
         const char* read = piece.constData();
-        const char* expected = bytes.constData() + done;
-        if (comparable < got || std::memcmp(read, expected, size_t(comparable)) != 0) {
+        const qint64 common = qMin(got, wanted);
+        if (got != wanted || std::memcmp(read, expected, size_t(common)) != 0) {
             qint64 same = 0;
-            while (same < comparable && read[same] == expected[same])
+            while (same < common && read[same] == expected[same])
                 ++same;
             result.firstDifference = done + same;
             result.carriageReturnThere =
-                (same < got && read[same] == '\r') || (same < comparable && expected[same] == '\r');
+                (same < got && read[same] == '\r') || (same < wanted && expected[same] == '\r');
             return result;
         }
-        done += got;
         if (got == 0)
             break;
-    }
-    if (done < bytes.size()) {
-        result.firstDifference = done;
-        result.carriageReturnThere = bytes.at(done) == '\r';
-        return result;
+        done += got;
     }
     result.same = true;
     return result;
+}
+
+} // namespace
+
+Comparison compareFile(const QString& path, const QByteArray& bytes)
+{
+    qint64 given = 0;
+    return compareWith(path, [&](qint64 n, const char*& data) {
+        data = bytes.constData() + given;
+        const qint64 piece = qMin(n, bytes.size() - given);
+        given += piece;
+        return piece;
+    });
+}
+
+Comparison compareFiles(const QString& path, const QString& otherPath)
+{
+    QFile other(otherPath);
+    if (!other.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Comparison result;
+        result.error = other.errorString();
+        return result;
+    }
+    QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
+    return compareWith(path, [&](qint64 n, const char*& data) {
+        data = piece.constData();
+        return readFully(other, piece.data(), n);
+    });
 }
 
 Result writeAll(QIODevice& device, const QByteArray& bytes)

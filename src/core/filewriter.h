@@ -27,8 +27,9 @@ Result writeAll(QIODevice& device, const QByteArray& bytes);
 
 // How a file's bytes compare with the given ones, up to the first difference.
 struct Comparison {
+    // Whether the file at the path opened.
     bool opened = false;
-    // Empty unless opening or reading failed.
+    // Empty unless opening or reading either side failed.
     QString error;
     bool same = false;
     // The file's size.
@@ -41,8 +42,12 @@ struct Comparison {
 };
 
 // Reads the file a piece at a time, so that comparing a large file needs no copy of it in
-// memory.
+// memory; the same for two files read side by side.
 Comparison compareFile(const QString& path, const QByteArray& bytes);
+Comparison compareFiles(const QString& path, const QString& otherPath);
+
+// Reads up to n bytes, as many as the device gives before its end; -1 when it cannot be read.
+qint64 readFully(QIODevice& device, char* to, qint64 n);
 
 // Writes the bytes to a temporary file beside the path, flushes, syncs and closes it (each
 // checked) and reads it back; only then renames it over the path, syncs the folder and reads

@@ -1,5 +1,7 @@
 #include "xmldocument.h"
 
+#include "filewriter.h"
+
 #include <QIODevice>
 
 #include <cstring>
@@ -112,16 +114,7 @@ private:
         }
         if (file->pos() != start + position && !file->seek(start + position))
             return -1;
-        qint64 done = 0;
-        while (done < n) {
-            const qint64 got = file->read(to + done, n - done);
-            if (got < 0)
-                return -1;
-            if (got == 0)
-                break;
-            done += got;
-        }
-        return done;
+        return filewriter::readFully(*file, to, n);
     }
 
     const QByteArray* memory = nullptr;

@@ -13,8 +13,6 @@
 
 #include <tinyxml2.h>
 
-#include <cstring>
-
 namespace persistence
 {
 
@@ -66,73 +64,43 @@ bool sameText(const QByteArray& a, const QByteArray& b)
     return QByteArray(a).replace("\r\n", "\n") == QByteArray(b).replace("\r\n", "\n");
 }
 
-// Whether the file holds the text of the bytes. Read a piece at a time: the whole tree is
-// compared at every save, and a copy of it would cost more than the reading.
+// A comparison read a piece at a time settles whether two texts are the same, unless a
+// carriage return stands where they part: only then can they still be the same text with
+// other line ends, which the whole texts must tell.
+enum class Verdict { Same, Different, Unsettled };
+
+Verdict verdictOf(const filewriter::Comparison& read)
+{
+    if (!read.opened || !read.error.isEmpty())
+        return Verdict::Different;
+    if (read.same)
+        return Verdict::Same;
+    return read.carriageReturnThere ? Verdict::Unsettled : Verdict::Different;
+}
+
+// Whether the file holds the text of the bytes: compared at every save.
 bool fileHoldsText(const QString& path, const QByteArray& bytes)
 {
     if (!notRegularFileReason(path).isEmpty())
         return false;
-    const filewriter::Comparison read = filewriter::compareFile(path, bytes);
-    if (!read.opened || !read.error.isEmpty())
-        return false;
-    if (read.same)
-        return true;
-    if (!read.carriageReturnThere)
-        return false;
+    const Verdict verdict = verdictOf(filewriter::compareFile(path, bytes));
+    if (verdict != Verdict::Unsettled)
+        return verdict == Verdict::Same;
     QByteArray current;
     return readFile(path, current) && sameText(current, bytes);
 }
 
-// Up to a piece of the file; -1 when it cannot be read.
-qint64 readPiece(QFile& file, QByteArray& piece)
-{
-    qint64 done = 0;
-    while (done < piece.size()) {
-        const qint64 got = file.read(piece.data() + done, piece.size() - done);
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
-}
-
-// Whether two files hold the same text, read side by side a piece at a time: every start
-// compares the backup with the database file.
+// Whether two files hold the same text: every start compares the backup with the database.
 bool filesHoldSameText(const QString& a, const QString& b)
 {
     if (!notRegularFileReason(a).isEmpty() || !notRegularFileReason(b).isEmpty())
         return false;
-    QFile first(a);
-    QFile second(b);
-    if (!first.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-        !second.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    constexpr qsizetype pieceSize = 64 * 1024;
-    QByteArray x(pieceSize, Qt::Uninitialized);
-    QByteArray y(pieceSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = readPiece(first, x);
-        const qint64 m = readPiece(second, y);
-        if (n < 0 || m < 0)
-            return false;
-        const qint64 common = qMin(n, m);
-        if (n != m || std::memcmp(x.constData(), y.constData(), size_t(common)) != 0) {
-            qint64 k = 0;
-            while (k < common && x.at(k) == y.at(k))
-                ++k;
-            // Only a carriage return where they part can leave them the same text.
-            if ((k < n && x.at(k) == '\r') || (k < m && y.at(k) == '\r')) {
-                QByteArray wholeA;
-                QByteArray wholeB;
-                return readFile(a, wholeA) && readFile(b, wholeB) && sameText(wholeA, wholeB);
-            }
-            return false;
-        }
-        if (n == 0)
-            return true;
-    }
+    const Verdict verdict = verdictOf(filewriter::compareFiles(a, b));
+    if (verdict != Verdict::Unsettled)
+        return verdict == Verdict::Same;
+    QByteArray wholeA;
+    QByteArray wholeB;
+    return readFile(a, wholeA) && readFile(b, wholeB) && sameText(wholeA, wholeB);
 }
 
 // "temp.xml" is kept as "temp-20260314-101500.xml", or with a number after it when a backup
