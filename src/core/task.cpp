@@ -428,12 +428,10 @@ bool Task::hasId(QStringView id) const
 {
     if (idNumber < 0)
         return id.isEmpty();
+    // The number is made only for an id that starts as this one's.
     const qsizetype mark = data->id.size();
-    if (id.size() <= mark + 1 || id.at(mark) != '#' || !id.startsWith(data->id))
-        return false;
-    bool ok = false;
-    const int number = id.mid(mark + 1).toInt(&ok);
-    return ok && number == idNumber && id.mid(mark + 1) == QString::number(number);
+    return id.size() > mark + 1 && id.at(mark) == '#' && id.startsWith(data->id) &&
+           id.mid(mark + 1) == QString::number(idNumber);
 }
 
 bool Task::anyChanged() const

@@ -247,8 +247,10 @@ void ItemView::showLinks(const TaskData* note)
 {
     QString links;
     if (note->items.size() > 1) {
-        for (const Task* item : note->items)
-            links += "< a href =  \"" + item->id() + "\">" + item->id() + "</a>; ";
+        for (const Task* item : note->items) {
+            const QString id = item->id();
+            links += "< a href =  \"" + id + "\">" + id + "</a>; ";
+        }
     }
     linksLabel->setText(links);
 }
@@ -367,8 +369,8 @@ void ItemView::storeText(Task* item, const QString& text)
 {
     TaskData* note = item->data;
     if (text != note->text) {
-        if (!settings.changed_id.contains(item->id()))
-            settings.changed_id.append(item->id());
+        if (const QString id = item->id(); !settings.changed_id.contains(id))
+            settings.changed_id.append(id);
         emitCurrentChanged();
     }
     note->setText(text);
