@@ -52,6 +52,21 @@ private:
     std::unique_ptr<TaskModel> model;
     std::unique_ptr<ProxyModel> proxy;
 
+    // Work (Report (Child, Shared AbC), Other [text ABC]), Home (Shared AbC, Secret); returns
+    // the note Secret, which holds the given text.
+    TaskData* addSearchTree(const QString& secretText)
+    {
+        addNote(root, "Work");
+        addNote(firstItem("Work"), "Report");
+        addNote(firstItem("Report"), "Child");
+        TaskData* shared = addNote(firstItem("Report"), "Shared AbC");
+        addNote(firstItem("Work"), "Other", "holds ABC in its text");
+        addNote(root, "Home");
+        if (!firstItem("Home")->addChild(shared, -1, unheard()))
+            qFatal("could not link Shared AbC below Home");
+        return addNote(firstItem("Home"), "Secret", secretText);
+    }
+
 private slots:
     void init()
     {
@@ -88,19 +103,12 @@ private slots:
         QTest::newRow("sealed note by title") << "SECRET" << QStringList{"Home", "Secret"};
     }
 
-    // Work (Report (Child, Shared AbC), Other [text ABC]), Home (Shared AbC, Secret [sealed])
+    // The search tree with Secret sealed.
     void searchMarksMatchesAndTheirPaths()
     {
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
-        addNote(root, "Work");
-        addNote(firstItem("Work"), "Report");
-        addNote(firstItem("Report"), "Child");
-        TaskData* shared = addNote(firstItem("Report"), "Shared AbC");
-        addNote(firstItem("Work"), "Other", "holds ABC in its text");
-        addNote(root, "Home");
-        QVERIFY(firstItem("Home")->addChild(shared, -1, unheard()));
-        TaskData* secret = addNote(firstItem("Home"), "Secret", "U2VhbGVkIHRleHQ=");
+        TaskData* secret = addSearchTree("U2VhbGVkIHRleHQ=");
         secret->setFlag(TaskData::PassFlag, true);
 
         QAbstractItemModelTester tester(proxy.get(),
@@ -137,18 +145,11 @@ private slots:
             << QStringList{"sh", "link:Other>Home", "sha", "", "other"};
     }
 
-    // Work (Report (Child, Shared AbC), Other [text ABC]), Home (Shared AbC, Secret)
+    // The search tree with Secret in plain text.
     void typingKeepsMarksAsAFreshSearch()
     {
         QFETCH(QStringList, steps);
-        addNote(root, "Work");
-        addNote(firstItem("Work"), "Report");
-        addNote(firstItem("Report"), "Child");
-        TaskData* shared = addNote(firstItem("Report"), "Shared AbC");
-        addNote(firstItem("Work"), "Other", "holds ABC in its text");
-        addNote(root, "Home");
-        QVERIFY(firstItem("Home")->addChild(shared, -1, unheard()));
-        addNote(firstItem("Home"), "Secret", "plain");
+        addSearchTree("plain");
 
         QString search;
         for (const QString& step : steps) {
