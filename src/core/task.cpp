@@ -227,13 +227,16 @@ bool Task::refusesChild(const TaskData* note) const
     for (const Task* c : children)
         if (c->data == note)
             return true;
+    for (const Task* t = this; t; t = t->parent)
+        if (t->data == note)
+            return true;
+    // Below a note without children nothing can stand above this item: the common case of a
+    // link, checked without building the set.
+    if (note->items.isEmpty() || note->items.first()->children.isEmpty())
+        return false;
     QSet<const TaskData*> above;
     for (const Task* t = this; t; t = t->parent)
         above.insert(t->data);
-    if (above.contains(note))
-        return true;
-    if (note->items.isEmpty())
-        return false;
     QList<const Task*> pending(note->items.first()->children.begin(),
                                note->items.first()->children.end());
     while (!pending.isEmpty()) {

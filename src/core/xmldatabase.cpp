@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
 #include <vector>
 
 #include <tinyxml2.h>
@@ -123,6 +124,30 @@ struct ForecastEntry {
     Extent extent;
 };
 
+// The subtrees read below an element: what they add to its extent, whether links stand anywhere
+// in them, and whether the element itself holds links.
+struct Below {
+    qint64 items = 0;
+    int depth = 0;
+    bool links = false;
+    bool ownLinks = false;
+};
+
+// An element with links, its own note and that note's level below the root.
+struct LinkHolder {
+    const XMLElement* element;
+    const TaskData* note;
+    int level;
+};
+
+// A link as the file holds it: the note it goes below, the note it names, and the level of the
+// first (the root's is 0), or -1 when the link is not its element's own (ids taken twice).
+struct Link {
+    const TaskData* holder;
+    TaskData* target;
+    int level;
+};
+
 struct Reading {
     TreeListener& listener;
     QStringList duplicates;
@@ -131,41 +156,54 @@ struct Reading {
     qint64 items = 0;
     QElapsedTimer copying;
     bool tooLarge = false;
-    // The elements that hold links, each after those inside it, with their note ids; the top
-    // element, whose links go below the root, last.
-    QList<std::pair<const XMLElement*, QString>> withLinks;
-    const XMLElement* top = nullptr;
+    // The elements that hold links, each after those inside it; the top element, whose links
+    // go below the root, last.
+    std::vector<LinkHolder> withLinks;
+    // The links of those elements in that order, for the notes that hold them now.
+    std::vector<Link> links;
+    // What the notes of the file make below the root, before any link.
+    Below read;
     // Found through each note's forecastSlot.
     std::vector<ForecastEntry> forecast;
 };
 
-// The subtrees read below an element: what they add to its extent, and whether links stand
-// anywhere in them.
-struct Below {
-    qint64 items = 0;
-    int depth = 0;
-    bool links = false;
-};
+// Whether the element has the name; the reader asks this of every element, so it compares the
+// characters itself rather than through the library's general string comparison.
+bool hasName(const XMLElement* element, const char* name)
+{
+    const char* n = element->Name();
+    while (*name)
+        if (*n++ != *name++)
+            return false;
+    return *n == 0;
+}
 
-// The notes below the element, so that the table of ids is made at its size at once rather than
-// grown, which hashes every id again each time.
-qsizetype countTasks(const XMLElement* element)
+// The elements below the element, at least as many as the notes, so that the table of ids is
+// made large enough at once rather than grown, which hashes every id again each time. Their
+// names are not looked at: they stand in another part of the memory.
+qsizetype countElements(const XMLElement* element)
 {
     qsizetype count = 0;
-    for (const XMLElement* e = element->FirstChildElement("task"); e;
-         e = e->NextSiblingElement("task"))
-        count += 1 + countTasks(e);
+    for (const XMLElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement())
+        count += 1 + countElements(e);
     return count;
 }
 
 // Long enough for any tree within the bound even on a slow machine.
 constexpr qint64 maxCopyingMs = 60'000;
 
-Below readTasks(const XMLElement* element, Task* parent, Reading& reading)
+// Reads the notes below the element, which stand at the level given.
+Below readTasks(const XMLElement* element, Task* parent, int level, Reading& reading)
 {
     Below below;
-    for (const XMLElement* e = element->FirstChildElement("task"); e;
-         e = e->NextSiblingElement("task")) {
+    // One walk over the children finds both the notes and the links.
+    for (const XMLElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (hasName(e, "link")) {
+            below.ownLinks = true;
+            continue;
+        }
+        if (!hasName(e, "task"))
+            continue;
         // An id already in the table leaves its size as it was: one look-up a note.
         const qsizetype known = itemsById.size();
         TaskData* note = parent->addNoteUnderAllItems(noteFromElement(e), reading.listener);
@@ -175,71 +213,90 @@ Below readTasks(const XMLElement* element, Task* parent, Reading& reading)
         const size_t slot = reading.forecast.size();
         reading.forecast.push_back({note, ForecastEntry::Unknown, {}});
         note->forecastSlot = int(slot + 1);
-        const Below inner = readTasks(e, note->items.last(), reading);
-        const bool holdsLinks = e->FirstChildElement("link") != nullptr;
-        if (holdsLinks)
-            reading.withLinks.append({e, note->id});
+        const Below inner = readTasks(e, note->items.last(), level + 1, reading);
+        if (inner.ownLinks)
+            reading.withLinks.push_back({e, note, level});
         const Extent extent{1 + inner.items, 1 + inner.depth};
-        if (!holdsLinks && !inner.links)
+        if (!inner.ownLinks && !inner.links)
             reading.forecast[slot] = {note, ForecastEntry::Done, extent};
         below.items += extent.items;
         below.depth = qMax(below.depth, extent.depth);
-        below.links |= holdsLinks || inner.links;
+        below.links |= inner.ownLinks || inner.links;
     }
     return below;
 }
 
-// The note whose links an element holds: the note that has its id now (with an id taken
-// twice, the later note), the root for the top element.
-const TaskData* linkHolder(const std::pair<const XMLElement*, QString>& holder,
-                           const Reading& reading, const Task* root)
+// The links of the file's elements, each below the note that has its element's id now (with an
+// id taken twice, the later note); links to notes that the file does not hold are passed over.
+void resolveLinks(Reading& reading)
 {
-    return holder.first == reading.top ? root->data : itemsById.value(holder.second);
+    for (const LinkHolder& holder : reading.withLinks) {
+        const TaskData* note =
+            holder.note->items.first()->parent ? itemsById.value(holder.note->id) : holder.note;
+        if (!note)
+            continue;
+        const int level = note == holder.note ? holder.level : -1;
+        for (const XMLElement* e = holder.element->FirstChildElement(); e;
+             e = e->NextSiblingElement())
+            if (hasName(e, "link"))
+                if (TaskData* target = itemsById.value(attribute(e, "with")))
+                    reading.links.push_back({note, target, level});
+    }
 }
 
 // Links are made once every note is in the tree, the innermost elements first, below every
 // item of the note that holds them.
-void readLinks(Task* root, Reading& reading)
+void readLinks(Reading& reading)
 {
-    for (const auto& holder : reading.withLinks) {
-        const TaskData* note = linkHolder(holder, reading, root);
-        if (!note)
-            continue;
-        for (const XMLElement* e = holder.first->FirstChildElement("link"); e;
-             e = e->NextSiblingElement("link")) {
-            // A link to a note that the file does not hold is passed over.
-            TaskData* target = itemsById.value(attribute(e, "with"));
-            if (!target)
-                continue;
-            const QList<Task*> places = note->items;
-            for (Task* q : places) {
-                reading.items += subtreeItems(target->items.first());
-                if (reading.items > maxTreeItems || reading.copying.hasExpired(maxCopyingMs)) {
-                    reading.tooLarge = true;
-                    return;
-                }
-                q->addChild(target, -1, reading.listener);
+    for (const Link& link : reading.links) {
+        const QList<Task*> places = link.holder->items;
+        for (Task* q : places) {
+            reading.items += subtreeItems(link.target->items.first());
+            if (reading.items > maxTreeItems || reading.copying.hasExpired(maxCopyingMs)) {
+                reading.tooLarge = true;
+                return;
             }
+            q->addChild(link.target, -1, reading.listener);
         }
     }
 }
 
-// The notes each note gets by links, gathered as readLinks will make them.
+// The notes each note gets by links.
 using LinkTargets = QHash<const TaskData*, QList<const TaskData*>>;
 
-LinkTargets gatherLinks(const Reading& reading, const Task* root)
+// A slot that an earlier read left behind leads to another note's entry, or past the end.
+template <typename Entries>
+auto forecastEntry(Entries& entries, const TaskData* note) -> decltype(&entries[0])
 {
-    LinkTargets targets;
-    for (const auto& holder : reading.withLinks) {
-        const TaskData* note = linkHolder(holder, reading, root);
-        if (!note)
+    const size_t slot = size_t(note->forecastSlot);
+    return slot > 0 && slot <= entries.size() && entries[slot - 1].note == note ? &entries[slot - 1]
+                                                                                : nullptr;
+}
+
+// What the links build when every target's subtree was read without links and every link
+// goes below its element's own note, as in most files. No note that gets links then stands in
+// a target's subtree or is a target, so each keeps its one item and each target the subtree it
+// was read with: a link adds that subtree once, unless the note already has the target as a
+// child. Worked out from the links alone; nothing when the file is not of that kind.
+std::optional<Extent> simpleLinksExtent(const Reading& reading)
+{
+    Extent extent{1 + reading.read.items, 1 + reading.read.depth};
+    QSet<std::pair<const TaskData*, const TaskData*>> made;
+    made.reserve(qsizetype(reading.links.size()));
+    for (const Link& link : reading.links) {
+        const ForecastEntry* entry = forecastEntry(reading.forecast, link.target);
+        if (link.level < 0 || !entry || entry->state != ForecastEntry::Done)
+            return std::nullopt;
+        if (link.target->items.first()->parent == link.holder->items.first())
             continue;
-        for (const XMLElement* e = holder.first->FirstChildElement("link"); e;
-             e = e->NextSiblingElement("link"))
-            if (const TaskData* target = itemsById.value(attribute(e, "with")))
-                targets[note].append(target);
+        const qsizetype before = made.size();
+        made.insert({link.holder, link.target});
+        if (made.size() == before)
+            continue;
+        extent.items = qMin(extent.items + entry->extent.items, 2 * maxTreeItems);
+        extent.depth = qMax(extent.depth, 1 + link.level + entry->extent.depth);
     }
-    return targets;
+    return extent;
 }
 
 // What the links would build, worked out before anything is copied, so that a file of a few
@@ -261,13 +318,7 @@ Extent forecast(const TaskData* top, const LinkTargets& targets,
         // The notes below so far, wanted only where links name notes that may repeat them.
         QSet<const TaskData*> seen;
     };
-    // A slot that an earlier read left behind leads to another note's entry, or past the end.
-    auto entryOf = [&](const TaskData* note) -> ForecastEntry* {
-        const size_t slot = size_t(note->forecastSlot);
-        return slot > 0 && slot <= entries.size() && entries[slot - 1].note == note
-                   ? &entries[slot - 1]
-                   : nullptr;
-    };
+    auto entryOf = [&](const TaskData* note) { return forecastEntry(entries, note); };
     if (!entryOf(top)) {
         entries.push_back({top, ForecastEntry::Unknown, {}});
         top->forecastSlot = int(entries.size());
@@ -328,10 +379,17 @@ Extent forecast(const TaskData* top, const LinkTargets& targets,
 // what it holds and is not refused here.
 bool linksStayWithinBounds(Reading& reading, const Task* root)
 {
-    const LinkTargets targets = gatherLinks(reading, root);
-    if (targets.isEmpty())
+    if (reading.links.empty())
         return true;
-    const Extent extent = forecast(root->data, targets, reading.forecast);
+    Extent extent;
+    if (const std::optional<Extent> simple = simpleLinksExtent(reading)) {
+        extent = *simple;
+    } else {
+        LinkTargets targets;
+        for (const Link& link : reading.links)
+            targets[link.holder].append(link.target);
+        extent = forecast(root->data, targets, reading.forecast);
+    }
     return extent.items - 1 <= maxTreeItems && extent.depth - 1 <= maxTreeDepth;
 }
 
@@ -676,22 +734,22 @@ bool TaskModel::readXml()
     itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     const XMLError error = loadDocument(doc, settings.database);
-    Reading reading{announcer, {}, 0, {}, false, {}, nullptr, {}};
+    Reading reading{announcer, {}, 0, {}, false, {}, {}, {}, {}};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
         if (top->FindAttribute("name"))
             rootTask->data->name = attribute(top, "name");
-        const qsizetype notes = countTasks(top);
+        const qsizetype notes = countElements(top);
         itemsById.reserve(notes);
         reading.forecast.reserve(size_t(notes) + 1);
-        readTasks(top, rootTask, reading);
-        reading.top = top;
-        if (top->FirstChildElement("link"))
-            reading.withLinks.append({top, QString()});
+        reading.read = readTasks(top, rootTask, 1, reading);
+        if (reading.read.ownLinks)
+            reading.withLinks.push_back({top, rootTask->data, 0});
+        resolveLinks(reading);
         reading.tooLarge = !linksStayWithinBounds(reading, rootTask);
         reading.copying.start();
         if (!reading.tooLarge)
-            readLinks(rootTask, reading);
+            readLinks(reading);
         if (reading.tooLarge) {
             rootTask->destroyChildrenUnheard();
             itemsById.clear();

@@ -76,6 +76,20 @@ QByteArray doublingLinks(int levels, bool deepestFirst)
     return "<task name=\"root\">\n" + elements.join() + "</task>\n";
 }
 
+// One note with many children, linked by many notes: no link below another, but every link
+// copies the whole note, which the file holds once.
+QByteArray oneNoteLinkedOften(int children, int holders)
+{
+    QByteArray xml = "<task name=\"root\">\n<task name=\"t\" id=\"t\" flags=\"5\">\n";
+    for (int i = 0; i < children; ++i)
+        xml += "<task name=\"c\" id=\"c" + QByteArray::number(i) + "\" flags=\"5\"/>\n";
+    xml += "</task>\n";
+    for (int i = 0; i < holders; ++i)
+        xml += "<task name=\"h\" id=\"h" + QByteArray::number(i) +
+               "\" flags=\"5\"><link with=\"t\"/></task>\n";
+    return xml + "</task>\n";
+}
+
 QByteArray duplicateIds(int count)
 {
     QByteArray xml = "<task name=\"root\">\n";
@@ -176,6 +190,8 @@ void TestHostileFiles::database_data()
         << doublingLinks(30, false) << QStringList{tooLarge()} << -1;
     QTest::newRow("links doubling 30 levels, deepest first")
         << doublingLinks(30, true) << QStringList{tooLarge()} << -1;
+    QTest::newRow("one note linked by 2000 notes")
+        << oneNoteLinkedOften(2500, 2000) << QStringList{tooLarge()} << -1;
     // Within the bound: the notes of level k, at the top and under the clones above them, hold
     // 2^(12 - k) - 1 items each; 2 * (2^13 - 14) below the root in all.
     QTest::newRow("links doubling 12 levels")
