@@ -5,6 +5,7 @@
 #include <QIODevice>
 
 #include <cstring>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <cstdio>
@@ -151,6 +152,10 @@ XMLError parse(XMLDocument& doc, Source& source)
     };
     io.close = [](void*) { return 0; };
     if (FILE* stream = fopencookie(&source, "r", io)) {
+        // Such a stream passes every read through its own buffer; a large one takes the
+        // library's one read of the whole in a hundred pieces rather than in thousands.
+        std::vector<char> buffer(1 << 18);
+        std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
         const XMLError error = doc.LoadFile(stream);
         std::fclose(stream);
         return error;
