@@ -74,6 +74,14 @@ double timeOnce(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The allocator keeps what an untimed teardown freed in lists that it sorts out at the next
+// large request; that is done here, so that the timed work does not pay for what came before it.
+void settleHeap()
+{
+    void* volatile block = std::malloc(1 << 20);
+    std::free(block);
+}
+
 // Runs each figure's work in turn, RUNS times, and prints the medians.
 void sideBySide(const std::vector<std::pair<const char*, std::function<double()>>>& figures)
 {
@@ -144,6 +152,7 @@ int xmlFigures(const QString& database)
         {"read_floor",
          [&] {
              auto plain = std::make_unique<PlainNode>();
+             settleHeap();
              const double ms = timeOnce([&] { floorRead(database, *plain); });
              plain.reset();
              return ms;
@@ -152,6 +161,7 @@ int xmlFigures(const QString& database)
          [&] {
              tree.reset();
              tree = std::make_unique<Tree>();
+             settleHeap();
              return timeOnce([&] { tree->model->readXml(); });
          }},
         {"write_floor", [&] { return timeOnce([&] { loaded.SaveFile(floorPath.constData()); }); }},
