@@ -1,6 +1,7 @@
 #include "task.h"
 
 #include "imagefolders.h"
+#include "prefetch.h"
 #include "prompt.h"
 #include "settings.h"
 #include "textmatch.h"
@@ -11,10 +12,6 @@
 
 #include <utility>
 #include <vector>
-
-#if !defined(__GNUC__) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
-#include <xmmintrin.h>
-#endif
 
 QHash<QString, TaskData*> itemsById;
 bool removingFlag = false;
@@ -278,13 +275,32 @@ Task* Task::addChild(TaskData* note, int row, TreeListener& listener)
     return item;
 }
 
-TaskData* Task::addNoteUnderAllItems(TaskData prototype, TreeListener& listener, int row)
+TaskData* Task::newNote(TaskData prototype)
 {
     auto* note = new TaskData(std::move(prototype));
     note->items.clear();
     note->searchRound = 0;
+    return note;
+}
+
+TaskData* Task::addNoteUnderAllItems(TaskData prototype, TreeListener& listener, int row)
+{
+    TaskData* note = newNote(std::move(prototype));
     // With duplicate ids in a file the later note takes the entry; the earlier stays in the tree.
     itemsById.insert(note->id, note);
+    placeNote(note, listener, row);
+    return note;
+}
+
+TaskData* Task::addNoteOutsideTable(TaskData prototype, TreeListener& listener)
+{
+    TaskData* note = newNote(std::move(prototype));
+    placeNote(note, listener, -1);
+    return note;
+}
+
+void Task::placeNote(TaskData* note, TreeListener& listener, int row)
+{
     const QList<Task*> places = data->items;
     for (Task* p : places) {
         const int at = row < 0 || row > p->children.size() ? int(p->children.size()) : row;
@@ -293,7 +309,6 @@ TaskData* Task::addNoteUnderAllItems(TaskData prototype, TreeListener& listener,
         p->forgetPlannedSums();
         listener.endInsert();
     }
-    return note;
 }
 
 Task* Task::addLinkUnderAllItems(Task* source, TreeListener& listener)
@@ -456,20 +471,6 @@ void Task::clearChanged()
 
 namespace
 {
-
-#if defined(__GNUC__) || defined(__clang__)
-inline void prefetch(const void* address)
-{
-    __builtin_prefetch(address);
-}
-#elif defined(_M_X64) || defined(_M_IX86)
-inline void prefetch(const void* address)
-{
-    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
-}
-#else
-inline void prefetch(const void*) {}
-#endif
 
 void flatten(Task* item, int parent, std::vector<FlatItem>& out)
 {

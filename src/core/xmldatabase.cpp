@@ -1,5 +1,6 @@
 #include "filewriter.h"
 #include "inputlimits.h"
+#include "prefetch.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -119,7 +120,7 @@ struct Extent {
 // below it is that of its subtree in the file, known as soon as the note is read; the others
 // are worked out once every note is in.
 struct ForecastEntry {
-    const TaskData* note;
+    TaskData* note;
     enum State : quint8 { Unknown, Open, Done } state = Unknown;
     Extent extent;
 };
@@ -163,7 +164,7 @@ struct Reading {
     std::vector<Link> links;
     // What the notes of the file make below the root, before any link.
     Below read;
-    // Found through each note's forecastSlot.
+    // Every note read, in the order of the file; each finds its entry through its forecastSlot.
     std::vector<ForecastEntry> forecast;
 };
 
@@ -176,17 +177,6 @@ bool hasName(const XMLElement* element, const char* name)
         if (*n++ != *name++)
             return false;
     return *n == 0;
-}
-
-// The elements below the element, at least as many as the notes, so that the table of ids is
-// made large enough at once rather than grown, which hashes every id again each time. Their
-// names are not looked at: they stand in another part of the memory.
-qsizetype countElements(const XMLElement* element)
-{
-    qsizetype count = 0;
-    for (const XMLElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement())
-        count += 1 + countElements(e);
-    return count;
 }
 
 // Long enough for any tree within the bound even on a slow machine.
@@ -204,11 +194,7 @@ Below readTasks(const XMLElement* element, Task* parent, int level, Reading& rea
         }
         if (!hasName(e, "task"))
             continue;
-        // An id already in the table leaves its size as it was: one look-up a note.
-        const qsizetype known = itemsById.size();
-        TaskData* note = parent->addNoteUnderAllItems(noteFromElement(e), reading.listener);
-        if (itemsById.size() == known)
-            reading.duplicates.append(note->id);
+        TaskData* note = parent->addNoteOutsideTable(noteFromElement(e), reading.listener);
         ++reading.items;
         const size_t slot = reading.forecast.size();
         reading.forecast.push_back({note, ForecastEntry::Unknown, {}});
@@ -226,13 +212,35 @@ Below readTasks(const XMLElement* element, Task* parent, int level, Reading& rea
     return below;
 }
 
+// Every note read enters the table of ids, in the order of the file, so that with an id taken
+// twice the later note has the entry. Kept apart from the walk over the elements, the table
+// stays in the caches; each note and its id are asked for a few notes ahead.
+void enterIds(Reading& reading)
+{
+    const std::vector<ForecastEntry>& notes = reading.forecast;
+    itemsById.reserve(qsizetype(notes.size()));
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (i + 32 < notes.size())
+            prefetch(notes[i + 32].note);
+        if (i + 16 < notes.size())
+            prefetch(notes[i + 16].note->id.constData());
+        TaskData* note = notes[i].note;
+        // An id already in the table leaves its size as it was: one look-up a note.
+        const qsizetype known = itemsById.size();
+        itemsById.insert(note->id, note);
+        if (itemsById.size() == known)
+            reading.duplicates.append(note->id);
+    }
+}
+
 // The links of the file's elements, each below the note that has its element's id now (with an
 // id taken twice, the later note); links to notes that the file does not hold are passed over.
 void resolveLinks(Reading& reading)
 {
     for (const LinkHolder& holder : reading.withLinks) {
-        const TaskData* note =
-            holder.note->items.first()->parent ? itemsById.value(holder.note->id) : holder.note;
+        const TaskData* note = holder.note->items.first()->parent && !reading.duplicates.isEmpty()
+                                   ? itemsById.value(holder.note->id)
+                                   : holder.note;
         if (!note)
             continue;
         const int level = note == holder.note ? holder.level : -1;
@@ -305,8 +313,7 @@ std::optional<Extent> simpleLinksExtent(const Reading& reading)
 // notes under its first item and those its links name. A note below itself is passed over by
 // the reader and counts for nothing here. Counts stop growing well past the bound; the walk keeps
 // its own stack, since chains of links can go deeper than the call stack.
-Extent forecast(const TaskData* top, const LinkTargets& targets,
-                std::vector<ForecastEntry>& entries)
+Extent forecast(TaskData* top, const LinkTargets& targets, std::vector<ForecastEntry>& entries)
 {
     // Nothing is allocated for a note beyond its entry: a large tree is walked once per read.
     struct Frame {
@@ -368,7 +375,9 @@ Extent forecast(const TaskData* top, const LinkTargets& targets,
         }
         const Frame done = std::move(stack.back());
         stack.pop_back();
-        *entryOf(done.note) = {done.note, ForecastEntry::Done, done.extent};
+        ForecastEntry* entry = entryOf(done.note);
+        entry->state = ForecastEntry::Done;
+        entry->extent = done.extent;
         if (!stack.empty())
             add(stack.back().extent, done.extent);
     }
@@ -739,10 +748,8 @@ bool TaskModel::readXml()
         const XMLElement* top = doc.FirstChildElement();
         if (top->FindAttribute("name"))
             rootTask->data->name = attribute(top, "name");
-        const qsizetype notes = countElements(top);
-        itemsById.reserve(notes);
-        reading.forecast.reserve(size_t(notes) + 1);
         reading.read = readTasks(top, rootTask, 1, reading);
+        enterIds(reading);
         if (reading.read.ownLinks)
             reading.withLinks.push_back({top, rootTask->data, 0});
         resolveLinks(reading);
