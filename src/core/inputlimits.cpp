@@ -9,6 +9,9 @@
 
 qint64 subtreeItems(const Task* item, qint64 limit)
 {
+    // Most links name a note without children: counted without a stack.
+    if (item->children.isEmpty())
+        return 1;
     qint64 count = 0;
     QList<const Task*> pending{item};
     while (!pending.isEmpty() && count <= limit) {
