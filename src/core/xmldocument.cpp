@@ -5,7 +5,7 @@
 #include <QIODevice>
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #if defined(__GLIBC__)
 #include <cstdio>
@@ -152,10 +152,14 @@ XMLError parse(XMLDocument& doc, Source& source)
     };
     io.close = [](void*) { return 0; };
     if (FILE* stream = fopencookie(&source, "r", io)) {
-        // Such a stream passes every read through its own buffer; a large one takes the
-        // library's one read of the whole in a hundred pieces rather than in thousands.
-        std::vector<char> buffer(1 << 18);
-        std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+        // Such a stream passes every read through its own buffer. One the size of a small file,
+        // and a quarter of a megabyte for a large one, takes the library's one read of the
+        // whole in a few pieces rather than in thousands; left uninitialised, it costs no
+        // more memory than the file fills.
+        const size_t bufferSize =
+            size_t(qBound(qint64(BUFSIZ), source.size() + 1, qint64(1) << 18));
+        const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+        std::setvbuf(stream, buffer.get(), _IOFBF, bufferSize);
         const XMLError error = doc.LoadFile(stream);
         std::fclose(stream);
         return error;
