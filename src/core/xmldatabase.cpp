@@ -237,10 +237,11 @@ void enterIds(Reading& reading)
 // id taken twice, the later note); links to notes that the file does not hold are passed over.
 void resolveLinks(Reading& reading)
 {
+    // Without an id taken twice, each element's own note is the one.
+    const bool takenTwice = !reading.duplicates.isEmpty();
     for (const LinkHolder& holder : reading.withLinks) {
-        const TaskData* note = holder.note->items.first()->parent && !reading.duplicates.isEmpty()
-                                   ? itemsById.value(holder.note->id)
-                                   : holder.note;
+        const bool top = !holder.note->items.first()->parent;
+        const TaskData* note = takenTwice && !top ? itemsById.value(holder.note->id) : holder.note;
         if (!note)
             continue;
         const int level = note == holder.note ? holder.level : -1;
