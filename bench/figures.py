@@ -30,6 +30,8 @@ TREES = {
     "n1k": (["--notes", "1000", "--links", "0.05"], "1,000 notes"),
     "n10k": (["--notes", "10000", "--links", "0.05"], "10,000 notes"),
     "n100k": (["--notes", "100000", "--links", "0.05"], "100,000 notes"),
+    "n100k-long": (["--notes", "100000", "--links", "0.05", "--long-texts"],
+                   "100,000 notes with long texts"),
     "flat50k": (["--notes", "50000", "--shape", "flat"], "50,000 at the top level"),
     "wide12k": (["--notes", "12500", "--shape", "wide"], "12,500 children of one note"),
     "wide25k": (["--notes", "25000", "--shape", "wide"], "25,000 children of one note"),
@@ -156,7 +158,8 @@ def main():
                         help="where the generated trees are kept")
     parser.add_argument("--runs", type=int, default=5, help="runs per figure (median)")
     parser.add_argument("--notes", default="10000,100000",
-                        help="sizes for the main table: 1000, 10000 or 100000")
+                        help="sizes for the main table: 1000, 10000, 100000 or 100000-long "
+                             "(texts of about 500 bytes, half in Russian: 64 MiB)")
     parser.add_argument("--star-runs", type=int, default=0,
                         help="fewer runs for '*' alone, where it takes minutes")
     parser.add_argument("--no-build", action="store_true", help="use the program as built")
@@ -166,7 +169,7 @@ def main():
     if not args.no_build:
         build()
     os.makedirs(args.dir, exist_ok=True)
-    names = {"1000": "n1k", "10000": "n10k", "100000": "n100k"}
+    names = {"1000": "n1k", "10000": "n10k", "100000": "n100k", "100000-long": "n100k-long"}
     main_trees = [names[n] for n in args.notes.split(",")]
     for name in main_trees + ([] if args.no_growth else GROWTH):
         tree(args.dir, name)

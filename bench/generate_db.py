@@ -19,6 +19,13 @@ WORDS = (
     "cache login password router printer laptop monitor shelf groceries birthday gift "
     "call email letter contract lease deposit plumber electrician roof window door"
 ).split()
+# For the trees with long texts: notes of a person who writes in Russian.
+RUSSIAN = (
+    "отчёт бюджет встреча счёт поставщик выпуск черновик обзор резервная копия сервер сад "
+    "поездка билеты стоматолог страховка налоги машина ремонт кухня краска полка рецепт глава "
+    "заметки лекция экзамен диссертация спринт задачи база данных перенос индекс вход пароль "
+    "принтер ноутбук монитор покупки день рождения подарок звонок письмо договор аренда залог"
+).split()
 VERBS = "Call Write Check Fix Buy Plan Send Read Book Pay Order Clean Update Prepare Ask".split()
 ODD = ["R&D", "<draft>", '"urgent"', "Q&A", "a < b", "it's"]
 WEEKDAYS = ["пн", "вт", "ср", "чт", "пт", "сб", "вс"]
@@ -47,7 +54,21 @@ def mark(rng, kind, when):
     return "[%s%s %s]" % (kind, when.strftime("%Y.%m.%d %H:%M:%S"), WEEKDAYS[when.weekday()])
 
 
-def text(rng, name):
+def long_text(rng, name):
+    """About 500 bytes of Russian and English words, as the heavy users' notes are."""
+    lines = [name]
+    size = len(name.encode())
+    wanted = rng.randint(250, 750)
+    while size < wanted:
+        line = " ".join(rng.choices(RUSSIAN + WORDS, k=rng.randint(3, 14)))
+        lines.append(line)
+        size += len(line.encode()) + 1
+    return "\n".join(lines)
+
+
+def text(rng, name, long_texts=False):
+    if long_texts:
+        return long_text(rng, name)
     roll = rng.random()
     if roll < 0.15:
         return ""
@@ -122,7 +143,7 @@ def shaped_parent(shape, root, path, rng, count):
     return path[-1]
 
 
-def build(count, rng, link_share, shape="random"):
+def build(count, rng, link_share, shape="random", long_texts=False):
     root = Note("root", "root", -1)
     taken = set()
     order = []
@@ -137,7 +158,7 @@ def build(count, rng, link_share, shape="random"):
             branch = parent.branch
         name = title(rng)
         note = Note(name, make_id(name, taken), branch)
-        note.text = text(rng, name)
+        note.text = text(rng, name, long_texts)
         roll = rng.random()
         if roll < 0.25:
             note.flags = 0x07
@@ -218,9 +239,11 @@ def main():
                         help="random branches (default), every note at the top level (flat), "
                              "every note below one top-level note (wide), or three levels of "
                              "about the same width (three)")
+    parser.add_argument("--long-texts", action="store_true",
+                        help="texts of about 500 bytes, half the words in Russian")
     args = parser.parse_args()
 
-    root = build(args.notes, random.Random(args.seed), args.links, args.shape)
+    root = build(args.notes, random.Random(args.seed), args.links, args.shape, args.long_texts)
     if args.output == "-":
         write(root, sys.stdout)
     else:
