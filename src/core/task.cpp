@@ -275,7 +275,7 @@ Task* Task::addChild(TaskData* note, int row, TreeListener& listener)
     return item;
 }
 
-TaskData* Task::newNote(TaskData prototype)
+TaskData* Task::newNote(TaskData&& prototype)
 {
     auto* note = new TaskData(std::move(prototype));
     note->items.clear();
@@ -292,7 +292,7 @@ TaskData* Task::addNoteUnderAllItems(TaskData prototype, TreeListener& listener,
     return note;
 }
 
-TaskData* Task::addNoteOutsideTable(TaskData prototype, TreeListener& listener)
+TaskData* Task::addNoteOutsideTable(TaskData&& prototype, TreeListener& listener)
 {
     TaskData* note = newNote(std::move(prototype));
     placeNote(note, listener, -1);

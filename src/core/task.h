@@ -91,7 +91,7 @@ public:
     // Enters the new note in the table of items by id.
     TaskData* addNoteUnderAllItems(TaskData prototype, TreeListener& listener, int row = -1);
     // The same without the table, for a reader that enters all the notes of a file at once.
-    TaskData* addNoteOutsideTable(TaskData prototype, TreeListener& listener);
+    TaskData* addNoteOutsideTable(TaskData&& prototype, TreeListener& listener);
     Task* addLinkUnderAllItems(Task* source, TreeListener& listener);
     // Moves the child at the row below the destination, to the position it has there once
     // the child has left its place; false when nothing moves.
@@ -120,7 +120,7 @@ public:
 private:
     Task(Task* parent, TaskData* note);
     Task* addChildUnheard(TaskData* note, int row);
-    static TaskData* newNote(TaskData prototype);
+    static TaskData* newNote(TaskData&& prototype);
     void placeNote(TaskData* note, TreeListener& listener, int row);
 
     // Where row() found the item last; the siblings are numbered anew when it is out of date.
