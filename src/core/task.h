@@ -32,9 +32,10 @@ public:
     QString text;
     QString id;
     int cursorPosition = 0;
-    // The reader's own mark while it works out what the links of a file build; meaningless
-    // at any other time.
-    mutable int forecastSlot = 0;
+    // A mark of the reader's or the writer's own while it walks the whole tree: where the
+    // reader keeps what it knows of the note's links, where the writer wrote the note. Left
+    // behind afterwards, so whoever sets it checks it before trusting it.
+    mutable int walkMark = 0;
     QList<Task*> items; // not owned; the first entry is the note's first item
 
     // The search round that last looked at this note and whether the note matched then. A

@@ -164,7 +164,7 @@ struct Reading {
     std::vector<Link> links;
     // What the notes of the file make below the root, before any link.
     Below read;
-    // Every note read, in the order of the file; each finds its entry through its forecastSlot.
+    // Every note read, in the order of the file; each finds its entry through its walkMark.
     std::vector<ForecastEntry> forecast;
 };
 
@@ -198,7 +198,7 @@ Below readTasks(const XMLElement* element, Task* parent, int level, Reading& rea
         ++reading.items;
         const size_t slot = reading.forecast.size();
         reading.forecast.push_back({note, ForecastEntry::Unknown, {}});
-        note->forecastSlot = int(slot + 1);
+        note->walkMark = int(slot + 1);
         const Below inner = readTasks(e, note->items.last(), level + 1, reading);
         if (inner.ownLinks)
             reading.withLinks.push_back({e, note, level});
@@ -277,7 +277,7 @@ using LinkTargets = QHash<const TaskData*, QList<const TaskData*>>;
 template <typename Entries>
 auto forecastEntry(Entries& entries, const TaskData* note) -> decltype(&entries[0])
 {
-    const size_t slot = size_t(note->forecastSlot);
+    const size_t slot = size_t(note->walkMark);
     return slot > 0 && slot <= entries.size() && entries[slot - 1].note == note ? &entries[slot - 1]
                                                                                 : nullptr;
 }
@@ -329,7 +329,7 @@ Extent forecast(TaskData* top, const LinkTargets& targets, std::vector<ForecastE
     auto entryOf = [&](const TaskData* note) { return forecastEntry(entries, note); };
     if (!entryOf(top)) {
         entries.push_back({top, ForecastEntry::Unknown, {}});
-        top->forecastSlot = int(entries.size());
+        top->walkMark = int(entries.size());
     }
     std::vector<Frame> stack;
     auto enter = [&](const TaskData* note) {
@@ -451,17 +451,26 @@ bool isFirstFullPlace(const Task* item, const FullPlaces& moved)
     return moved.value(item->data, item->data->items.first()) == item;
 }
 
-void findPlaces(const Task* item, const FullPlaces& moved, QSet<const TaskData*>& written,
-                FullPlaces& firstMet)
+// The first item of each note that the walk meets at a place that is not the note's full one.
+void findPlaces(const Task* item, const FullPlaces& moved, FullPlaces& firstMet)
 {
     for (const Task* child : item->children) {
-        if (isFirstFullPlace(child, moved)) {
-            written.insert(child->data);
-            findPlaces(child, moved, written, firstMet);
-        } else if (!firstMet.contains(child->data)) {
+        if (isFirstFullPlace(child, moved))
+            findPlaces(child, moved, firstMet);
+        else if (!firstMet.contains(child->data))
             firstMet.insert(child->data, child);
-        }
     }
+}
+
+// Whether the walk reaches the note's full place: it does when every item above that place is
+// its own note's full place.
+bool walkReaches(const TaskData* note, const FullPlaces& moved)
+{
+    for (const Task* t = moved.value(note, note->items.first())->parent; t && t->parent;
+         t = t->parent)
+        if (!isFirstFullPlace(t, moved))
+            return false;
+    return true;
 }
 
 // Each round moves a note whose first item the walk missed to the first place where it met
@@ -470,12 +479,11 @@ FullPlaces movedFullPlaces(const Task* root)
 {
     FullPlaces moved;
     for (;;) {
-        QSet<const TaskData*> written;
         FullPlaces firstMet;
-        findPlaces(root, moved, written, firstMet);
+        findPlaces(root, moved, firstMet);
         bool more = false;
         for (auto it = firstMet.cbegin(); it != firstMet.cend(); ++it)
-            if (!written.contains(it.key())) {
+            if (!walkReaches(it.key(), moved)) {
                 moved.insert(it.key(), it.value());
                 more = true;
             }
@@ -510,7 +518,7 @@ public:
     {
         const TaskData* note = item->data;
         const bool full =
-            !written.contains(note) && (firstMeetingIsFull || isFirstFullPlace(item, moved));
+            elementOf(note) < 0 && (firstMeetingIsFull || isFirstFullPlace(item, moved));
         if (!full) {
             append(parent, item, true);
             if (!item->children.isEmpty())
@@ -518,8 +526,7 @@ public:
             return;
         }
         const int element = append(parent, item, false);
-        written.insert(note);
-        elements.insert(note, element);
+        note->walkMark = element + 1;
         for (const Task* child : item->children)
             write(element, child, firstMeetingIsFull);
     }
@@ -530,7 +537,7 @@ public:
         for (int i = 0; i < links.size(); ++i) {
             const Task* link = links.at(i);
             for (const Task* child : link->children)
-                writeHidden(elements.value(link->data, -1), child);
+                writeHidden(elementOf(link->data), child);
         }
     }
 
@@ -554,17 +561,27 @@ private:
     {
         if (host < 0)
             return;
-        if (!written.contains(item->data)) {
+        const int element = elementOf(item->data);
+        if (element < 0) {
             write(host, item, true);
             return;
         }
         for (const Task* child : item->children)
-            writeHidden(elements.value(item->data, -1), child);
+            writeHidden(element, child);
+    }
+
+    // The element that the note was written in full as, -1 while it has none. The mark of each
+    // note leads there; one that an earlier walk left behind leads elsewhere or past the end.
+    int elementOf(const TaskData* note) const
+    {
+        const int element = note->walkMark - 1;
+        return element > 0 && size_t(element) < plan.size() && !plan[size_t(element)].link &&
+                       plan[size_t(element)].item->data == note
+                   ? element
+                   : -1;
     }
 
     const FullPlaces moved;
-    QSet<const TaskData*> written;
-    QHash<const TaskData*, int> elements;
     QList<const Task*> links; // written as links, with items below them
     std::vector<PlannedElement> plan;
 };
