@@ -1,7 +1,7 @@
 #include "task.h"
 
 #include "imagefolders.h"
-#include "prefetch.h"
+#include "memoryhints.h"
 #include "prompt.h"
 #include "settings.h"
 #include "textmatch.h"

@@ -1,6 +1,6 @@
 #include "filewriter.h"
 #include "inputlimits.h"
-#include "prefetch.h"
+#include "memoryhints.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -599,6 +599,8 @@ public:
     QByteArray print()
     {
         out.reserve(qsizetype(settings.database_size) + 4096);
+        // A large tree's bytes fill tens of megabytes of new memory.
+        mapForWriting(out.data(), size_t(out.capacity()));
         element(0, 0);
         return std::move(out);
     }
