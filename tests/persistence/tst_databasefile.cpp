@@ -17,6 +17,14 @@ const QByteArray oldTree =
     "<task name=\"root\">\n    <task name=\"A\" id=\"a\" flags=\"5\"/>\n</task>\n";
 const QByteArray newTree =
     "<task name=\"root\">\n    <task name=\"B\" id=\"b\" flags=\"5\"/>\n</task>\n";
+// Longer than the pieces files are compared in; and the same with one byte changed near its
+// end, where a comparison that stopped early would miss it.
+const QByteArray largeTree = QByteArray("<task name=\"a\"/>\n").repeated(20000);
+QByteArray changedNearEnd(QByteArray bytes)
+{
+    bytes[bytes.size() - 5] = 'b';
+    return bytes;
+}
 
 } // namespace
 
@@ -125,10 +133,7 @@ void TestDatabaseFile::databaseHoldsTheSameText_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("holds");
-    // Longer than the pieces the file is read in.
-    const QByteArray large = QByteArray("<task name=\"a\"/>\n").repeated(20000);
-    QByteArray changedLate = large;
-    changedLate[changedLate.size() - 5] = 'b';
+    const QByteArray changedLate = changedNearEnd(largeTree);
 
     QTest::newRow("equal") << newTree << newTree << true;
     QTest::newRow("different") << oldTree << newTree << false;
@@ -142,10 +147,10 @@ void TestDatabaseFile::databaseHoldsTheSameText_data()
     QTest::newRow("line ends moved, same size")
         << QByteArray("a\r\n\n") << QByteArray("a\n\r\n") << true;
     QTest::newRow("a carriage return alone") << QByteArray("a\rx") << QByteArray("a\nx") << false;
-    QTest::newRow("large, equal") << large << large << true;
-    QTest::newRow("large, changed near the end") << changedLate << large << false;
+    QTest::newRow("large, equal") << largeTree << largeTree << true;
+    QTest::newRow("large, changed near the end") << changedLate << largeTree << false;
     QTest::newRow("large, other line ends")
-        << QByteArray(large).replace("\n", "\r\n") << large << true;
+        << QByteArray(largeTree).replace("\n", "\r\n") << largeTree << true;
 }
 
 // The full save compares the new tree with the database file; line ends written either way
@@ -167,17 +172,15 @@ void TestDatabaseFile::backupWithOtherTextIsKept_data()
     QTest::addColumn<QByteArray>("backup");
     QTest::addColumn<QByteArray>("database");
     QTest::addColumn<bool>("kept");
-    const QByteArray large = QByteArray("<task name=\"a\"/>\n").repeated(20000);
-    QByteArray changedLate = large;
-    changedLate[changedLate.size() - 5] = 'b';
+    const QByteArray changedLate = changedNearEnd(largeTree);
 
     QTest::newRow("the same") << oldTree << oldTree << false;
     QTest::newRow("the same text, other line ends")
         << QByteArray(oldTree).replace("\n", "\r\n") << oldTree << false;
     QTest::newRow("other text") << newTree << oldTree << true;
     QTest::newRow("longer") << oldTree + "\n" << oldTree << true;
-    QTest::newRow("large, the same") << large << large << false;
-    QTest::newRow("large, changed near the end") << changedLate << large << true;
+    QTest::newRow("large, the same") << largeTree << largeTree << false;
+    QTest::newRow("large, changed near the end") << changedLate << largeTree << true;
     QTest::newRow("no database") << oldTree << QByteArray() << true;
 }
 
