@@ -51,6 +51,16 @@ bool askYesNo(Icon icon, const QString& title, const QString& text, bool default
     return show({icon, title, text, Buttons::YesNo, defaultYes});
 }
 
+void show(const Report& report)
+{
+    for (const Message& message : report.messages) {
+        const Icon icon = message.kind == Message::Warning    ? Icon::Warning
+                          : message.kind == Message::Critical ? Icon::Critical
+                                                              : Icon::Information;
+        show({icon, message.title, message.text, Buttons::Ok, true});
+    }
+}
+
 QString openFileName(QObject* parent, const QString& caption, const QString& dir,
                      const QString& filter)
 {

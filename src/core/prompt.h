@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report.h"
+
 #include <QString>
 
 class QObject;
@@ -45,6 +47,8 @@ void information(const QString& title, const QString& text);
 void warning(const QString& title, const QString& text);
 void critical(const QString& title, const QString& text);
 bool askYesNo(Icon icon, const QString& title, const QString& text, bool defaultYes);
+// Shows every message of the report as a box, in order.
+void show(const Report& report);
 QString openFileName(QObject* parent, const QString& caption, const QString& dir,
                      const QString& filter);
 
