@@ -27,6 +27,19 @@ inline TaskData* noteWithId(const QString& id)
     return found;
 }
 
+// One line per message, as ScriptedPrompt::lines gives the boxes that show them.
+inline QStringList reportLines(const Report& report)
+{
+    QStringList result;
+    for (const Message& message : report.messages) {
+        const char* kind = message.kind == Message::Warning    ? "warning"
+                           : message.kind == Message::Critical ? "critical"
+                                                               : "other";
+        result << QString::fromLatin1(kind) + " | " + message.title + " | " + message.text;
+    }
+    return result;
+}
+
 // Records every box the program shows and answers the questions from a script.
 class ScriptedPrompt : public prompt::Handler
 {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "databasefile.h"
+#include "document.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <memory>
 
 // A workspace on disk (tree document, database, image folder, sync script, kbk.ini) and a
@@ -17,8 +18,6 @@ public:
     // Keys of the tree document besides the paths; periods default to 0 so that no timer
     // fires unless a test asks for it.
     QJsonObject options{{"watch_period", 0}, {"auto_save_period", 0}, {"auto_sync_period", 0}};
-
-    WindowWorkspace() { persistence::resetState(); }
 
     void writeFiles(const QByteArray& database)
     {

@@ -1,18 +1,16 @@
 #include "mainwindow.h"
 
 #include "busy.h"
-#include "inputlimits.h"
+#include "document.h"
 #include "itemview.h"
-#include "prompt.h"
 #include "proxymodel.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,21 +19,11 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
-#include <QTextStream>
+#include <QTextEdit>
 #include <QToolBar>
-
-#include <climits>
 
 namespace
 {
-
-void startPeriodic(QTimer& timer, int periodSeconds)
-{
-    // A period past the timer's 32-bit millisecond range is unsupported; it is held at the
-    // longest one rather than overflowing into a short or negative interval.
-    if (periodSeconds != 0)
-        timer.start(int(qMin(qint64(periodSeconds) * 1000, qint64(INT_MAX))));
-}
 
 // Every drawn size, so that the desktop picks a sharp one for the title bar and the task list.
 QIcon appIcon()
@@ -61,27 +49,34 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     toolBar = new QToolBar(this);
 
     // The actions belong to the window so that they go with it.
-    auto newAction = [this](const char* icon, const QString& text) {
-        return new QAction(QIcon(QPixmap(QString(":/icons/") + icon)), text, this);
+    auto newAction = [this](const char* name, const char* icon, const QString& text) {
+        auto* action = new QAction(QIcon(QPixmap(QString(":/icons/") + icon)), text, this);
+        action->setObjectName(name);
+        return action;
     };
-    undoAction = newAction("icons8-undo-32.png", "Отменить редактирование Ctrl+Z");
-    redoAction = newAction("icons8-redo-32.png", "Восстановить редактирование Ctrl+Y");
-    saveAction = newAction("icons8-save-32.png", "Сохранить");
-    insertNoteAction = newAction("icons8-note-32.png", "Добавить заметку");
-    insertSubNoteAction = newAction("icons8-subnote-32", "Добавить подзаметку");
-    insertTaskAction = newAction("icons8-v-32.png", "Добавить задачу");
-    insertSubTaskAction = newAction("icons8-vv-32.png", "Добавить подзадачу");
-    moveLeftAction = newAction("icons8-left-30.png", "Переместить влево");
-    moveRightAction = newAction("icons8-right-30.png", "Переместить вправо");
-    moveUpAction = newAction("icons8-up-30.png", "Переместить вверх");
-    moveDownAction = newAction("icons8-down-30.png", "Переместить вниз");
-    syncAction = newAction("icons8-cloud-sync-32.png", "Синхронизация ");
-    copyLinkAction = newAction("icons8-clone-src-32.png", "Скопировать ссылку на заметку");
-    pasteLinkAction = newAction("icons8-clone-dst-32.png", "Вставить ссылку на заметку");
-    moveLinkAction = newAction("icons8-move-32.png", "Переместить заметку");
-    removeAction = newAction("icons8-del-32.png", "Удалить заметку");
-    reloadAction = newAction("icons8-reload-32.png", "Отмена последних изменений");
-    clearSearchAction = newAction("icons8-multiply-32.png", "Очистить поиск");
+    undoAction = newAction("undoAction", "icons8-undo-32.png", "Отменить редактирование Ctrl+Z");
+    redoAction =
+        newAction("redoAction", "icons8-redo-32.png", "Восстановить редактирование Ctrl+Y");
+    saveAction = newAction("saveAction", "icons8-save-32.png", "Сохранить");
+    insertNoteAction = newAction("insertNoteAction", "icons8-note-32.png", "Добавить заметку");
+    insertSubNoteAction =
+        newAction("insertSubNoteAction", "icons8-subnote-32", "Добавить подзаметку");
+    insertTaskAction = newAction("insertTaskAction", "icons8-v-32.png", "Добавить задачу");
+    insertSubTaskAction =
+        newAction("insertSubTaskAction", "icons8-vv-32.png", "Добавить подзадачу");
+    moveLeftAction = newAction("moveLeftAction", "icons8-left-30.png", "Переместить влево");
+    moveRightAction = newAction("moveRightAction", "icons8-right-30.png", "Переместить вправо");
+    moveUpAction = newAction("moveUpAction", "icons8-up-30.png", "Переместить вверх");
+    moveDownAction = newAction("moveDownAction", "icons8-down-30.png", "Переместить вниз");
+    syncAction = newAction("syncAction", "icons8-cloud-sync-32.png", "Синхронизация ");
+    copyLinkAction =
+        newAction("copyLinkAction", "icons8-clone-src-32.png", "Скопировать ссылку на заметку");
+    pasteLinkAction =
+        newAction("pasteLinkAction", "icons8-clone-dst-32.png", "Вставить ссылку на заметку");
+    moveLinkAction = newAction("moveLinkAction", "icons8-move-32.png", "Переместить заметку");
+    removeAction = newAction("removeAction", "icons8-del-32.png", "Удалить заметку");
+    reloadAction = newAction("reloadAction", "icons8-reload-32.png", "Отмена последних изменений");
+    clearSearchAction = newAction("clearSearchAction", "icons8-multiply-32.png", "Очистить поиск");
 
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     copyLinkAction->setEnabled(true);
@@ -100,49 +95,32 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     addToolBar(toolBar);
 
     showPlannedAction = treeMenu->addAction("Show planned time");
+    showPlannedAction->setObjectName("showPlannedAction");
     showPlannedAction->setCheckable(true);
     showElapsedAction = treeMenu->addAction("Show elapsed time");
+    showElapsedAction->setObjectName("showElapsedAction");
     showElapsedAction->setCheckable(true);
     mathAction = editMenu->addAction("Math enable");
+    mathAction->setObjectName("mathAction");
     mathAction->setCheckable(true);
     sortAction = treeMenu->addAction("Sort by title (A-Z)");
+    sortAction->setObjectName("sortAction");
     sortAction->setCheckable(false);
 
     setMenuBar(bar);
 
-    root = new Task("root", 0, 0);
-    model = new TaskModel(root);
+    doc = new Document(this);
+    model = doc->taskModel();
     itemView = new ItemView(model, &treeView);
 
-    // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
-    if (const QString reason = notRegularFileReason("kbk.ini"); !reason.isEmpty()) {
-        qWarning().noquote() << "kbk.ini" << reason;
+    if (QString why; !doc->start(&why)) {
+        if (!why.isEmpty())
+            tellNoTreeDocument(why);
         return;
     }
-    QFile lastDocument("kbk.ini");
-    if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        tellNoTreeDocument("there is no kbk.ini in " + QDir::currentPath() +
-                           " to name one. Run kestrelbook-start for a ready workspace, or put "
-                           "the path of a tree document into kbk.ini and start again.");
-        return;
-    }
-    settings.document_path = QString::fromUtf8(lastDocument.readAll());
-    lastDocument.close();
-
-    settings.load_status = settings.read();
-    if (settings.load_status == 1) {
-        const QString missing = settings.document_path;
-        settings.document_path = "default.json";
-        settings.write();
-        tellNoTreeDocument(missing + " was not found. Fill in default.json, written here, "
-                                     "name it in kbk.ini and start again.");
-        return;
-    }
-    if (settings.load_status != 0) {
-        tellNoTreeDocument(settings.document_path +
-                           " could not be used, as the message said. Mend it and start again.");
-        return;
-    }
+    // What the user works on, for the document's saves and reloads.
+    doc->currentTask = [this] { return treeView.currentTask(); };
+    doc->storeEditor = [this] { itemView->onSaveEditor(treeView.currentTask()); };
 
     // The window owns the proxy, so that nothing outlives it unowned.
     proxyModel = new ProxyModel(this);
@@ -156,16 +134,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     splitter->addWidget(itemView);
     setCentralWidget(splitter);
 
-    startPeriodic(watchTimer, settings.watch_period);
-    startPeriodic(autoSaveTimer, settings.auto_save_period);
-    startPeriodic(syncTimer, settings.auto_sync_period);
-
     connect(showElapsedAction, &QAction::triggered, this, &MainWindow::onElapsedTimeChanged);
     connect(showPlannedAction, &QAction::triggered, this, &MainWindow::onPlannedTimeChanged);
     connect(mathAction, &QAction::triggered, this, &MainWindow::onMathChanged);
     connect(sortAction, &QAction::triggered, this, &MainWindow::onSort);
     resize(1000, 600);
-    connect(&autoSaveTimer, &QTimer::timeout, this, &MainWindow::onSaveTmp);
     connect(saveAction, &QAction::triggered, this, &MainWindow::onSaveXml);
     connect(reloadAction, &QAction::triggered, this, &MainWindow::onReload);
     connect(insertTaskAction, &QAction::triggered, this, &MainWindow::onInsertNewTask);
@@ -183,8 +156,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(syncAction, &QAction::triggered, this, &MainWindow::onSync);
     connect(undoAction, &QAction::triggered, itemView->textEdit, &QTextEdit::undo);
     connect(redoAction, &QAction::triggered, itemView->textEdit, &QTextEdit::redo);
-    connect(&syncTimer, &QTimer::timeout, this, &MainWindow::onSync);
-    connect(&watchTimer, &QTimer::timeout, this, &MainWindow::onTimerWatch);
     connect(&treeView, &MyTreeView::deleteKeyEvent, this, &MainWindow::onRemoveTask);
     connect(&treeView, &MyTreeView::insertKeyEvent, this, &MainWindow::onInsertNewTask);
     connect(&treeView, &MyTreeView::insertAltKeyEvent, this, &MainWindow::onInsertNewSubTask);
@@ -198,60 +169,73 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(itemView, &ItemView::dataChanged, model, &QAbstractItemModel::dataChanged);
     connect(itemView, &ItemView::saveChanged, this, &MainWindow::onSaveChanged);
     connect(model, &TaskModel::saveChanged, this, &MainWindow::onSaveChanged);
+    connect(doc, &Document::saveAvailable, saveAction, &QAction::setEnabled);
+    connect(doc, &Document::saved, itemView, [this] {
+        itemView->modifiedMark = false;
+        QTextDocument* document = itemView->textEdit->document();
+        document->setUndoRedoEnabled(false);
+        document->setUndoRedoEnabled(true);
+    });
+    connect(doc, &Document::reloaded, this, &MainWindow::showReloadedTree);
+    connect(doc, &Document::titleChanged, this, &QWidget::setWindowTitle);
     connect(searchEdit, &QLineEdit::textEdited, this, &MainWindow::onSearchEdited);
     connect(clearSearchAction, &QAction::triggered, this, &MainWindow::onClearSearch);
 
     fileMenu->addAction(saveAction);
-    connect(fileMenu->addAction("Открыть"), &QAction::triggered, this, &MainWindow::onOpen);
+    QAction* openAction = fileMenu->addAction("Открыть");
+    openAction->setObjectName("openAction");
+    connect(openAction, &QAction::triggered, this, &MainWindow::onOpen);
     fileMenu->addAction(syncAction);
     fileMenu->addSeparator();
-    connect(fileMenu->addAction("&About Kestrelbook"), &QAction::triggered, this,
-            &MainWindow::onAbout);
+    QAction* aboutAction = fileMenu->addAction("&About Kestrelbook");
+    aboutAction->setObjectName("aboutAction");
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
 
     treeMenu->addActions({moveUpAction, moveDownAction, moveLeftAction, moveRightAction});
 
     editMenu->addActions({undoAction, redoAction});
     editMenu->addSeparator();
-    auto addEditEntry = [editMenu, this](const QString& text, const QKeySequence& keys,
-                                         void (ItemView::*slot)()) {
+    auto addEditEntry = [editMenu, this](const char* name, const QString& text,
+                                         const QKeySequence& keys, void (ItemView::*slot)()) {
         QAction* entry = editMenu->addAction(text);
+        entry->setObjectName(name);
         entry->setShortcut(keys);
         connect(entry, &QAction::triggered, itemView, slot);
     };
-    addEditEntry("&Переместить строку ввверх", QKeySequence(Qt::ALT | Qt::Key_Up),
-                 &ItemView::onAltUp);
-    addEditEntry("&Переместить строку вниз", QKeySequence(Qt::ALT | Qt::Key_Down),
-                 &ItemView::onAltDown);
+    addEditEntry("moveLineUpAction", "&Переместить строку ввверх",
+                 QKeySequence(Qt::ALT | Qt::Key_Up), &ItemView::onAltUp);
+    addEditEntry("moveLineDownAction", "&Переместить строку вниз",
+                 QKeySequence(Qt::ALT | Qt::Key_Down), &ItemView::onAltDown);
     editMenu->addSeparator();
-    addEditEntry("&Дата и время", QKeySequence(Qt::ALT | Qt::Key_0), &ItemView::onTimerNow);
-    addEditEntry("&Начало периода", QKeySequence(Qt::ALT | Qt::Key_1), &ItemView::onTimerStart);
-    addEditEntry("&Конец периода", QKeySequence(Qt::ALT | Qt::Key_2), &ItemView::onTimerStop);
-
-    // A timer tick that finds another operation in progress is retried shortly.
-    retryTimer.setSingleShot(true);
-    retryTimer.setInterval(100);
-    connect(&retryTimer, &QTimer::timeout, this, &MainWindow::runDeferredTicks);
+    addEditEntry("timerNowAction", "&Дата и время", QKeySequence(Qt::ALT | Qt::Key_0),
+                 &ItemView::onTimerNow);
+    addEditEntry("timerStartAction", "&Начало периода", QKeySequence(Qt::ALT | Qt::Key_1),
+                 &ItemView::onTimerStart);
+    addEditEntry("timerStopAction", "&Конец периода", QKeySequence(Qt::ALT | Qt::Key_2),
+                 &ItemView::onTimerStop);
 
     onReload();
-    setWindowTitle(titleBase());
+    setWindowTitle(doc->titleBase());
 }
 
 MainWindow::~MainWindow()
 {
-    if (!exitSaveDone)
-        onSaveXml();
+    doc->finish();
     delete itemView;
     itemView = nullptr;
     // The view must not outlive the tree it shows.
     treeView.setModel(nullptr);
-    delete model;
-    delete root;
+    delete doc;
 }
 
 QTimer* MainWindow::timer(int which)
 {
-    QTimer* timers[] = {&watchTimer, &autoSaveTimer, &syncTimer};
-    return timers[which];
+    return doc->timer(which);
+}
+
+Task* MainWindow::rootTask() const
+{
+    return doc->rootTask();
 }
 
 void MainWindow::tellNoTreeDocument(const QString& why)
@@ -260,11 +244,6 @@ void MainWindow::tellNoTreeDocument(const QString& why)
     auto* line = new QLabel("No tree document is open: " + why);
     line->setWordWrap(true);
     statusBar()->addWidget(line, 1);
-}
-
-QString MainWindow::titleBase() const
-{
-    return tr("Kestrelbook - ") + settings.database;
 }
 
 QModelIndex MainWindow::currentSourceIndex() const
@@ -276,30 +255,7 @@ QModelIndex MainWindow::currentSourceIndex() const
 
 bool MainWindow::onOpen()
 {
-    const TimerSuspension suspension(this);
-    // Leaving a document saves it as the exit does; the backup file alone would be
-    // overwritten by the next document's tree.
-    if (!saveXml(true)) {
-        prompt::warning("Open", "The tree of " + settings.database +
-                                    " could not be saved, so it stays open.\nSave it "
-                                    "first, then open the other tree document.");
-        return false;
-    }
-    settings.write();
-    const QString path =
-        prompt::openFileName(this, tr("Open tree document"), ".", tr("json Files (*.json)"));
-    if (path.isEmpty())
-        return false;
-    settings.document_path = path;
-    QFile lastDocument("kbk.ini");
-    if (lastDocument.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QTextStream out(&lastDocument);
-        out << path;
-    }
-    settings.read();
-    onReload();
-    setWindowTitle(titleBase());
-    return true;
+    return doc->open();
 }
 
 void MainWindow::onAbout()
@@ -318,9 +274,9 @@ void MainWindow::onSearchEdited()
     const QString text = searchEdit->text();
     itemView->onSaveEditor(treeView.currentTask());
     if (!text.isEmpty())
-        root->search(text);
+        rootTask()->search(text);
     else
-        root->clearSearch();
+        rootTask()->clearSearch();
     itemView->onLoadEditor(nullptr);
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
@@ -337,4 +293,68 @@ void MainWindow::onSort()
     const busy::Scope busy;
     sortByTitle(model, currentSourceIndex().parent());
     saveAction->setEnabled(true);
+}
+
+void MainWindow::onSaveTmp()
+{
+    doc->saveTmp();
+}
+
+void MainWindow::onSaveXml()
+{
+    doc->saveXml(true);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!doc->mayClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::onTimerWatch()
+{
+    doc->timerWatch();
+}
+
+void MainWindow::watch()
+{
+    doc->watch();
+}
+
+void MainWindow::onSync()
+{
+    doc->sync();
+}
+
+void MainWindow::lockTimers()
+{
+    doc->lockTimers();
+}
+
+void MainWindow::unlockTimers()
+{
+    doc->unlockTimers();
+}
+
+void MainWindow::onReload()
+{
+    itemView->passwordEdit->setText(QString());
+    doc->reload();
+    showElapsedAction->setChecked(settings.elapsed_time);
+    showPlannedAction->setChecked(settings.planned_time);
+}
+
+void MainWindow::showReloadedTree(const QString& itemId)
+{
+    qDebug() << "inv:proxyModel->invalidate()";
+    if (proxyModel)
+        proxyModel->invalidate();
+    // Without a tree there is no note to edit.
+    itemView->setEnabled(model->isLoaded());
+    if (!model->isLoaded())
+        itemView->onLoadEditor(nullptr);
+    treeView.focus2(itemId);
 }

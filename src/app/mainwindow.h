@@ -3,14 +3,14 @@
 #include "mytreeview.h"
 
 #include <QMainWindow>
-#include <QMutex>
 #include <QPersistentModelIndex>
-#include <QTimer>
 
+class Document;
 class ItemView;
 class ProxyModel;
 class QAction;
 class QLineEdit;
+class QTimer;
 class QToolBar;
 class Task;
 class TaskModel;
@@ -23,10 +23,11 @@ public:
     ~MainWindow() override;
 
     // Seams for tests: the parts that the start-up sequence builds.
+    Document* document() const { return doc; }
     TaskModel* taskModel() const { return model; }
     ProxyModel* proxy() const { return proxyModel; }
     MyTreeView* tree() { return &treeView; }
-    Task* rootTask() const { return root; }
+    Task* rootTask() const;
     ItemView* editor() const { return itemView; }
     QLineEdit* searchField() const { return searchEdit; }
     QTimer* timer(int which);
@@ -69,28 +70,16 @@ protected:
 private:
     // The tree view's current index mapped to the model; invalid when there is none.
     QModelIndex currentSourceIndex() const;
-    // "Kestrelbook - " and the database path: the title while a database is open.
-    QString titleBase() const;
     void insertAfter(bool isTask);
     void insertBelow(bool isTask);
     void resetLinkActions();
     // The status bar line of a window that opened no tree document: why, and what to do.
     void tellNoTreeDocument(const QString& why);
-    // The full save; the watch's No answer has already settled an outside change. True when
-    // the database file holds the tree afterwards (or no tree is loaded to be saved).
-    bool saveXml(bool askOnOutsideChange);
-    // Writes the tree's bytes to the backup file and says what happened: a failure always when
-    // asked to, else once until a backup gets through again.
-    bool writeBackup(const QByteArray& bytes, bool always);
-    // Empties the tree, reads the database file again and makes the item with this id current.
-    void reloadTree(const QString& itemId);
+    // What the window shows of a tree that was read anew.
+    void showReloadedTree(const QString& itemId);
 
     MyTreeView treeView;
-    QMutex timersMutex;
-    QTimer watchTimer;
-    QTimer autoSaveTimer;
-    QTimer syncTimer;
-    Task* root = nullptr;
+    Document* doc = nullptr;
     TaskModel* model = nullptr;
     ProxyModel* proxyModel = nullptr;
     ItemView* itemView = nullptr;
@@ -119,28 +108,4 @@ private:
     QAction* clearSearchAction = nullptr;
     QLineEdit* searchEdit = nullptr;
     QPersistentModelIndex linkSource;
-
-    // Timer ticks that came while something else was in progress, run once it is over.
-    enum DeferredTick { WatchTick = 1, AutoSaveTick = 2, SyncTick = 4 };
-    bool deferredWhileBusy(DeferredTick tick);
-    void runDeferredTicks();
-    QTimer retryTimer;
-    int deferredTicks = 0;
-    bool backupFailureShown = false;
-    // Set once the exit's save has been done or given up, so that the destructor does not
-    // save again.
-    bool exitSaveDone = false;
-};
-
-// Suspends the window's timer slots for the length of a scope.
-class TimerSuspension
-{
-public:
-    explicit TimerSuspension(MainWindow* window) : window(window) { window->lockTimers(); }
-    ~TimerSuspension() { window->unlockTimers(); }
-    TimerSuspension(const TimerSuspension&) = delete;
-    TimerSuspension& operator=(const TimerSuspension&) = delete;
-
-private:
-    MainWindow* window;
 };

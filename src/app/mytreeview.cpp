@@ -1,6 +1,5 @@
 #include "mytreeview.h"
 
-#include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 
@@ -69,7 +68,6 @@ void MyTreeView::currentChanged(const QModelIndex& current, const QModelIndex& p
     if (!current.isValid() || !taskModel)
         return;
     Task* currentItem = taskModel->taskFromIndex(sourceIndex(current));
-    settings.start_id = currentItem->id();
     if (!previous.isValid())
         emit loadEditor(currentItem);
     else

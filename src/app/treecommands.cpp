@@ -1,9 +1,8 @@
 #include "mainwindow.h"
 
 #include "busy.h"
-#include "inputlimits.h"
+#include "document.h"
 #include "itemview.h"
-#include "prompt.h"
 #include "proxymodel.h"
 #include "settings.h"
 #include "task.h"
@@ -11,40 +10,6 @@
 
 #include <QAction>
 #include <QDebug>
-
-namespace
-{
-
-// Only notes removed on purpose may take their image folders with them, so the flag is up
-// for exactly the length of the remove command, whichever way it ends. Tree commands raise
-// the busy depth: the timer slots must not save or reload the tree while one runs.
-class RemovingScope
-{
-public:
-    RemovingScope() { removingFlag = true; }
-    ~RemovingScope() { removingFlag = false; }
-    RemovingScope(const RemovingScope&) = delete;
-    RemovingScope& operator=(const RemovingScope&) = delete;
-};
-
-// A link copies the whole subtree under every item of the parent's note, so links to links
-// can grow the tree past what can be shown or saved; such a link is refused before anything
-// changes.
-bool linkRefused(const TaskModel* model, const QModelIndex& parent, const QModelIndex& source)
-{
-    if (!parent.isValid() || !source.isValid() ||
-        linkStaysWithinBounds(model->root(), model->taskFromIndex(parent),
-                              model->taskFromIndex(source)))
-        return false;
-    prompt::warning("Link", QString("The link was not made: the tree would then hold more than "
-                                    "%1 items or go more than %2 levels deep, beyond what can be "
-                                    "shown and saved.")
-                                .arg(maxTreeItems)
-                                .arg(maxTreeDepth));
-    return true;
-}
-
-} // namespace
 
 void MainWindow::insertAfter(bool isTask)
 {
@@ -115,7 +80,7 @@ void MainWindow::onMoveTaskLeft()
 void MainWindow::onMoveTaskRight()
 {
     const busy::Scope busy;
-    const QModelIndex moved = model->moveTaskRight(currentSourceIndex());
+    const QModelIndex moved = doc->moveTaskRight(currentSourceIndex());
     treeView.expand(proxyModel->mapFromSource(moved).parent());
     saveAction->setEnabled(true);
 }
@@ -132,7 +97,7 @@ void MainWindow::onCopyLinkTask()
 void MainWindow::onPasteLinkTask()
 {
     const busy::Scope busy;
-    if (linkRefused(model, currentSourceIndex(), linkSource))
+    if (doc->linkRefused(currentSourceIndex(), linkSource))
         return;
     const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
     qDebug() << "inv:proxyModel->invalidate()";
@@ -146,7 +111,7 @@ void MainWindow::onPasteLinkTask()
 void MainWindow::onMoveLinkTask()
 {
     const busy::Scope busy;
-    if (linkRefused(model, currentSourceIndex(), linkSource))
+    if (doc->linkRefused(currentSourceIndex(), linkSource))
         return;
     const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
     if (!added) {
@@ -175,10 +140,7 @@ void MainWindow::onRemoveTask()
     // Stored before the tree changes rather than left to whichever row the view moves to:
     // the note may live on in another place.
     itemView->onSaveEditor(treeView.currentTask());
-    {
-        RemovingScope removing;
-        model->removeTask(index);
-    }
+    doc->removeTask(index);
     // A note that is gone must not stay open for typing into nowhere.
     if (!treeView.currentIndex().isValid())
         itemView->onLoadEditor(nullptr);
@@ -189,7 +151,7 @@ void MainWindow::onRemoveTask()
 void MainWindow::onSaveChanged(bool available)
 {
     if (!available)
-        available = root->anyChanged();
+        available = rootTask()->anyChanged();
     saveAction->setEnabled(available);
 }
 

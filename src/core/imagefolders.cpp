@@ -1,6 +1,7 @@
 #include "imagefolders.h"
 
 #include "settings.h"
+#include "task.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,4 +48,28 @@ QString imageFilePath(const QString& target)
     if (info.isSymLink() || info.isJunction() || (info.exists() && !info.isFile()))
         return {};
     return path;
+}
+
+void removeImageFoldersOfRemovedNotes(const QStringList& noteIds,
+                                      const std::function<bool(const QString&)>& askRemoval)
+{
+    for (const QString& id : noteIds) {
+        // Still in the tree elsewhere, or a note of the same id came in while a box was open.
+        if (itemsById.contains(id))
+            continue;
+        // A note id comes from the database file, so its folder name must not lead out of
+        // img_dir.
+        const QString path = imageFolderPath(folderName(id));
+        if (path.isEmpty() || !QFileInfo(path).isDir())
+            continue;
+        QDir folder(path);
+        const int entries = int(folder.count()) - 2; // "." and ".." are counted too
+        if (entries <= 0) {
+            QDir().rmdir(path);
+            continue;
+        }
+        if (askRemoval("Folder " + path + " is not empty and contains " +
+                       QString::number(entries) + " files! .Delete folder ? "))
+            folder.removeRecursively();
+    }
 }

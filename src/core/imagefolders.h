@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Note titles and image references name folders and files below img_dir. Both can arrive in a
 // synchronised database, so a path is built from them only when it stays inside img_dir.
@@ -16,3 +19,8 @@ QString imageFolderPath(const QString& folder);
 // direct child of img_dir as above and the file, if present, a plain file (not a link).
 // Empty otherwise.
 QString imageFilePath(const QString& target);
+
+// Removes the image folders of the notes with these ids that are no longer in the tree: an
+// empty one at once, one with files only when askRemoval (given the question) says yes.
+void removeImageFoldersOfRemovedNotes(const QStringList& noteIds,
+                                      const std::function<bool(const QString&)>& askRemoval);

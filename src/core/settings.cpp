@@ -2,7 +2,7 @@
 
 #include "filewriter.h"
 #include "inputlimits.h"
-#include "prompt.h"
+#include "report.h"
 
 #include <QDebug>
 #include <QDir>
@@ -47,23 +47,33 @@ void readBool(const QJsonObject& current, const char* key, bool& field)
         field = value.toBool(false);
 }
 
+// Without a report the message goes to the log, for callers that have no user to tell.
+void tell(Report* report, Message::Kind kind, const QString& title, const QString& text)
+{
+    if (report)
+        report->messages.append({kind, title, text});
+    else
+        qWarning().noquote() << title << text;
+}
+
 } // namespace
 
-int Settings::read()
+int Settings::read(Report* report)
 {
     if (!QFile::exists(document_path)) {
-        prompt::warning("Error", document_path + " not found. It will be created automaticly");
+        tell(report, Message::Warning, "Error",
+             document_path + " not found. It will be created automaticly");
         return 1;
     }
     // A pipe or a device would make the read wait, perhaps for ever; it is refused unopened.
     if (const QString reason = notRegularFileReason(document_path); !reason.isEmpty()) {
-        prompt::critical("Error. cannot open ",
-                         document_path + " " + reason + "; the tree document must be a file.");
+        tell(report, Message::Critical, "Error. cannot open ",
+             document_path + " " + reason + "; the tree document must be a file.");
         return 2;
     }
     QFile file(document_path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        prompt::critical("Error. cannot open ", document_path);
+        tell(report, Message::Critical, "Error. cannot open ", document_path);
         return 2;
     }
     const QString text = QString::fromUtf8(file.readAll());
@@ -73,8 +83,9 @@ int Settings::read()
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        prompt::critical("Error  ", "Error in " + document_path + " at position " +
-                                        QString::number(error.offset) + "\n" + error.errorString());
+        tell(report, Message::Critical, "Error  ",
+             "Error in " + document_path + " at position " + QString::number(error.offset) + "\n" +
+                 error.errorString());
         return 999;
     }
     const QJsonObject current = doc.object().value("current").toObject();
@@ -93,37 +104,38 @@ int Settings::read()
     readBool(current, "elapsed_time", elapsed_time);
 
     if (!QFileInfo::exists(database)) {
-        prompt::critical("Error ! ",
-                         database + " Not found.\n Check 'database' in " + document_path);
+        tell(report, Message::Critical, "Error ! ",
+             database + " Not found.\n Check 'database' in " + document_path);
         return 3;
     }
     if (const QString reason = notRegularFileReason(database); !reason.isEmpty()) {
-        prompt::critical("Error ! ", database + " " + reason +
-                                         "; the database must be a file.\n Check 'database' in " +
-                                         document_path);
+        tell(report, Message::Critical, "Error ! ",
+             database + " " + reason + "; the database must be a file.\n Check 'database' in " +
+                 document_path);
         return 3;
     }
     database_time = QFileInfo(database).lastModified();
     database_size = QFileInfo(database).size();
     if (!QFileInfo::exists(sync_script)) {
-        prompt::critical("Error ! ",
-                         sync_script + " Not found.\n Check 'sync_script' in " + document_path);
+        tell(report, Message::Critical, "Error ! ",
+             sync_script + " Not found.\n Check 'sync_script' in " + document_path);
         return 6;
     }
     if (const QString reason = notRegularFileReason(sync_script); !reason.isEmpty()) {
-        prompt::critical("Error ! ", sync_script + " " + reason +
-                                         "; the script must be a file.\n Check 'sync_script' in " +
-                                         document_path);
+        tell(report, Message::Critical, "Error ! ",
+             sync_script + " " + reason + "; the script must be a file.\n Check 'sync_script' in " +
+                 document_path);
         return 6;
     }
     if (!QFileInfo::exists(img_dir)) {
-        prompt::critical("Error ! ", img_dir + " Not found.\n Check 'img_dir' in " + document_path);
+        tell(report, Message::Critical, "Error ! ",
+             img_dir + " Not found.\n Check 'img_dir' in " + document_path);
         return 5;
     }
     return 0;
 }
 
-bool Settings::write()
+bool Settings::write(Report* report)
 {
     QJsonObject current;
     current["database"] = database;
@@ -144,7 +156,7 @@ bool Settings::write()
         filewriter::replaceFile(document_path, filewriter::textFileBytes(bytes));
     if (!result) {
         qWarning() << "could not write" << document_path << result.reason;
-        prompt::critical("Error ! ", database + " Failed to save settings.json\n");
+        tell(report, Message::Critical, "Error ! ", database + " Failed to save settings.json\n");
         return true;
     }
     return false;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Report;
+
 // The process-wide settings record; most fields mirror the keys of the tree document.
 class Settings
 {
@@ -14,9 +16,10 @@ public:
     Settings();
 
     // Reads the tree document at document_path; returns the load status (0 = all paths exist).
-    int read();
-    // Writes the ten keys to document_path; returns true on failure.
-    bool write();
+    // What went wrong is added to the report, or logged without one.
+    int read(Report* report = nullptr);
+    // Writes the ten keys to document_path; returns true on failure, told as read tells it.
+    bool write(Report* report = nullptr);
 
     QString start_id;
     QDateTime database_time;

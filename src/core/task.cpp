@@ -1,27 +1,18 @@
 #include "task.h"
 
-#include "imagefolders.h"
 #include "memoryhints.h"
-#include "prompt.h"
 #include "settings.h"
 #include "textmatch.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
 #include <utility>
 #include <vector>
 
 QHash<QString, TaskData*> itemsById;
-bool removingFlag = false;
 
 namespace
 {
-// Notes that lost their last item during a removal; their folders are looked at once the
-// removal is over, so that no question is asked while the tree is half changed.
-QStringList removedNoteIds;
-
 // Search rounds: every search has a number of its own, and the text and number of the last
 // one are kept to narrow the next one down.
 quint32 searchRounds = 0;
@@ -64,8 +55,6 @@ FlatTree flatTree;
 void resetTaskGlobals()
 {
     itemsById.clear();
-    removingFlag = false;
-    removedNoteIds.clear();
     lastSearchRound = 0;
     lastSearchText.clear();
     lastSearchRoot = nullptr;
@@ -107,35 +96,6 @@ QString folderName(QString text)
 
 namespace
 {
-
-// A note id comes from the database file, so its folder name must not lead out of img_dir.
-void removeImageFolder(const QString& noteId)
-{
-    const QString path = imageFolderPath(folderName(noteId));
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return;
-
-    QDir folder(path);
-    const int entries = int(folder.count()) - 2; // "." and ".." are counted too
-    if (entries <= 0) {
-        QDir().rmdir(path);
-        return;
-    }
-    const QString question = "Folder " + path + " is not empty and contains " +
-                             QString::number(entries) + " files! .Delete folder ? ";
-    if (prompt::askYesNo(prompt::Icon::Warning, QString(), question, true))
-        folder.removeRecursively();
-}
-
-void removeFoldersOfRemovedNotes()
-{
-    while (!removedNoteIds.isEmpty()) {
-        const QString id = removedNoteIds.takeFirst();
-        // A note of the same id may have come into the tree meanwhile; the folder is its own.
-        if (!itemsById.contains(id))
-            removeImageFolder(id);
-    }
-}
 
 // Moves can place an item of a note below another item of the same note; such an item dies
 // with its ancestor and must not be destroyed a second time.
@@ -184,8 +144,6 @@ Task::~Task()
         parent = nullptr;
     }
     if (data->items.isEmpty()) {
-        if (removingFlag)
-            removedNoteIds.append(data->id);
         // With duplicate ids in a file the table may hold another note under this id.
         if (itemsById.value(data->id) == data)
             itemsById.remove(data->id);
@@ -367,10 +325,6 @@ bool Task::removeChildAt(int row, TreeListener& listener)
 {
     if (!child(row))
         return false;
-    if (data->items.size() > 1)
-        prompt::information("Info1", "The note is removed from every place where its parent "
-                                     "stands, so that all of them stay alike.");
-    // Listed only after the box: nothing may hold on to items while it is open.
     const QList<Task*> doomed = itemsRemovedWith(row);
     if (doomed.isEmpty())
         return false;
@@ -395,7 +349,6 @@ bool Task::removeChildren(int row, int count, TreeListener& listener)
         delete item;
     }
     listener.endRemove();
-    removeFoldersOfRemovedNotes();
     return true;
 }
 
@@ -416,7 +369,6 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
             delete item;
         }
     }
-    removeFoldersOfRemovedNotes();
 }
 
 void Task::destroyChildrenUnheard()
@@ -611,6 +563,30 @@ bool Task::clearSearch()
     for (Task* c : children)
         c->clearSearch();
     return true;
+}
+
+namespace
+{
+
+void collectNoteIds(const Task* item, QSet<const TaskData*>& seen, QStringList& ids)
+{
+    if (seen.contains(item->data))
+        return;
+    seen.insert(item->data);
+    ids.append(item->data->id);
+    for (const Task* c : item->children)
+        collectNoteIds(c, seen, ids);
+}
+
+} // namespace
+
+QStringList noteIdsAtOrBelow(const QList<Task*>& items)
+{
+    QSet<const TaskData*> seen;
+    QStringList ids;
+    for (const Task* item : items)
+        collectNoteIds(item, seen, ids);
+    return ids;
 }
 
 QString uniqueId(QString text)

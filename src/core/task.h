@@ -149,9 +149,11 @@ protected:
 
 // The table of notes by note id, process-wide. Does not own its notes.
 extern QHash<QString, TaskData*> itemsById;
-// True only while the remove command runs; only then may image folders be removed.
-extern bool removingFlag;
 void resetTaskGlobals();
+
+// The ids of the notes of these items and of every item below them, each once: the notes
+// that removing the items may take out of the tree.
+QStringList noteIdsAtOrBelow(const QList<Task*>& items);
 
 QString uniqueId(QString text);
 void changeNoteId(const QString& oldId, const QString& newId);

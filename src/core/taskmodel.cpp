@@ -1,6 +1,6 @@
 #include "taskmodel.h"
 
-#include "prompt.h"
+#include "report.h"
 #include "settings.h"
 #include "task.h"
 #include "timesums.h"
@@ -10,11 +10,7 @@
 
 TaskModel::TaskModel(Task* root, QObject* parent) : QAbstractItemModel(parent), rootTask(root) {}
 
-TaskModel::~TaskModel()
-{
-    if (settings.load_status == 0)
-        settings.write();
-}
+TaskModel::~TaskModel() = default;
 
 Task* TaskModel::taskFromIndex(const QModelIndex& index) const
 {
@@ -340,7 +336,7 @@ bool holdsFirstItem(const Task* item)
 
 } // namespace
 
-QModelIndex TaskModel::moveTaskRight(QModelIndex index)
+QModelIndex TaskModel::moveTaskRight(QModelIndex index, Report* report)
 {
     if (!index.isValid() || index.row() == 0)
         return {};
@@ -351,14 +347,15 @@ QModelIndex TaskModel::moveTaskRight(QModelIndex index)
     if (const Task* clone = enclosingClone(taskFromIndex(previous));
         clone && holdsFirstItem(moved)) {
         const QString cloneName = clone->data->name;
-        prompt::warning(
-            "Cannot move",
-            "This place of \"" + cloneName +
-                "\" is a linked copy. The database keeps only what stands below the "
-                "first place of a note, so \"" +
-                moved->data->name +
-                "\" would be lost at the next start.\nMove it below the first place of \"" +
-                cloneName + "\" instead.");
+        if (report)
+            report->warning(
+                "Cannot move",
+                "This place of \"" + cloneName +
+                    "\" is a linked copy. The database keeps only what stands below the "
+                    "first place of a note, so \"" +
+                    moved->data->name +
+                    "\" would be lost at the next start.\nMove it below the first place of \"" +
+                    cloneName + "\" instead.");
         return {};
     }
     moveOneRow(index, previous, 0);

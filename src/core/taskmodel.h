@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModel>
 
+class Report;
+
 // The item model over the Task tree. Does not own the tree.
 class TaskModel : public QAbstractItemModel
 {
@@ -56,7 +58,8 @@ public slots:
     QModelIndex insertContextTask(QModelIndex indexTask);
     void moveTaskUp(QModelIndex index);
     void moveTaskDown(QModelIndex index);
-    QModelIndex moveTaskRight(QModelIndex index);
+    // A refused move is told in the report.
+    QModelIndex moveTaskRight(QModelIndex index, Report* report = nullptr);
     void moveTaskLeft(QModelIndex index);
     void removeTask(QModelIndex index);
     void onCtrlDeleteKey(QModelIndex index);

@@ -2,7 +2,6 @@
 
 #include "filewriter.h"
 #include "inputlimits.h"
-#include "settings.h"
 #include "xmldocument.h"
 
 #include <QDateTime>
@@ -18,28 +17,6 @@ namespace persistence
 
 namespace
 {
-
-// The last tree that this program knew to hold nothing unsaved (its own save, a comparison that
-// found the database equal, a backup of a tree without changes), as a digest: enough to tell a
-// backup of such a tree from one with more.
-struct Known {
-    bool valid = false;
-    size_t digest = 0;
-    qsizetype size = 0;
-
-    bool matches(const QByteArray& bytes) const
-    {
-        return valid && size == bytes.size() && digest == qHash(bytes);
-    }
-};
-
-Known knownDatabase;
-bool backupHoldsMore = false;
-
-void know(const QByteArray& bytes)
-{
-    knownDatabase = Known{true, qHash(bytes), bytes.size()};
-}
 
 bool readFile(const QString& path, QByteArray& bytes)
 {
@@ -119,14 +96,40 @@ QString keptBackupName(const QString& backup)
 
 } // namespace
 
-BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges)
+bool DatabaseFile::Known::matches(const QByteArray& bytes) const
+{
+    return valid && size == bytes.size() && digest == qHash(bytes);
+}
+
+Stamp stampOf(const QString& path)
+{
+    const QFileInfo now(path);
+    return {now.lastModified(), now.size()};
+}
+
+void DatabaseFile::setPaths(const QString& databasePath, const QString& backupPath)
+{
+    if (databasePath != database)
+        known = Known();
+    if (backupPath != backup)
+        backupHoldsMore = false;
+    database = databasePath;
+    backup = backupPath;
+}
+
+void DatabaseFile::know(const QByteArray& bytes)
+{
+    known = Known{true, qHash(bytes), bytes.size()};
+}
+
+BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChanges)
 {
     BackupResult result;
     if (backupHoldsMore) {
         QByteArray old;
-        if (readFile(settings.temp_path, old) && !sameText(old, bytes)) {
-            const QString kept = keptBackupName(settings.temp_path);
-            QFile file(settings.temp_path);
+        if (readFile(backup, old) && !sameText(old, bytes)) {
+            const QString kept = keptBackupName(backup);
+            QFile file(backup);
             if (!file.rename(kept)) {
                 result.ok = false;
                 result.reason = "it holds changes that the database file never got, and it "
@@ -138,7 +141,7 @@ BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges)
         }
         backupHoldsMore = false;
     }
-    const filewriter::Result written = filewriter::replaceFile(settings.temp_path, bytes);
+    const filewriter::Result written = filewriter::replaceFile(backup, bytes);
     result.ok = written.ok;
     result.reason = written.reason;
     if (written && !unsavedChanges)
@@ -146,26 +149,12 @@ BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges)
     return result;
 }
 
-bool databaseHolds(const QByteArray& bytes)
+bool DatabaseFile::databaseHolds(const QByteArray& bytes)
 {
-    if (!fileHoldsText(settings.database, bytes))
+    if (!fileHoldsText(database, bytes))
         return false;
     know(bytes);
     return true;
-}
-
-bool databaseChangedOutside()
-{
-    // Times in milliseconds can stay equal across quick rewrites; sizes rarely do.
-    const QFileInfo now(settings.database);
-    return now.lastModified() != settings.database_time || now.size() != settings.database_size;
-}
-
-void recordDatabaseStamp()
-{
-    const QFileInfo now(settings.database);
-    settings.database_time = now.lastModified();
-    settings.database_size = now.size();
 }
 
 Result verifyTree(const QByteArray& bytes)
@@ -181,16 +170,15 @@ Result verifyTree(const QByteArray& bytes)
     return result;
 }
 
-Result replaceDatabase(const QByteArray& bytes)
+Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
 {
     Result result = verifyTree(bytes);
     if (!result)
         return result;
-    const filewriter::Result written = filewriter::replaceFile(settings.database, bytes);
+    const filewriter::Result written = filewriter::replaceFile(database, bytes);
     // The file now there is the program's own, confirmed or not; the watch must not take it
     // for another program's.
-    if (written.renamed)
-        recordDatabaseStamp();
+    result.renamed = written.renamed;
     if (!written) {
         result.ok = false;
         result.reason = written.reason;
@@ -198,27 +186,21 @@ Result replaceDatabase(const QByteArray& bytes)
         return result;
     }
     know(bytes);
-    filewriter::removeStrayTemporaries(settings.database);
-    filewriter::removeStrayTemporaries(settings.temp_path);
+    filewriter::removeStrayTemporaries(database);
+    filewriter::removeStrayTemporaries(backup);
     return result;
 }
 
-void checkBackupBeforeRead()
+void DatabaseFile::checkBackupBeforeRead()
 {
     // Mostly the two hold the same text, which needs neither file in memory.
-    if (filesHoldSameText(settings.temp_path, settings.database))
+    if (filesHoldSameText(backup, database))
         return;
-    QByteArray backup;
-    if (!readFile(settings.temp_path, backup) || knownDatabase.matches(backup))
+    QByteArray backupBytes;
+    if (!readFile(backup, backupBytes) || known.matches(backupBytes))
         return;
     qDebug() << "the backup file holds changes of its own; it is kept at the next backup write";
     backupHoldsMore = true;
-}
-
-void resetState()
-{
-    knownDatabase = Known();
-    backupHoldsMore = false;
 }
 
 } // namespace persistence

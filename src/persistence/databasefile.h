@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // The rules for the files of the tree, without widgets: the backup file, the comparison with
@@ -15,6 +16,8 @@ struct Result {
     // The database file holds new bytes that could not be confirmed (a failure after the
     // rename); otherwise a failed step left it as it was.
     bool databaseTouched = false;
+    // The new file took the database's name, confirmed or not: its stamp is the program's own.
+    bool renamed = false;
     // A failed check of the tree: tinyxml2's error number, 0 otherwise.
     int xmlError = 0;
 
@@ -27,35 +30,80 @@ struct BackupResult : Result {
     QString keptAs;
 };
 
-// Writes the tree's bytes to the backup file. A backup that holds what neither the database
-// file nor the tree about to be written over it hold is renamed first (see keptAs). A tree
-// without unsaved changes holds nothing that the last read or save did not have, so such a
-// backup is no loss when it is written over later.
-BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges);
-
-// Whether the database file holds these bytes as text (line ends written either way count as
-// equal); a file that cannot be read counts as different.
-bool databaseHolds(const QByteArray& bytes);
-
-// Whether the database file differs in time or size from what this program last read or wrote.
-bool databaseChangedOutside();
-// Takes the database file's current time and size as the program's own.
-void recordDatabaseStamp();
+// A file's modification time and size: what tells a rewrite by another program.
+struct Stamp {
+    QDateTime time;
+    qint64 size = -1;
+};
+Stamp stampOf(const QString& path);
+// Times in milliseconds can stay equal across quick rewrites; sizes rarely do.
+inline bool operator==(const Stamp& a, const Stamp& b)
+{
+    return a.time == b.time && a.size == b.size;
+}
+inline bool operator!=(const Stamp& a, const Stamp& b)
+{
+    return !(a == b);
+}
 
 // Whether the reader would take these bytes as a whole tree, with its own whole-document check.
 Result verifyTree(const QByteArray& bytes);
 
-// Puts the bytes in place of the database file once they read as a tree; records the new time
-// and size whenever the file was renamed, and clears away temporary files that replacements
-// killed half-way left beside the database and the backup.
-Result replaceDatabase(const QByteArray& bytes);
+// The database file of one open tree and the backup file it is saved through, with what this
+// program knows of them.
+class DatabaseFile
+{
+public:
+    DatabaseFile() = default;
+    DatabaseFile(const QString& database, const QString& backup) { setPaths(database, backup); }
 
-// Called before the database file is read into the tree: a backup whose text is neither the
-// database file's nor what this program last put there holds changes of its own (an earlier
-// failed save, or edits dropped by a reload), and the next backup write keeps it.
-void checkBackupBeforeRead();
+    // What was known of a file is forgotten when another one takes its place.
+    void setPaths(const QString& database, const QString& backup);
+    const QString& databasePath() const { return database; }
+    const QString& backupPath() const { return backup; }
 
-// Forgets what the program knew about the backup and the database; for tests.
-void resetState();
+    // Writes the tree's bytes to the backup file. A backup that holds what neither the
+    // database file nor the tree about to be written over it hold is renamed first (see
+    // keptAs). A tree without unsaved changes holds nothing that the last read or save did not
+    // have, so such a backup is no loss when it is written over later.
+    BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges);
+
+    // Whether the database file holds these bytes as text (line ends written either way count
+    // as equal); a file that cannot be read counts as different.
+    bool databaseHolds(const QByteArray& bytes);
+
+    // Whether the database file differs in time or size from what this program last read or
+    // wrote.
+    bool changedOutside(const Stamp& recorded) const { return stampOf(database) != recorded; }
+
+    // Puts the bytes in place of the database file once they read as a tree (see renamed),
+    // and clears away temporary files that replacements killed half-way left beside the
+    // database and the backup.
+    Result replaceDatabase(const QByteArray& bytes);
+
+    // Called before the database file is read into the tree: a backup whose text is neither
+    // the database file's nor what this program last put there holds changes of its own (an
+    // earlier failed save, or edits dropped by a reload), and the next backup write keeps it.
+    void checkBackupBeforeRead();
+
+private:
+    void know(const QByteArray& bytes);
+
+    // The last tree that this program knew to hold nothing unsaved (its own save, a comparison
+    // that found the database equal, a backup of a tree without changes), as a digest: enough
+    // to tell a backup of such a tree from one with more.
+    struct Known {
+        bool valid = false;
+        size_t digest = 0;
+        qsizetype size = 0;
+
+        bool matches(const QByteArray& bytes) const;
+    };
+
+    QString database;
+    QString backup;
+    Known known;
+    bool backupHoldsMore = false;
+};
 
 } // namespace persistence

@@ -72,14 +72,15 @@ private slots:
         view->setCurrentIndex(shown({1}));
         QCOMPARE(load.count(), 1);
         QCOMPARE(load.at(0).at(0).value<Task*>(), firstItem("P2"));
-        QCOMPARE(settings.start_id, QString("P2#0"));
         QCOMPARE(view->currentTask(), firstItem("P2"));
 
         view->setCurrentIndex(shown({1, 0}));
         QCOMPARE(switched.count(), 1);
         QCOMPARE(switched.at(0).at(0).value<Task*>(), firstItem("P2")->child(0));
         QCOMPARE(switched.at(0).at(1).value<Task*>(), firstItem("P2"));
-        QCOMPARE(settings.start_id, QString("S#1"));
+        QCOMPARE(view->currentTask()->id(), QString("S#1"));
+        // The document takes the current item when it stores the settings; the view writes none.
+        QVERIFY(settings.start_id.isEmpty());
         QCOMPARE(load.count(), 1);
     }
 
@@ -163,7 +164,7 @@ private slots:
         QCOMPARE(view->currentIndex(), deeper);
         QVERIFY(view->isExpanded(shown({0})));
         QVERIFY(view->isExpanded(shown({0, 0})));
-        QCOMPARE(settings.start_id, QString("Deeper#0"));
+        QCOMPARE(view->currentTask()->id(), QString("Deeper#0"));
 
         view->focus2("S#1"); // shared by two items: the upper one wins
         QCOMPARE(view->currentTask(), firstItem("P2")->child(0));

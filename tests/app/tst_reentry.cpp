@@ -152,7 +152,6 @@ private slots:
 
         ws.action("Удалить заметку")->trigger();
         QVERIFY(prompt.boxesInsideTicks.isEmpty());
-        QVERIFY(!removingFlag);
         QVERIFY(QFileInfo::exists(ws.path("img/Omega/img0.png")));
         // The deferred watch saves the tree over the outside version: every note the user
         // kept, and not the one removed.

@@ -1,3 +1,4 @@
+#include "document.h"
 #include "mainwindow.h"
 #include "proxymodel.h"
 #include "settings.h"
@@ -233,8 +234,10 @@ void TestStartup::reloadKeepsCurrentItem()
 
     window.onReload();
     QCOMPARE(currentId(window), QString("a#0"));
-    QCOMPARE(settings.start_id, QString("a#0"));
     QVERIFY(prompt.shown.isEmpty());
+    // And the next start opens at it.
+    window.document()->finish();
+    QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "a#0"));
 }
 
 void TestStartup::openCancelled()

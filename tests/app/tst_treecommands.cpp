@@ -451,7 +451,6 @@ void TestTreeCommands::refusedLink()
     QCOMPARE(s.ws.currentId(), target);
     QVERIFY(s.save()->isEnabled());
     QVERIFY(s.prompt.shown.isEmpty());
-    QVERIFY(!removingFlag);
 }
 
 namespace
@@ -651,7 +650,6 @@ void TestTreeCommands::remove()
     QCOMPARE(QFileInfo::exists(s.ws.path("img/" + noteId)), folderKept);
     if (folderKept && files > 0)
         QCOMPARE(QDir(s.ws.path("img/" + noteId)).entryList(QDir::Files).size(), files);
-    QVERIFY(!removingFlag);
     s.verifyLinkActionsReset();
     QVERIFY(s.save()->isEnabled());
     if (noteId == "Beta") {
@@ -698,7 +696,6 @@ void TestTreeCommands::removeLastRowClosesEditor()
     QCOMPARE(s.treeShape(), QString());
     QCOMPARE(s.ws.currentId(), QString());
     QVERIFY(!edit->isEnabled());
-    QVERIFY(!removingFlag);
     QVERIFY(s.save()->isEnabled());
 }
 

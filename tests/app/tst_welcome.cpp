@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTimer>
 #include <algorithm>
 
 // The welcome workspace that kestrelbook-start gives a new user: it must open, show every

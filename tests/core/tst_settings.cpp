@@ -135,8 +135,10 @@ void TestSettings::readStatus()
     }
     settings.document_path = "doc.json";
 
-    QCOMPARE(settings.read(), status);
-    QCOMPARE(prompt.lines(), expectedBoxes);
+    Report report;
+    QCOMPARE(settings.read(&report), status);
+    QCOMPARE(reportLines(report), expectedBoxes);
+    QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(settings.load_status, Settings::NotRead);
     // The database's time is taken as soon as the database is found.
     const bool databaseFound = status == 0 || status == 5 || status == 6;
@@ -287,9 +289,11 @@ void TestSettings::writeFailure()
     settings.database = "db.xml";
     settings.document_path = documentPath;
 
-    QCOMPARE(settings.write(), true);
-    QCOMPARE(prompt.lines(),
+    Report report;
+    QCOMPARE(settings.write(&report), true);
+    QCOMPARE(reportLines(report),
              QStringList{"critical | Error !  | db.xml Failed to save settings.json\n"});
+    QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(Workspace::read(ws.path("blocker")), QByteArray("keep"));
     QVERIFY(QDir(ws.path("folder")).isEmpty());
     // No temporary file is left next to the document.
@@ -308,9 +312,9 @@ void TestSettings::writeFailsAtEveryStep()
     ws.write("doc.json", "{\"current\": {\"database\": \"old.xml\"}}\n");
     const QByteArray old = Workspace::read(ws.path("doc.json"));
     for (int n = 1;; ++n) {
-        prompt.shown.clear();
+        Report report;
         filewriter::failNthStep(n);
-        const bool failed = settings.write();
+        const bool failed = settings.write(&report);
         const QByteArray now = Workspace::read(ws.path("doc.json"));
         if (!filewriter::faultHit()) {
             QVERIFY(!failed);
@@ -318,7 +322,7 @@ void TestSettings::writeFailsAtEveryStep()
             break;
         }
         QVERIFY2(failed, qPrintable(QString("step %1").arg(n)));
-        QCOMPARE(prompt.lines(),
+        QCOMPARE(reportLines(report),
                  QStringList{"critical | Error !  | db.xml Failed to save settings.json\n"});
         QVERIFY(now == old || now.contains("\"database\": \"db.xml\""));
         // The failure leaves the old document, so the next step starts from it again.

@@ -1,3 +1,4 @@
+#include "imagefolders.h"
 #include "testsupport.h"
 #include "textmatch.h"
 #include "treelistener.h"
@@ -320,13 +321,8 @@ private slots:
         QCOMPARE(log.events, announced);
         QCOMPARE(log.open, 0);
 
-        // Only when the parent stands in several places do the other places lose the note.
-        const bool info = t[parent]->data->items.size() > 1;
-        QCOMPARE(prompts->shown.size(), info && !expected.isEmpty() ? 1 : 0);
-        if (!prompts->shown.isEmpty()) {
-            QCOMPARE(prompts->shown.first().icon, prompt::Icon::Information);
-            QCOMPARE(prompts->shown.first().title, "Info1");
-        }
+        // The tree asks nothing; the remove command tells of the other places.
+        QVERIFY(prompts->shown.isEmpty());
     }
 
     // A move can put an item of a note inside another item of the same note; removing all
@@ -428,9 +424,13 @@ private slots:
         Tree t(cloned ? "X,Y(X)" : "X");
         const QString id = QString(noteId).replace("@", workspace->path("."));
         ::changeNoteId("X", id);
-        removingFlag = removing;
+        const QStringList noteIds = noteIdsAtOrBelow(t.root->itemsRemovedWith(0));
         QVERIFY(t.root->removeChildAt(0, unheard()));
-        removingFlag = false;
+        // Only the remove command takes folders away; other removals leave them.
+        if (removing)
+            removeImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {
+                return prompt::askYesNo(prompt::Icon::Warning, QString(), question, true);
+            });
 
         QCOMPARE(prompts->shown.size(), asked ? 1 : 0);
         if (asked) {

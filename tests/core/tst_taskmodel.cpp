@@ -235,14 +235,12 @@ private slots:
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<int>("infoBoxes");
 
         const QString unchanged = "A\n  B\n    C\nD\n  B\n    C\nE\n";
         struct Case {
             const char* name;
             Operation operation;
             QString expected;
-            int infoBoxes = 0;
         };
         const QList<Case> cases = {
             {"insert after, inside a clone",
@@ -292,7 +290,7 @@ private slots:
              [](TaskModel& m) {
                  m.removeTask(indexAt(m, {0, 0, 0}));
              },
-             "A\n  B\nD\n  B\nE\n", 1},
+             "A\n  B\nD\n  B\nE\n"},
             {"remove nothing", [](TaskModel& m) { m.removeTask({}); }, unchanged},
             {"link into a cloned parent",
              [](TaskModel& m) {
@@ -321,7 +319,7 @@ private slots:
         for (const QString search : {"", "c", "#d"})
             for (const Case& c : cases)
                 QTest::addRow("%s, search '%s'", c.name, qPrintable(search))
-                    << c.operation << search << c.expected << c.infoBoxes;
+                    << c.operation << search << c.expected;
     }
 
     // Every row that changes, in every place of a cloned note, is announced: the model tester
@@ -331,7 +329,6 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(QString, search);
         QFETCH(QString, expected);
-        QFETCH(int, infoBoxes);
         settings.planned_time = true;
         settings.elapsed_time = true;
 
@@ -355,9 +352,8 @@ private slots:
         QCOMPARE(proxyOutline(proxy), outline(root, true));
         if (e.isValid())
             QCOMPARE(model->taskFromIndex(e), eItem);
-        QCOMPARE(boxes->shown.size(), infoBoxes);
-        if (infoBoxes)
-            QCOMPARE(boxes->shown.first().title, QString("Info1"));
+        // The model asks nothing, in the middle of a change least of all.
+        QVERIFY(boxes->shown.isEmpty());
     }
 };
 

@@ -32,7 +32,6 @@ class TestDatabaseFile : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { persistence::resetState(); }
     void cleanup() { filewriter::failNthStep(0); }
     void saveSequenceAtEveryFault();
     void verifyTakesWhatTheReaderTakes_data();
@@ -54,13 +53,13 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
         settings.temp_path = ws.path("temp.xml");
         ws.write("db.xml", oldTree);
         ws.write("temp.xml", oldTree);
-        persistence::recordDatabaseStamp();
         ws.write("db.xml.Ab12Cd", "a temporary file left by a kill");
+        persistence::DatabaseFile files(settings.database, settings.temp_path);
 
         filewriter::failNthStep(n);
-        persistence::Result result = persistence::writeBackup(newTree, true);
+        persistence::Result result = files.writeBackup(newTree, true);
         if (result)
-            result = persistence::replaceDatabase(newTree);
+            result = files.replaceDatabase(newTree);
         const bool hit = filewriter::faultHit();
         filewriter::failNthStep(0);
 
@@ -69,11 +68,12 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
         const QString step = QString("step %1: %2").arg(n).arg(result.reason);
         QVERIFY2(db == oldTree || db == newTree, qPrintable(step));
         QVERIFY2(backup == oldTree || backup == newTree, qPrintable(step));
-        QVERIFY2(!persistence::databaseChangedOutside(), qPrintable(step));
+        // The new file's stamp is the program's own once it has the name, confirmed or not.
+        QVERIFY2(result.renamed == (db == newTree), qPrintable(step));
         if (!hit) {
             QVERIFY2(result.ok, qPrintable(step));
             QCOMPARE(db, newTree);
-            QVERIFY(persistence::databaseHolds(newTree));
+            QVERIFY(files.databaseHolds(newTree));
             QVERIFY(!QFile::exists(ws.path("db.xml.Ab12Cd")));
             QCOMPARE(n, 13);
             return;
@@ -106,7 +106,8 @@ void TestDatabaseFile::verifyTakesWhatTheReaderTakes()
     Workspace ws;
     settings.database = ws.path("db.xml");
     ws.write("db.xml", newTree);
-    const persistence::Result result = persistence::replaceDatabase(bytes);
+    const persistence::Result result =
+        persistence::DatabaseFile(settings.database, settings.temp_path).replaceDatabase(bytes);
     QCOMPARE(result.ok, error == 0);
     QCOMPARE(result.xmlError, error);
     QCOMPARE(Workspace::read(settings.database), error == 0 ? bytes : newTree);
@@ -121,8 +122,9 @@ void TestDatabaseFile::pipesAreNotRead()
     settings.temp_path = ws.path("temp.xml");
     QCOMPARE(::mkfifo(QFile::encodeName(settings.database).constData(), 0600), 0);
     QCOMPARE(::mkfifo(QFile::encodeName(settings.temp_path).constData(), 0600), 0);
-    persistence::checkBackupBeforeRead();
-    QVERIFY(!persistence::databaseHolds(newTree));
+    persistence::DatabaseFile files(settings.database, settings.temp_path);
+    files.checkBackupBeforeRead();
+    QVERIFY(!files.databaseHolds(newTree));
 #else
     QSKIP("no named pipes here");
 #endif
@@ -164,7 +166,8 @@ void TestDatabaseFile::databaseHoldsTheSameText()
     Workspace ws;
     settings.database = ws.path("db.xml");
     ws.write("db.xml", file);
-    QCOMPARE(persistence::databaseHolds(bytes), holds);
+    QCOMPARE(persistence::DatabaseFile(settings.database, settings.temp_path).databaseHolds(bytes),
+             holds);
 }
 
 void TestDatabaseFile::backupWithOtherTextIsKept_data()
@@ -198,9 +201,10 @@ void TestDatabaseFile::backupWithOtherTextIsKept()
     ws.write("temp.xml", backup);
     if (!database.isNull())
         ws.write("db.xml", database);
-    persistence::checkBackupBeforeRead();
+    persistence::DatabaseFile files(settings.database, settings.temp_path);
+    files.checkBackupBeforeRead();
     const persistence::BackupResult result =
-        persistence::writeBackup(QByteArray("<task name=\"other\"/>\n"), false);
+        files.writeBackup(QByteArray("<task name=\"other\"/>\n"), false);
     QVERIFY(result);
     QCOMPARE(!result.keptAs.isEmpty(), kept);
     if (kept)

@@ -265,7 +265,7 @@ void TestSaving::timerSuspensionsNest()
     MainWindow& window = ws.start(database);
     QTimer* timers[] = {window.timer(0), window.timer(1), window.timer(2)};
     // The runner behind the sync timer is not under test here; its timer's signal is.
-    QObject::disconnect(timers[2], &QTimer::timeout, &window, nullptr);
+    QObject::disconnect(timers[2], &QTimer::timeout, window.document(), nullptr);
 
     // A tick inside a suspension waits for the outermost one to end, and then runs.
     QFile::remove(ws.path("temp.xml"));

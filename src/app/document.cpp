@@ -1,0 +1,537 @@
+#include "document.h"
+
+#include "busy.h"
+#include "filewriter.h"
+#include "imagefolders.h"
+#include "inputlimits.h"
+#include "prompt.h"
+#include "report.h"
+#include "settings.h"
+#include "sync.h"
+#include "task.h"
+#include "taskmodel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <climits>
+#include <utility>
+
+#include <tinyxml2.h>
+
+namespace
+{
+
+void startPeriodic(QTimer& timer, int periodSeconds)
+{
+    // A period past the timer's 32-bit millisecond range is unsupported; it is held at the
+    // longest one rather than overflowing into a short or negative interval.
+    if (periodSeconds != 0)
+        timer.start(int(qMin(qint64(periodSeconds) * 1000, qint64(INT_MAX))));
+}
+
+const char* const makeRoom = "Make room on the disk or make the folder writable, then save again.";
+
+const char* const lastDocumentFile = "kbk.ini";
+
+} // namespace
+
+Document::Document(QObject* parent) : QObject(parent)
+{
+    root = new Task("root", 0, 0);
+    model = new TaskModel(root);
+    retryTimer.setSingleShot(true);
+    retryTimer.setInterval(100);
+    connect(&retryTimer, &QTimer::timeout, this, &Document::runDeferredTicks);
+}
+
+Document::~Document()
+{
+    delete model;
+    delete root;
+}
+
+QTimer* Document::timer(int which)
+{
+    QTimer* timers[] = {&watchTimer, &autoSaveTimer, &syncTimer};
+    return timers[which];
+}
+
+QString Document::titleBase() const
+{
+    return QCoreApplication::translate("MainWindow", "Kestrelbook - ") + settings.database;
+}
+
+bool Document::start(QString* why)
+{
+    // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
+    if (const QString reason = notRegularFileReason(lastDocumentFile); !reason.isEmpty()) {
+        qWarning().noquote() << lastDocumentFile << reason;
+        return false;
+    }
+    QFile lastDocument(lastDocumentFile);
+    if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *why = "there is no kbk.ini in " + QDir::currentPath() +
+               " to name one. Run kestrelbook-start for a ready workspace, or put the path of a "
+               "tree document into kbk.ini and start again.";
+        return false;
+    }
+    settings.document_path = QString::fromUtf8(lastDocument.readAll());
+    lastDocument.close();
+
+    Report report;
+    settings.load_status = settings.read(&report);
+    prompt::show(report);
+    if (settings.load_status == 1) {
+        const QString missing = settings.document_path;
+        settings.document_path = "default.json";
+        Report written;
+        settings.write(&written);
+        prompt::show(written);
+        *why = missing + " was not found. Fill in default.json, written here, name it in kbk.ini "
+                         "and start again.";
+        return false;
+    }
+    if (settings.load_status != 0) {
+        *why = settings.document_path +
+               " could not be used, as the message said. Mend it and start again.";
+        return false;
+    }
+
+    startPeriodic(watchTimer, settings.watch_period);
+    startPeriodic(autoSaveTimer, settings.auto_save_period);
+    startPeriodic(syncTimer, settings.auto_sync_period);
+    connect(&autoSaveTimer, &QTimer::timeout, this, &Document::saveTmp);
+    connect(&syncTimer, &QTimer::timeout, this, &Document::sync);
+    connect(&watchTimer, &QTimer::timeout, this, &Document::timerWatch);
+    return true;
+}
+
+// A suspension keeps the timer slots from running inside an operation; a tick that falls
+// into it is deferred until the outermost suspension (or box, or read) is over.
+void Document::lockTimers()
+{
+    busy::raise();
+}
+
+void Document::unlockTimers()
+{
+    busy::lower();
+}
+
+bool Document::deferredWhileBusy(DeferredTick tick)
+{
+    if (busy::depth() == 0)
+        return false;
+    deferredTicks |= tick;
+    if (!retryTimer.isActive())
+        retryTimer.start();
+    return true;
+}
+
+void Document::runDeferredTicks()
+{
+    if (busy::depth() > 0) {
+        retryTimer.start();
+        return;
+    }
+    const int ticks = std::exchange(deferredTicks, 0);
+    if (ticks & WatchTick)
+        timerWatch();
+    if (ticks & AutoSaveTick)
+        saveTmp();
+    if (ticks & SyncTick)
+        sync();
+}
+
+QString Document::currentItemId() const
+{
+    const Task* current = currentTask();
+    return current ? current->id() : settings.start_id;
+}
+
+QByteArray Document::treeBytes() const
+{
+    return filewriter::textFileBytes(model->toXml());
+}
+
+persistence::DatabaseFile& Document::files()
+{
+    databaseFile.setPaths(settings.database, settings.temp_path);
+    return databaseFile;
+}
+
+bool Document::databaseChangedOutside()
+{
+    return files().changedOutside({settings.database_time, settings.database_size});
+}
+
+void Document::recordDatabaseStamp(const persistence::Stamp& stamp)
+{
+    settings.database_time = stamp.time;
+    settings.database_size = stamp.size;
+}
+
+// Every failed save says what failed and why, what became of the database file, where the
+// changes are now, and what to do.
+void Document::reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice,
+                                bool databaseTouched) const
+{
+    const QString where =
+        backupHoldsTree
+            ? "the whole tree, with your changes, is in the backup file " + settings.temp_path
+            : "the changes since the last save are only in the program";
+    const QString database =
+        databaseTouched ? " was replaced, but the new file could not be confirmed on disk; "
+                        : " was left as it was; ";
+    prompt::critical("Save failed", what + "\n\nThe database file " + settings.database + database +
+                                        where + ".\n" + advice);
+}
+
+bool Document::writeBackup(const QByteArray& bytes, bool always)
+{
+    const persistence::BackupResult backup = files().writeBackup(bytes, root->anyChanged());
+    if (!backup.keptAs.isEmpty())
+        prompt::warning("Backup kept", "The backup file " + settings.temp_path +
+                                           " held changes that the database file " +
+                                           settings.database + " never got. It was kept as " +
+                                           backup.keptAs + ".");
+    if (backup) {
+        backupFailureShown = false;
+        return true;
+    }
+    qWarning() << "could not write" << settings.temp_path << backup.reason;
+    // The auto-save tells once, not at every period, until a backup gets through again.
+    if (always || !backupFailureShown)
+        reportFailedSave("Could not write the backup file " + settings.temp_path + ":\n" +
+                             backup.reason,
+                         false, makeRoom);
+    backupFailureShown = true;
+    return false;
+}
+
+// Reports every failure of the checks and the replacement.
+bool Document::replaceDatabase(const QByteArray& bytes)
+{
+    const persistence::Result replaced = files().replaceDatabase(bytes);
+    if (replaced.renamed)
+        recordDatabaseStamp(persistence::stampOf(settings.database));
+    if (replaced)
+        return true;
+    if (replaced.xmlError == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
+        reportFailedSave("The tree is nested too deeply to be read again " + replaced.reason +
+                             ", so it was not put in place of the database file.",
+                         true,
+                         "Move the most deeply nested items up (to the left) until no branch is "
+                         "more than about 90 levels deep, then save again.");
+    } else if (replaced.xmlError != 0) {
+        reportFailedSave("The backup file " + settings.temp_path +
+                             " does not read back as a tree " + replaced.reason +
+                             ", so it was not put in place of the database file.",
+                         false, "Save again.");
+    } else {
+        reportFailedSave("Could not replace the database file " + settings.database + ":\n" +
+                             replaced.reason,
+                         true, makeRoom, replaced.databaseTouched);
+    }
+    return false;
+}
+
+void Document::saveTmp()
+{
+    if (deferredWhileBusy(AutoSaveTick))
+        return;
+    // A backup of a tree that was never read would be the bare root, over one that may hold
+    // the user's changes.
+    if (!model->isLoaded())
+        return;
+    const TimerSuspension suspension(this);
+    storeEditor();
+    writeBackup(treeBytes(), false);
+}
+
+bool Document::saveXml(bool askOnOutsideChange)
+{
+    // Without a tree read from the file there is nothing to save, and nothing may be written
+    // over the backup or the database.
+    if (!model->isLoaded())
+        return true;
+    const TimerSuspension suspension(this);
+    storeEditor();
+
+    // The changed flags and the editor's undo history are cleared only once the tree is
+    // safely on disk, so that a failed save leaves everything to be saved again.
+    const QByteArray bytes = treeBytes();
+    bool saved = false;
+    if (!writeBackup(bytes, true)) {
+        // Its box has said why; the database file was not touched.
+    } else if (files().databaseHolds(bytes)) {
+        saved = true;
+    } else if (askOnOutsideChange && databaseChangedOutside()) {
+        // Another program wrote the file since: the watch asks whose version wins, and its
+        // No answer comes back here to save over the file.
+        watch();
+        return model->isLoaded() && !root->anyChanged() && !databaseChangedOutside();
+    } else {
+        saved = replaceDatabase(bytes);
+    }
+
+    if (saved) {
+        emit this->saved();
+        model->clearChanged();
+    }
+    emit saveAvailable(!saved || root->anyChanged());
+    return saved;
+}
+
+bool Document::mayClose()
+{
+    // A failed save must not take the edits with it: the window stays unless the user says
+    // otherwise.
+    if (!exitSaveDone && !saveXml(true) &&
+        !prompt::askYesNo(prompt::Icon::Warning, "Save failed",
+                          "The tree could not be saved, as the previous message says.\n\n"
+                          "Quit without saving?\nNo keeps the window open, so that you can "
+                          "save again once the cause is mended.",
+                          false))
+        return false;
+    exitSaveDone = true;
+    return true;
+}
+
+void Document::finish()
+{
+    if (!exitSaveDone)
+        saveXml(true);
+    exitSaveDone = true;
+    // Only a tree document that was read is written back; the current item is the one to
+    // start at next time.
+    if (settings.load_status != 0)
+        return;
+    settings.start_id = currentItemId();
+    Report report;
+    settings.write(&report);
+    prompt::show(report);
+}
+
+void Document::timerWatch()
+{
+    if (deferredWhileBusy(WatchTick))
+        return;
+    const TimerSuspension suspension(this);
+    watch();
+}
+
+void Document::watch()
+{
+    // Without a tree read from the file there is nothing to compare, keep or save over it;
+    // the reload action reads it again.
+    if (!model->isLoaded())
+        return;
+    const TimerSuspension suspension(this);
+    if (!databaseChangedOutside())
+        return;
+    const persistence::Stamp now = persistence::stampOf(settings.database);
+    qDebug() << settings.database_time;
+    qDebug() << now.time;
+
+    storeEditor();
+    // Without the backup the question would promise one that is not there, and Yes would
+    // drop the edits; the next check asks again.
+    const QByteArray bytes = treeBytes();
+    if (!writeBackup(bytes, true))
+        return;
+
+    const QString recorded = settings.database_time.toString(Qt::TextDate);
+    const QString current = now.time.toString(Qt::TextDate);
+    if (files().databaseHolds(bytes)) {
+        recordDatabaseStamp(now);
+        prompt::information(QString(), "Изменилась дата " + settings.database + "\nc  " + recorded +
+                                           "\nна " + current + "\n" +
+                                           "Содержимое - неизменно\nРезервная копия "
+                                           "сохранена в temp.xml");
+        return;
+    }
+
+    const QString question = "Файл " + settings.database + "\nот " + recorded +
+                             "\n был изменен другой программой!" + "\nв " + current + "\n" +
+                             "Резервная копия сохранена в temp.xml \n\nПринять изменения?";
+    if (!prompt::askYesNo(prompt::Icon::Information, QString(), question, true)) {
+        saveXml(false);
+        return;
+    }
+    reloadTree(currentItemId());
+}
+
+void Document::reloadTree(const QString& itemId)
+{
+    const TimerSuspension suspension(this);
+    files().checkBackupBeforeRead();
+    model->readXml();
+    emit reloaded(itemId);
+}
+
+void Document::reload()
+{
+    reloadTree(currentItemId());
+}
+
+bool Document::open()
+{
+    const TimerSuspension suspension(this);
+    // Leaving a document saves it as the exit does; the backup file alone would be
+    // overwritten by the next document's tree.
+    if (!saveXml(true)) {
+        prompt::warning("Open", "The tree of " + settings.database +
+                                    " could not be saved, so it stays open.\nSave it "
+                                    "first, then open the other tree document.");
+        return false;
+    }
+    // The changed ids in it are what the next sync sends; they must not be lost with it.
+    settings.start_id = currentItemId();
+    Report written;
+    if (settings.write(&written)) {
+        prompt::show(written);
+        prompt::warning("Open", settings.document_path +
+                                    " could not be saved, so it stays open.\nMend the cause, "
+                                    "then open the other tree document.");
+        return false;
+    }
+    const QString path = prompt::openFileName(
+        parent(), QCoreApplication::translate("MainWindow", "Open tree document"), ".",
+        QCoreApplication::translate("MainWindow", "json Files (*.json)"));
+    if (path.isEmpty())
+        return false;
+    settings.document_path = path;
+    if (const filewriter::Result result = filewriter::replaceFile(lastDocumentFile, path.toUtf8());
+        !result)
+        prompt::warning("Open", QString(lastDocumentFile) +
+                                    " could not be written: " + result.reason +
+                                    "\nThe next start opens the tree document "
+                                    "it named before.");
+    Report report;
+    settings.read(&report);
+    prompt::show(report);
+    reloadTree(settings.start_id);
+    emit titleChanged(titleBase());
+    return true;
+}
+
+void Document::sync()
+{
+    if (deferredWhileBusy(SyncTick))
+        return;
+    const TimerSuspension suspension(this);
+    // The script must see the tree: after a failed save (its box has said why) it would work
+    // on the old file, and the changed ids wait for the next run.
+    if (!saveXml(true))
+        return;
+
+    const QString folder = QFileInfo(settings.database).absolutePath();
+    const QString script = folder + "/sync.bat";
+    const QString argument = syncscript::argument(
+        syncscript::computerName(QProcessEnvironment::systemEnvironment()), settings.changed_id);
+    auto cannotRun = [&](const QString& reason = QString()) {
+        prompt::critical("Sync error ! ",
+                         " Cannot run " + script + (reason.isEmpty() ? "" : " " + reason) + "\n");
+    };
+    // The interpreter starts even without a script it can read, and fails inside it; that is
+    // no run. A pipe in its place would make the interpreter wait for ever.
+    if (const QString reason = notRegularFileReason(script); !reason.isEmpty()) {
+        cannotRun(reason);
+        return;
+    }
+    if (const QFileInfo scriptFile(script); !scriptFile.isFile() || !scriptFile.isReadable()) {
+        cannotRun();
+        return;
+    }
+    if (syncscript::argumentTooLong(script, argument)) {
+        prompt::critical("Sync error ! ",
+                         " Cannot run " + script + ": its argument, the list of " +
+                             QString::number(settings.changed_id.size()) +
+                             " changed items, is longer than this system passes to a "
+                             "program.\nThe list was kept (\"changed_id\" in " +
+                             settings.document_path + ").\n");
+        return;
+    }
+
+    const syncscript::Run run = syncscript::run(folder, script, argument, [this](int poll) {
+        emit titleChanged(poll == 0
+                              ? QString("Starting")
+                              : titleBase() + " [syncing " + syncscript::spinnerFrame(poll) + "]");
+    });
+    if (!run.started) {
+        cannotRun();
+        return;
+    }
+    emit titleChanged(titleBase() + " [synced]");
+
+    const QString output = syncscript::outputText(run.output);
+    if (!syncscript::appendLog("kbk.log",
+                               syncscript::logEntry(QDateTime::currentDateTime(), output))) {
+        emit titleChanged(titleBase() + " [sync error]");
+        prompt::critical("Error ! ", " Cannot write kbk.log\n");
+        return;
+    }
+
+    // Exit code 1 means the script could not finish; its ids go along with the next run.
+    if (run.exitCode != 1)
+        settings.changed_id.clear();
+    if (run.exitCode != 0) {
+        emit titleChanged(titleBase() + " [sync error]");
+        // A long output would make a box taller than the screen; the log has all of it.
+        prompt::critical("Error ! ",
+                         " Ошибка синхронизация. Код ошибки:" + QString::number(run.exitCode) +
+                             "\n" + syncscript::shownOutput(output) + "\n смотри sync.log\n");
+    }
+    qDebug() << "----------";
+    qDebug().noquote() << output;
+
+    watch();
+}
+
+void Document::removeTask(const QModelIndex& index)
+{
+    const TimerSuspension suspension(this);
+    const Task* parent = model->taskFromIndex(index.parent());
+    // Told before the tree changes: nothing may hold on to items while a box is open.
+    if (parent->data->items.size() > 1)
+        prompt::information("Info1", "The note is removed from every place where its parent "
+                                     "stands, so that all of them stay alike.");
+    const QStringList noteIds = noteIdsAtOrBelow(parent->itemsRemovedWith(index.row()));
+    model->removeTask(index);
+    // Only the folders of notes that left the tree with this command go, once it is over.
+    removeImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {
+        return prompt::askYesNo(prompt::Icon::Warning, QString(), question, true);
+    });
+}
+
+bool Document::linkRefused(const QModelIndex& parent, const QModelIndex& source)
+{
+    // A link copies the whole subtree under every item of the parent's note, so links to links
+    // can grow the tree past what can be shown or saved; such a link is refused before
+    // anything changes.
+    if (!parent.isValid() || !source.isValid() ||
+        linkStaysWithinBounds(root, model->taskFromIndex(parent), model->taskFromIndex(source)))
+        return false;
+    prompt::warning("Link", QString("The link was not made: the tree would then hold more than "
+                                    "%1 items or go more than %2 levels deep, beyond what can be "
+                                    "shown and saved.")
+                                .arg(maxTreeItems)
+                                .arg(maxTreeDepth));
+    return true;
+}
+
+QModelIndex Document::moveTaskRight(const QModelIndex& index)
+{
+    const TimerSuspension suspension(this);
+    Report report;
+    const QModelIndex moved = model->moveTaskRight(index, &report);
+    prompt::show(report);
+    return moved;
+}
