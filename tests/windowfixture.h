@@ -44,12 +44,13 @@ public:
 
     ~WindowWorkspace() { close(); }
 
-    QAction* action(const QString& text) const
+    // The window's action with this object name.
+    QAction* action(const QString& name) const
     {
-        for (QAction* action : window->findChildren<QAction*>())
-            if (action->text() == text)
-                return action;
-        return nullptr;
+        auto* found = window->findChild<QAction*>(name);
+        if (!found)
+            qFatal("no action named %s", qPrintable(name));
+        return found;
     }
 
     // Makes the item with this item id current, as a click in the tree would.

@@ -123,12 +123,26 @@ void TestMainWindow::structureAfterStart()
         QCOMPARE(size, arrow ? QSize(30, 30) : QSize(32, 32));
     }
     QCOMPARE(window.searchField()->width(), 60);
-    QCOMPARE(ws.action("Сохранить")->shortcut(), QKeySequence("Ctrl+S"));
-    QVERIFY(ws.action("Скопировать ссылку на заметку")->isEnabled());
-    QVERIFY(!ws.action("Вставить ссылку на заметку")->isEnabled());
-    QVERIFY(!ws.action("Переместить заметку")->isEnabled());
-    QVERIFY(ws.action("Show planned time")->isCheckable());
-    QVERIFY(!ws.action("Sort by title (A-Z)")->isCheckable());
+    // Every entry of the menus and the tool bar has a name of its own to be found by.
+    QList<QAction*> entries = toolBar->actions();
+    for (const QAction* menu : window.menuBar()->actions())
+        entries += menu->menu()->actions();
+    QHash<QString, QString> names;
+    for (const QAction* action : entries) {
+        if (action->isSeparator() || action == toolBar->actions().at(17))
+            continue; // the search field's place
+        const QString name = action->objectName();
+        QVERIFY2(!name.isEmpty(), qPrintable(action->text()));
+        QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
+        names.insert(name, action->text());
+    }
+    QCOMPARE(names.size(), 29);
+    QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
+    QVERIFY(ws.action("copyLinkAction")->isEnabled());
+    QVERIFY(!ws.action("pasteLinkAction")->isEnabled());
+    QVERIFY(!ws.action("moveLinkAction")->isEnabled());
+    QVERIFY(ws.action("showPlannedAction")->isCheckable());
+    QVERIFY(!ws.action("sortAction")->isCheckable());
 
     auto* splitter = qobject_cast<QSplitter*>(window.centralWidget());
     QVERIFY(splitter);
@@ -168,8 +182,8 @@ void TestMainWindow::checkMarksFollowSettings()
     WindowWorkspace ws;
     ws.options.insert("planned_time", true);
     MainWindow& window = ws.start(database);
-    QVERIFY(ws.action("Show planned time")->isChecked());
-    QVERIFY(!ws.action("Show elapsed time")->isChecked());
+    QVERIFY(ws.action("showPlannedAction")->isChecked());
+    QVERIFY(!ws.action("showElapsedAction")->isChecked());
     QCOMPARE(window.taskModel()->columnCount(), 2);
 }
 
@@ -178,16 +192,16 @@ void TestMainWindow::ctrlSSaves()
     WindowWorkspace ws;
     MainWindow& window = ws.start(database);
     showActive(window);
-    QSignalSpy saves(ws.action("Сохранить"), &QAction::triggered);
+    QSignalSpy saves(ws.action("saveAction"), &QAction::triggered);
     for (QWidget* focus :
          {static_cast<QWidget*>(window.tree()), static_cast<QWidget*>(window.editor()->textEdit)}) {
         // Saving is offered once there is something to save.
         ws.select("A#0");
         QTest::keyClicks(window.editor()->textEdit, "x");
-        QVERIFY(ws.action("Сохранить")->isEnabled());
+        QVERIFY(ws.action("saveAction")->isEnabled());
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!ws.action("Сохранить")->isEnabled());
+        QVERIFY(!ws.action("saveAction")->isEnabled());
     }
     QCOMPARE(saves.size(), 2);
 }
@@ -241,7 +255,7 @@ void TestMainWindow::searchAndClear()
 
     // Items made while a search is active show again when it is cleared.
     addNote(window.rootTask(), "new");
-    ws.action("Очистить поиск")->trigger();
+    ws.action("clearSearchAction")->trigger();
     QCOMPARE(window.searchField()->text(), QString());
     QCOMPARE(window.proxy()->rowCount(), 5);
     QCOMPARE(window.proxy()->rowCount(window.proxy()->index(2, 0)), 1);
@@ -267,10 +281,10 @@ void TestMainWindow::sortOneLevel()
     MainWindow& window = ws.start(database);
     if (!current.isEmpty())
         ws.select(current);
-    QVERIFY(!ws.action("Сохранить")->isEnabled());
-    ws.action("Sort by title (A-Z)")->trigger();
+    QVERIFY(!ws.action("saveAction")->isEnabled());
+    ws.action("sortAction")->trigger();
     QCOMPARE(topTitles(*window.proxy()), top);
-    QVERIFY(ws.action("Сохранить")->isEnabled());
+    QVERIFY(ws.action("saveAction")->isEnabled());
 }
 
 void TestMainWindow::aboutBox()
@@ -285,7 +299,7 @@ void TestMainWindow::aboutBox()
             box->accept();
         }
     });
-    ws.action("&About Kestrelbook")->trigger();
+    ws.action("aboutAction")->trigger();
     QCOMPARE(title, QString("About Kestrelbook"));
     QVERIFY(text.contains("Kestrelbook " KBK_VERSION));
     QVERIFY(text.contains(qVersion()));

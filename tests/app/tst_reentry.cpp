@@ -129,7 +129,7 @@ private slots:
         prompt.ticks = [&] { allTicks(window); };
         prompt.answers = {true}; // the watch's question, once it runs: take the outside version
 
-        ws.action("Удалить заметку")->trigger();
+        ws.action("removeAction")->trigger();
         QVERIFY(prompt.boxesInsideTicks.isEmpty());
         QCOMPARE(shape(window.rootTask()), "Alpha#0(Beta#0) Delta#0(Beta#1) Omega#0");
         QTRY_COMPARE(shape(window.rootTask()), QString("Outside#0"));
@@ -150,7 +150,7 @@ private slots:
         prompt.ticks = [&] { allTicks(window); };
         prompt.answers = {false, false}; // keep the folder; then keep the program's version
 
-        ws.action("Удалить заметку")->trigger();
+        ws.action("removeAction")->trigger();
         QVERIFY(prompt.boxesInsideTicks.isEmpty());
         QVERIFY(QFileInfo::exists(ws.path("img/Omega/img0.png")));
         // The deferred watch saves the tree over the outside version: every note the user
@@ -178,7 +178,7 @@ private slots:
         prompt.trigger = "duplicate ID:Gamma";
         prompt.ticks = [&] { allTicks(window); };
 
-        ws.action("Отмена последних изменений")->trigger();
+        ws.action("reloadAction")->trigger();
         QVERIFY(prompt.boxesInsideTicks.isEmpty());
         QTRY_VERIFY(QFileInfo::exists(ws.path("kbk.log")));
         const QByteArray saved = Workspace::read(ws.path("db.xml"));
@@ -203,7 +203,7 @@ private slots:
         prompt.ticks = [&] { allTicks(window); };
         prompt.answers = {false, false};
 
-        ws.action("Отмена последних изменений")->trigger();
+        ws.action("reloadAction")->trigger();
         QTest::qWait(400);
         window.onTimerWatch();
         QCOMPARE(prompt.lines().size(), 1);
@@ -212,7 +212,7 @@ private slots:
 
         // Once the conflict is mended, the reload brings the tree and the editor back.
         changeOutside(ws, database);
-        ws.action("Отмена последних изменений")->trigger();
+        ws.action("reloadAction")->trigger();
         QVERIFY(window.editor()->isEnabled());
         QCOMPARE(shape(window.rootTask()), "Alpha#0(Beta#0(Gamma#0)) Delta#0(Beta#1(Gamma#1)) "
                                            "Omega#0");
@@ -279,7 +279,7 @@ private slots:
         QSignalSpy currents(window.tree()->selectionModel(), &QItemSelectionModel::currentChanged);
         ws.select("Gamma#1");
         currents.clear();
-        ws.action("Отмена последних изменений")->trigger();
+        ws.action("reloadAction")->trigger();
         QCOMPARE(resets.size(), 1);
         QCOMPARE(removals.size(), 0);
         QCOMPARE(ws.currentId(), QString("Gamma#1"));
@@ -316,7 +316,7 @@ private slots:
         const QModelIndex omega = window.taskModel()->index(2, 0);
         QVERIFY(omega.data(Qt::FontRole).value<QFont>().bold());
         QSignalSpy changes(window.taskModel(), &QAbstractItemModel::dataChanged);
-        ws.action("Сохранить")->trigger();
+        ws.action("saveAction")->trigger();
         bool repainted = false;
         for (const auto& args : changes)
             repainted |= args.at(0).toModelIndex() == omega &&

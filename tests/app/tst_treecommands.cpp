@@ -87,18 +87,17 @@ struct Session {
                                      window->proxy());
     }
 
-    void trigger(const QString& text) const
+    void trigger(const QString& name) const
     {
-        QAction* action = ws.action(text);
-        QVERIFY2(action, qPrintable(text));
-        QVERIFY2(action->isEnabled(), qPrintable(text));
+        QAction* action = ws.action(name);
+        QVERIFY2(action->isEnabled(), qPrintable(name));
         action->trigger();
     }
 
-    QAction* save() const { return ws.action("Сохранить"); }
-    QAction* copyLink() const { return ws.action("Скопировать ссылку на заметку"); }
-    QAction* pasteLink() const { return ws.action("Вставить ссылку на заметку"); }
-    QAction* moveLink() const { return ws.action("Переместить заметку"); }
+    QAction* save() const { return ws.action("saveAction"); }
+    QAction* copyLink() const { return ws.action("copyLinkAction"); }
+    QAction* pasteLink() const { return ws.action("pasteLinkAction"); }
+    QAction* moveLink() const { return ws.action("moveLinkAction"); }
 
     QString treeShape() const { return shape(window->rootTask()); }
     Task* item(const QString& id) const { return itemById(window->rootTask(), id); }
@@ -174,43 +173,43 @@ void TestTreeCommands::insert_data()
     QTest::addColumn<QString>("opened"); // the branch that must be open to show the new row
 
     QTest::newRow("task after")
-        << "Добавить задачу"
+        << "insertTaskAction"
         << "Delta#0"
         << "Alpha#0(Beta#0(Lambda#0) Delta#0 temp_task#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
         << "temp_task#0"
         << "temp task" << 0x05 << "Alpha#0";
     QTest::newRow("note after a top-level item")
-        << "Добавить заметку"
+        << "insertNoteAction"
         << "Alpha#0"
         << "Alpha#0(Beta#0(Lambda#0) Delta#0) temp_task#0 Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
         << "temp_task#0"
         << "new note" << 0x04 << "";
     // Only the clone's own parent gets the new item: Gamma stands in one place.
     QTest::newRow("task after a clone")
-        << "Добавить задачу"
+        << "insertTaskAction"
         << "Beta#1"
         << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1) temp_task#0) Epsilon#0"
         << "temp_task#0"
         << "temp task" << 0x05 << "Gamma#0";
     QTest::newRow("task below")
-        << "Добавить подзадачу"
+        << "insertSubTaskAction"
         << "Epsilon#0"
         << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0(temp_task#0)"
         << "temp_task#0"
         << "temp task" << 0x05 << "Epsilon#0";
     // Below a note with two places the new note shows in both; the one below the current
     // item becomes current.
-    QTest::newRow("note below a clone") << "Добавить подзаметку"
+    QTest::newRow("note below a clone") << "insertSubNoteAction"
                                         << "Beta#1"
                                         << "Alpha#0(Beta#0(temp_task#0 Lambda#0) Delta#0) "
                                            "Gamma#0(Beta#1(temp_task#1 Lambda#1)) Epsilon#0"
                                         << "temp_task#1"
                                         << "new note" << 0x04 << "Beta#1";
-    QTest::newRow("after, no current item") << "Добавить задачу"
+    QTest::newRow("after, no current item") << "insertTaskAction"
                                             << "" << initialShape << ""
                                             << "" << 0 << "";
     QTest::newRow("below, no current item")
-        << "Добавить подзадачу"
+        << "insertSubTaskAction"
         << ""
         << "temp_task#0 Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
         << "temp_task#0"
@@ -258,36 +257,36 @@ void TestTreeCommands::move_data()
     QTest::addColumn<QString>("expectedShape");
     QTest::addColumn<QString>("opened");
 
-    QTest::newRow("up") << "Переместить вверх"
+    QTest::newRow("up") << "moveUpAction"
                         << "Delta#0"
                         << "Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
                         << "";
-    QTest::newRow("up on the first row") << "Переместить вверх"
+    QTest::newRow("up on the first row") << "moveUpAction"
                                          << "Alpha#0" << initialShape << "";
-    QTest::newRow("down") << "Переместить вниз"
+    QTest::newRow("down") << "moveDownAction"
                           << "Alpha#0"
                           << "Gamma#0(Beta#1(Lambda#1)) Alpha#0(Beta#0(Lambda#0) Delta#0) Epsilon#0"
                           << "";
-    QTest::newRow("down on the last row") << "Переместить вниз"
+    QTest::newRow("down on the last row") << "moveDownAction"
                                           << "Epsilon#0" << initialShape << "";
-    QTest::newRow("left") << "Переместить влево"
+    QTest::newRow("left") << "moveLeftAction"
                           << "Delta#0"
                           << "Alpha#0(Beta#0(Lambda#0)) Delta#0 Gamma#0(Beta#1(Lambda#1)) Epsilon#0"
                           << "";
-    QTest::newRow("left on a top-level row") << "Переместить влево"
+    QTest::newRow("left on a top-level row") << "moveLeftAction"
                                              << "Gamma#0" << initialShape << "";
     // Only the one item moves: the other place of Beta keeps its children.
     QTest::newRow("left out of a clone")
-        << "Переместить влево"
+        << "moveLeftAction"
         << "Lambda#1"
         << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1 Lambda#1) Epsilon#0"
         << "";
-    QTest::newRow("right") << "Переместить вправо"
+    QTest::newRow("right") << "moveRightAction"
                            << "Epsilon#0"
                            << "Alpha#0(Beta#0(Lambda#0) Delta#0) "
                               "Gamma#0(Epsilon#0 Beta#1(Lambda#1))"
                            << "Gamma#0";
-    QTest::newRow("right on a first child") << "Переместить вправо"
+    QTest::newRow("right on a first child") << "moveRightAction"
                                             << "Beta#0" << initialShape << "";
 }
 
@@ -320,13 +319,13 @@ void TestTreeCommands::moveIntoACloneKeepsTheNote()
 {
     Session s;
     s.ws.select("Epsilon#0");
-    s.trigger("Переместить вправо");
-    s.trigger("Переместить вниз");
+    s.trigger("moveRightAction");
+    s.trigger("moveDownAction");
     const QString beside = "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1) Epsilon#0)";
     QCOMPARE(s.treeShape(), beside);
 
     // Below the clone Beta#1 the note would not be written; the move is refused.
-    s.trigger("Переместить вправо");
+    s.trigger("moveRightAction");
     QCOMPARE(s.treeShape(), beside);
     QCOMPARE(s.prompt.lines(),
              QStringList{"warning | Cannot move | This place of \"Beta\" is a linked copy. The "
@@ -337,19 +336,19 @@ void TestTreeCommands::moveIntoACloneKeepsTheNote()
 
     // A clone may go there: its note stays where its first place is.
     s.ws.select("Delta#0");
-    s.trigger("Скопировать ссылку на заметку");
+    s.trigger("copyLinkAction");
     s.ws.select("Gamma#0");
-    s.trigger("Вставить ссылку на заметку");
+    s.trigger("pasteLinkAction");
     s.ws.select("Delta#1");
-    s.trigger("Переместить вверх");
-    s.trigger("Переместить вправо");
+    s.trigger("moveUpAction");
+    s.trigger("moveRightAction");
     QCOMPARE(s.prompt.shown.size(), 1);
     QCOMPARE(s.item("Delta#1")->parent, s.item("Beta#1"));
 
     // Every note comes back from the database; the clone's own row below Beta#1 does not,
     // since a clone repeats its note's first place. Task rows are read before link rows.
-    s.trigger("Сохранить");
-    s.trigger("Отмена последних изменений");
+    s.trigger("saveAction");
+    s.trigger("reloadAction");
     QCOMPARE(s.treeShape(),
              "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Epsilon#0 Beta#1(Lambda#1))");
 }
@@ -358,7 +357,7 @@ void TestTreeCommands::pasteLinksIntoEveryPlaceOfTheTarget()
 {
     Session s;
     s.ws.select("Delta#0");
-    s.trigger("Скопировать ссылку на заметку");
+    s.trigger("copyLinkAction");
     QVERIFY(s.copyLink()->isEnabled());
     QVERIFY(s.pasteLink()->isEnabled());
     QVERIFY(s.moveLink()->isEnabled());
@@ -369,7 +368,7 @@ void TestTreeCommands::pasteLinksIntoEveryPlaceOfTheTarget()
     s.settle();
     s.ws.select("Beta#1");
     QVERIFY(!s.isExpanded("Beta#1"));
-    s.trigger("Вставить ссылку на заметку");
+    s.trigger("pasteLinkAction");
 
     const QString expected = "Alpha#0(Beta#0(Lambda#0 Delta#1) Delta#0) "
                              "Gamma#0(Beta#1(Lambda#1 Delta#2)) Epsilon#0";
@@ -425,14 +424,14 @@ void TestTreeCommands::refusedLink()
     Session s;
     if (pastedBefore) {
         s.ws.select(source);
-        s.trigger("Скопировать ссылку на заметку");
+        s.trigger("copyLinkAction");
         s.ws.select(target);
-        s.trigger("Вставить ссылку на заметку");
+        s.trigger("pasteLinkAction");
     }
     s.ws.select(source);
-    s.trigger("Скопировать ссылку на заметку");
+    s.trigger("copyLinkAction");
     if (sourceRemoved) {
-        s.trigger("Удалить заметку");
+        s.trigger("removeAction");
         // Removing disables pasting, so the slots are called as a stale action would.
     }
     s.ws.select(target);
@@ -495,7 +494,7 @@ void TestTreeCommands::linkBeyondTheDepthBound()
     QVERIFY(s.window->taskModel()->isLoaded());
     QVERIFY(s.prompt.shown.isEmpty());
     s.ws.select("x0_0#0");
-    s.trigger("Скопировать ссылку на заметку");
+    s.trigger("copyLinkAction");
     s.ws.select("y5_89#0");
     const QString before = s.treeShape();
 
@@ -564,11 +563,11 @@ void TestTreeCommands::moveLink()
     s.ws.select(source);
     TaskData* note = s.window->tree()->currentTask()->data;
     const QString text = note->text;
-    s.trigger("Скопировать ссылку на заметку");
+    s.trigger("copyLinkAction");
     s.ws.select(target);
     s.settle();
 
-    s.trigger("Переместить заметку");
+    s.trigger("moveLinkAction");
 
     QCOMPARE(s.treeShape(), expectedShape);
     QCOMPARE(viewShape(*s.window), expectedShape);
@@ -637,11 +636,11 @@ void TestTreeCommands::remove()
     const QString noteId = current.section('#', 0, 0);
     makeFolder(s.ws, noteId, files);
     s.ws.select(current);
-    s.trigger("Скопировать ссылку на заметку");
+    s.trigger("copyLinkAction");
     s.settle();
     s.prompt.answers = {answer};
 
-    s.trigger("Удалить заметку");
+    s.trigger("removeAction");
 
     QCOMPARE(s.prompt.lines(), boxes);
     QCOMPARE(s.treeShape(), expectedShape);
@@ -672,7 +671,7 @@ void TestTreeCommands::removeKeepsEditsOfASurvivingClone()
     QTest::keyClicks(edit, " typed");
     QCOMPARE(edit->toPlainText(), QString("Beta\nBeta text typed"));
 
-    s.trigger("Удалить заметку");
+    s.trigger("removeAction");
 
     QCOMPARE(s.ws.currentId(), QString("Gamma#0"));
     QCOMPARE(itemsById.value("Beta")->text, QString("Beta\nBeta text typed"));
@@ -691,7 +690,7 @@ void TestTreeCommands::removeLastRowClosesEditor()
     QTextBrowser* edit = s.window->editor()->textEdit;
     QVERIFY(edit->isEnabled());
 
-    s.trigger("Удалить заметку");
+    s.trigger("removeAction");
 
     QCOMPARE(s.treeShape(), QString());
     QCOMPARE(s.ws.currentId(), QString());
@@ -703,11 +702,11 @@ void TestTreeCommands::removeWithoutCurrentItem()
 {
     Session s;
     s.ws.select("Delta#0");
-    s.trigger("Скопировать ссылку на заметку");
+    s.trigger("copyLinkAction");
     s.window->tree()->setCurrentIndex(QModelIndex());
     s.settle();
 
-    s.trigger("Удалить заметку");
+    s.trigger("removeAction");
 
     QCOMPARE(s.treeShape(), initialShape);
     QVERIFY(!s.save()->isEnabled());
@@ -724,18 +723,18 @@ void TestTreeCommands::columns_data()
     QTest::addColumn<bool>("elapsed");
     QTest::addColumn<bool>("math");
 
-    QTest::newRow("planned on") << QStringList{"Show planned time"}
+    QTest::newRow("planned on") << QStringList{"showPlannedAction"}
                                 << QStringList{"root", "Planned"} << true << false << false;
-    QTest::newRow("elapsed on") << QStringList{"Show elapsed time"}
+    QTest::newRow("elapsed on") << QStringList{"showElapsedAction"}
                                 << QStringList{"root", "Elapsed"} << false << true << false;
-    QTest::newRow("both on") << QStringList{"Show elapsed time", "Show planned time"}
+    QTest::newRow("both on") << QStringList{"showElapsedAction", "showPlannedAction"}
                              << QStringList{"root", "Planned", "Elapsed"} << true << true << false;
     QTest::newRow("planned off again")
-        << QStringList{"Show planned time", "Show elapsed time", "Show planned time"}
+        << QStringList{"showPlannedAction", "showElapsedAction", "showPlannedAction"}
         << QStringList{"root", "Elapsed"} << false << true << false;
-    QTest::newRow("all off again") << QStringList{"Show planned time", "Show planned time"}
+    QTest::newRow("all off again") << QStringList{"showPlannedAction", "showPlannedAction"}
                                    << QStringList{"root"} << false << false << false;
-    QTest::newRow("math") << QStringList{"Math enable"} << QStringList{"root"} << false << false
+    QTest::newRow("math") << QStringList{"mathAction"} << QStringList{"root"} << false << false
                           << true;
 }
 

@@ -145,9 +145,7 @@ void TestWelcome::syncScriptDoesNothing()
     copyWelcome(ws);
     const QByteArray database = Workspace::read(ws.path("notes.xml"));
     MainWindow window;
-    for (QAction* action : window.findChildren<QAction*>())
-        if (action->text() == "Синхронизация ")
-            action->trigger();
+    window.findChild<QAction*>("syncAction")->trigger();
     QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
     QVERIFY(window.windowTitle().endsWith(" [synced]"));
     QVERIFY(Workspace::read(ws.path("kbk.log")).contains("No synchronisation is set up"));

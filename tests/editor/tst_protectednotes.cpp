@@ -111,8 +111,8 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     QCOMPARE(decryptText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword"));
     QCOMPARE(editor->passwordEdit->text(), QString("abcd"));
     QVERIFY(isOpen(editor));
-    QVERIFY(ws.action("Сохранить")->isEnabled());
-    ws.action("Сохранить")->trigger();
+    QVERIFY(ws.action("saveAction")->isEnabled());
+    ws.action("saveAction")->trigger();
     for (const QString& file : {ws.path("db.xml"), settings.temp_path}) {
         const QByteArray bytes = Workspace::read(file);
         QVERIFY2(bytes.contains(noteWithId("Plain")->text.toLatin1()), qPrintable(file));
@@ -128,13 +128,13 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     QVERIFY(isOpen(editor));
     QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword!"));
     typeAtEnd(editor, "?");
-    ws.action("Сохранить")->trigger();
+    ws.action("saveAction")->trigger();
     for (const QString& file : {ws.path("db.xml"), settings.temp_path})
         QVERIFY2(!Workspace::read(file).contains("bodyword"), qPrintable(file));
     QVERIFY(Workspace::read(ws.path("db.xml")).contains("flags=\"15\""));
 
     // A reload forgets the password: the note shows its stored string until the last letter.
-    ws.action("Отмена последних изменений")->trigger();
+    ws.action("reloadAction")->trigger();
     QCOMPARE(ws.currentId(), QString("Plain#0"));
     QVERIFY(editor->passwordEdit->text().isEmpty());
     QVERIFY(editor->passwordEdit->isEnabled());

@@ -135,7 +135,7 @@ void TestSaving::saveWritesOnlyChangedTrees()
     WindowWorkspace ws;
     ScriptedPrompt prompt;
     MainWindow& window = startIn(ws, "db.xml");
-    QAction* save = ws.action("Сохранить");
+    QAction* save = ws.action("saveAction");
     QVERIFY(!save->isEnabled());
 
     // Equal texts: the database file and its time are left alone. The action is disabled
@@ -223,7 +223,7 @@ void TestSaving::outsideChange()
 
     prompt.answers = {answer};
     if (bySave)
-        ws.action("Сохранить")->trigger();
+        ws.action("saveAction")->trigger();
     else
         window.onTimerWatch();
     // Whatever the answer the next check is quiet, unless a save left a new date alone.
@@ -324,7 +324,7 @@ void TestSaving::failedSaveLosesNothing()
     ScriptedPrompt prompt;
     MainWindow& window = startIn(ws, "data/db.xml");
     const QString db = ws.path("data/db.xml");
-    QAction* save = ws.action("Сохранить");
+    QAction* save = ws.action("saveAction");
     typeSecondLine(ws, "Gamma#0", "more");
     if (trigger == "watch")
         setModified(db, longAgo.addSecs(60));
@@ -395,7 +395,7 @@ void TestSaving::tooDeepTreeNeverReplacesDatabase()
     WindowWorkspace ws;
     ScriptedPrompt prompt;
     MainWindow& window = startIn(ws, "db.xml");
-    QAction* save = ws.action("Сохранить");
+    QAction* save = ws.action("saveAction");
     typeSecondLine(ws, "Gamma#0", "more");
     // Deeper than the reader opens, which the writer does not mind.
     TaskModel* model = window.taskModel();
@@ -494,7 +494,7 @@ void TestSaving::faultAtEveryStep()
         MainWindow& window = startIn(ws, "db.xml");
         const QString db = ws.path("db.xml");
         const QString backup = ws.path("temp.xml");
-        QAction* save = ws.action("Сохранить");
+        QAction* save = ws.action("saveAction");
         typeSecondLine(ws, "Gamma#0", "more");
         auto run = [&] {
             if (operation == "save") {
@@ -565,7 +565,7 @@ void TestSaving::nothingWrittenWithoutTree()
     QVERIFY(!window.taskModel()->isLoaded());
     QCOMPARE(prompt.shown.size(), 1); // "Error in XML"
 
-    ws.action("Сохранить")->trigger();
+    ws.action("saveAction")->trigger();
     window.onSaveTmp();
     setModified(ws.path("db.xml"), longAgo);
     window.onTimerWatch();
@@ -611,7 +611,7 @@ void TestSaving::backupWithMoreIsKept()
     if (then == "failed save") {
         typeSecondLine(ws, "Gamma#0", "more");
         filewriter::failNthStep(7); // the first write of the database's replacement
-        ws.action("Сохранить")->trigger();
+        ws.action("saveAction")->trigger();
         filewriter::failNthStep(0);
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(Workspace::read(ws.path("temp.xml")), edited);

@@ -64,7 +64,7 @@ public:
     static QString folder() { return QDir::currentPath() + "/data"; }
     static QString base() { return "Kestrelbook - data/db.xml"; }
     QByteArray log() const { return read(path("kbk.log")); }
-    void sync() const { action("Синхронизация ")->trigger(); }
+    void sync() const { action("syncAction")->trigger(); }
 
     // Whether a timer tick now would still be deferred.
     static bool timersBlocked() { return busy::depth() > 0; }
@@ -605,7 +605,7 @@ void TestSync::sampleScriptBetweenClones()
     // Mended by hand and reloaded, the next run commits the merge and pushes it.
     const QByteArray mended = fourNotes("Alpha theirs", "Beta mine", "Delta mine");
     ws.write("data/db.xml", mended);
-    ws.action("Отмена последних изменений")->trigger();
+    ws.action("reloadAction")->trigger();
     prompt.shown.clear();
     ws.sync();
     QCOMPARE(prompt.lines(), QStringList());
