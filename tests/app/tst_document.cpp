@@ -1,0 +1,144 @@
+#include "document.h"
+#include "task.h"
+#include "taskmodel.h"
+#include "windowfixture.h"
+
+#include <QSignalSpy>
+
+// The document runs the files of a tree without any window: what the window shows is only
+// what the document's signals tell it.
+
+namespace
+{
+
+const QByteArray database = "<task name=\"root\">\n"
+                            "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\"/>\n"
+                            "    <task name=\"Omega\" id=\"Omega\" flags=\"5\"/>\n"
+                            "</task>\n";
+
+const QByteArray outside = "<task name=\"root\">\n"
+                           "    <task name=\"Outside\" id=\"Outside\" flags=\"5\"/>\n"
+                           "</task>\n";
+
+QStringList titles(const Document& document)
+{
+    QStringList result;
+    for (const Task* item : document.rootTask()->children)
+        result << item->data->name;
+    return result;
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readEditSaveWatchReload();
+    void openWritesWhatItLeavesChecked();
+};
+
+void TestDocument::readEditSaveWatchReload()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.writeFiles(database);
+    Document document;
+    int stored = 0;
+    const Task* current = nullptr;
+    document.storeEditor = [&] { ++stored; };
+    document.currentTask = [&] { return current; };
+    QSignalSpy reloaded(&document, &Document::reloaded);
+    QSignalSpy saved(&document, &Document::saved);
+    QSignalSpy saveAvailable(&document, &Document::saveAvailable);
+
+    QString why;
+    QVERIFY(document.start(&why));
+    document.reload();
+    QCOMPARE(titles(document), (QStringList{"Alpha", "Omega"}));
+    QCOMPARE(reloaded.count(), 1);
+
+    // An edit, saved through the backup.
+    TaskModel* model = document.taskModel();
+    const QModelIndex added = model->insertNewTask(model->index(0, 0), true);
+    current = model->taskFromIndex(added);
+    document.saveXml();
+    QCOMPARE(stored, 1);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saveAvailable.last().at(0).toBool(), false);
+    const QByteArray written = Workspace::read(ws.path("db.xml"));
+    QVERIFY(written.contains("name=\"temp task\""));
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), written);
+    QVERIFY(!document.rootTask()->anyChanged());
+
+    // Another program writes the file: the watch asks, and Yes takes its version with the
+    // current item's id for the window to find again.
+    ws.write("db.xml", outside);
+    prompt.answers = {true};
+    document.watch();
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY(prompt.shown.first().text.contains("был изменен другой программой"));
+    QCOMPARE(titles(document), QStringList{"Outside"});
+    QCOMPARE(reloaded.last().at(0).toString(), QString("temp_task#0"));
+    current = nullptr;
+
+    // The watch has nothing to ask once the file is the program's own again.
+    document.watch();
+    QCOMPARE(prompt.shown.size(), 1);
+
+    // A reload reads the file as it is now, and the next start opens at the item that was
+    // current.
+    ws.write("db.xml", database);
+    document.reload();
+    QCOMPARE(titles(document), (QStringList{"Alpha", "Omega"}));
+    current = document.rootTask()->child(1);
+    document.finish();
+    QVERIFY(Workspace::read(ws.path("settings.json")).contains("\"start_id\": \"Omega#0\""));
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+}
+
+// Leaving a tree document stores its keys first: the changed ids in it are what the next sync
+// sends. kbk.ini only decides what the next start opens, so its failure is told and the open
+// goes on.
+void TestDocument::openWritesWhatItLeavesChecked()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.writeFiles(database);
+    ws.write("other/doc.json",
+             QString(R"({"current": {"database": "%1", "img_dir": "%2",
+        "sync_script": "%3", "watch_period": 0}})")
+                 .arg(ws.path("other/db.xml"), ws.path("img"), ws.path("sync.bat"))
+                 .toUtf8());
+    ws.write("other/db.xml", outside);
+    Document document;
+    QString why;
+    QVERIFY(document.start(&why));
+    document.reload();
+
+    ws.write("blocker", "a file");
+    settings.document_path = "blocker/settings.json";
+    prompt.fileAnswers = {ws.path("other/doc.json")};
+    QVERIFY(!document.open());
+    QVERIFY(prompt.fileRequests.isEmpty());
+    QCOMPARE(prompt.lines(),
+             (QStringList{"critical | Error !  | db.xml Failed to save settings.json\n",
+                          "warning | Open | blocker/settings.json could not be saved, so it "
+                          "stays open.\nMend the cause, then open the other tree document."}));
+    QCOMPARE(titles(document), (QStringList{"Alpha", "Omega"}));
+
+    prompt.shown.clear();
+    settings.document_path = "settings.json";
+    QVERIFY(QFile::remove(ws.path("kbk.ini")));
+    QVERIFY(QDir().mkpath(ws.path("kbk.ini")));
+    QVERIFY(document.open());
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY2(prompt.shown.first().text.startsWith("kbk.ini could not be written: "),
+             qPrintable(prompt.lines().join('\n')));
+    QCOMPARE(titles(document), QStringList{"Outside"});
+    QCOMPARE(settings.document_path, ws.path("other/doc.json"));
+}
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"
