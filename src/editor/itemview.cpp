@@ -164,8 +164,6 @@ ItemView::~ItemView()
 
 std::function<bool(const QUrl&)> ItemView::urlOpener;
 std::function<QDateTime()> ItemView::clock = [] { return QDateTime::currentDateTime(); };
-QString ItemView::previousImageTarget;
-QString ItemView::currentImageTarget;
 
 void ItemView::onAnchorClicked(const QUrl& url)
 {

@@ -65,9 +65,9 @@ public:
     static std::function<QDateTime()> clock;
 
     // The targets of the image references the cursor was last inside, the older and the newer:
-    // a file follows its target while the user edits it. Shared by all notes.
-    static QString previousImageTarget;
-    static QString currentImageTarget;
+    // a file follows its target while the user edits it.
+    QString previousImageTarget;
+    QString currentImageTarget;
 
     // The tree's current item and its model index, or null and an invalid index.
     Task* currentTask() const;

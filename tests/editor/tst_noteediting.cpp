@@ -93,8 +93,6 @@ private slots:
 
 void TestNoteEditing::init()
 {
-    ItemView::previousImageTarget.clear();
-    ItemView::currentImageTarget.clear();
     QGuiApplication::clipboard()->clear();
 }
 
@@ -167,7 +165,7 @@ void TestNoteEditing::fileFollowsEditedTarget()
     ws.write("img/Plan/img0.png", "png");
     ItemView* editor = openNote(ws, "Plan\n![image](Plan/img0.png)");
     putCursor(editor, 1, QString("![image](Plan/img0").size());
-    QCOMPARE(ItemView::currentImageTarget, QString("Plan/img0.png"));
+    QCOMPARE(editor->currentImageTarget, QString("Plan/img0.png"));
 
     QTest::keyClicks(editor->textEdit, "x");
     QCOMPARE(filesIn(ws.path("img/Plan")), QStringList{"img0x.png"});
@@ -214,8 +212,8 @@ void TestNoteEditing::targetOutsideImageFolder()
         previous = ws.path("outside.png");
     ItemView* editor = openNote(ws, "Plan\n![image](" + target + ")");
     putCursor(editor, 1, 10);
-    ItemView::previousImageTarget = previous;
-    ItemView::currentImageTarget = target;
+    editor->previousImageTarget = previous;
+    editor->currentImageTarget = target;
     editor->onTextEdited();
 
     QCOMPARE(prompt.shown.size(), refused ? 1 : 0);
