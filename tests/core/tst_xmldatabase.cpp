@@ -637,13 +637,10 @@ private slots:
         QCOMPARE(Workspace::read("db.xml"), "<task name=\"root\"/>\n");
     }
 
-private:
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<ScriptedPrompt> prompts;
-
     // The writer prints the bytes itself; they must be those of tinyxml2's printer for the
     // same elements and values: every ASCII character, several UTF-8 lengths, a surrogate
-    // pair and a lone half, and a zero character, which ends a value as it ends a C string.
+    // pair and a lone half, a zero character, which ends a value as it ends a C string, and a
+    // link.
     void writerPrintsAsTinyxml2()
     {
         QString ascii;
@@ -677,6 +674,7 @@ private:
         first->items.first()->addNoteUnderAllItems(notes[1], unheard);
         TaskData* third = first->items.first()->addNoteUnderAllItems(notes[2], unheard);
         third->items.first()->addNoteUnderAllItems(notes[3], unheard);
+        QVERIFY(db.root->addChild(third, -1, unheard));
 
         tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
         auto element = [&](tinyxml2::XMLNode* parent, const TaskData& note) {
@@ -701,6 +699,9 @@ private:
         tinyxml2::XMLElement* a = element(top, notes[0]);
         element(a, notes[1]);
         element(element(a, notes[2]), notes[3]);
+        tinyxml2::XMLElement* link = doc.NewElement("link");
+        link->SetAttribute("with", notes[2].id.toUtf8().constData());
+        top->InsertEndChild(link);
         tinyxml2::XMLPrinter printer(nullptr, false);
         doc.Print(&printer);
 
@@ -709,6 +710,10 @@ private:
         Database empty;
         QCOMPARE(empty.model->toXml(), QByteArray("<task name=\"root\"/>\n"));
     }
+
+private:
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ScriptedPrompt> prompts;
 };
 
 QTEST_GUILESS_MAIN(TestXmlDatabase)
