@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModel>
 
+class Report;
+
 // The item model over the Task tree. Does not own the tree.
 class TaskModel : public QAbstractItemModel
 {
@@ -34,8 +36,9 @@ public:
     void removeItemOnly(const QModelIndex& index);
 
     // Empties the tree and reads the database file into it, as one reset of the model.
-    // Returns false on success and true on failure.
-    bool readXml();
+    // Returns false on success and true on failure. What the user should be told goes to the
+    // report; without one, to the log.
+    bool readXml(Report* report = nullptr);
     // The database file's bytes for the tree as it stands.
     QByteArray toXml() const;
     // Returns true when the whole tree reached the file; otherwise gives the reason.

@@ -1,18 +1,17 @@
 #include "inputlimits.h"
 #include "memoryhints.h"
-#include "prompt.h"
+#include "report.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "xmldocument.h"
-
-#include "busy.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <optional>
@@ -107,9 +106,7 @@ TaskData noteFromElement(const XMLElement* element)
     return note;
 }
 
-// The reader fills the tree during a reset of the model, so nothing is announced row by row;
-// boxes wait until the reset is over, since a box runs the event loop and the views must not
-// look at a half-built tree.
+// The reader fills the tree during a reset of the model, so nothing is announced row by row.
 struct Extent {
     qint64 items = 1;
     int depth = 1;
@@ -402,25 +399,25 @@ bool linksStayWithinBounds(Reading& reading, const Task* root)
     return extent.items - 1 <= maxTreeItems && extent.depth - 1 <= maxTreeDepth;
 }
 
-// A few boxes say which ids are taken twice; a file with thousands of them must not bring a
-// box for each.
-constexpr int maxDuplicateBoxes = 3;
+// A few messages name the ids taken twice; a file with thousands of them must not bring a box
+// for each.
+constexpr int maxDuplicateMessages = 3;
 
-void reportDuplicates(const QStringList& ids)
+void reportDuplicates(Report& report, const QStringList& ids)
 {
-    const int shown = qMin(int(ids.size()), maxDuplicateBoxes);
+    const int shown = qMin(int(ids.size()), maxDuplicateMessages);
     for (int i = 0; i < shown; ++i)
-        prompt::critical("Error in XML", "duplicate ID:" + ids.at(i));
+        report.critical("Error in XML", "duplicate ID:" + ids.at(i));
     if (ids.size() <= shown)
         return;
     for (int i = shown; i < ids.size(); ++i)
         qDebug().noquote() << "duplicate ID:" << ids.at(i);
-    prompt::critical("Error in XML",
-                     QString("%1 more duplicate IDs in %2 (listed in the debug output). Every "
-                             "note was read; a link to such an ID shows the last note that "
-                             "has it.")
-                         .arg(ids.size() - shown)
-                         .arg(settings.database));
+    report.critical("Error in XML",
+                    QString("%1 more duplicate IDs in %2 (listed in the debug output). Every "
+                            "note was read; a link to such an ID shows the last note that "
+                            "has it.")
+                        .arg(ids.size() - shown)
+                        .arg(settings.database));
 }
 
 XMLError loadDocument(XMLDocument& doc, const QString& path)
@@ -436,9 +433,16 @@ XMLError loadDocument(XMLDocument& doc, const QString& path)
 
 } // namespace
 
-bool TaskModel::readXml()
+bool TaskModel::readXml(Report* report)
 {
-    const busy::Scope busy;
+    // The caller shows the messages once the read is over: a box runs the event loop, and the
+    // views must not look at a half-built tree. Without a report they go to the log.
+    Report unshown;
+    Report& told = report ? *report : unshown;
+    const auto logUnshown = qScopeGuard([&unshown] {
+        for (const Message& message : unshown.messages)
+            qWarning().noquote() << message.title << "|" << message.text;
+    });
     // Off until the read has succeeded: nothing may save a half-read tree over the file.
     loaded = false;
     // Taken before the file is read: a change made meanwhile is then seen by the next watch.
@@ -477,24 +481,24 @@ bool TaskModel::readXml()
 
     if (error != XML_SUCCESS) {
         const QString reason = notRegularFileReason(settings.database);
-        prompt::critical("Error in XML",
-                         reason.isEmpty()
-                             ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
-                                   "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
-                             : settings.database + " " + reason + "; the database must be a file.");
+        told.critical("Error in XML",
+                      reason.isEmpty()
+                          ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
+                                "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
+                          : settings.database + " " + reason + "; the database must be a file.");
         return true;
     }
     if (reading.tooLarge) {
-        prompt::critical("Error in XML",
-                         QString("The links in %1 multiply beyond what can be shown: the tree "
-                                 "would hold more than %2 items or go more than %3 levels deep. "
-                                 "Nothing was loaded, and the file was left as it is.")
-                             .arg(settings.database)
-                             .arg(maxTreeItems)
-                             .arg(maxTreeDepth));
+        told.critical("Error in XML",
+                      QString("The links in %1 multiply beyond what can be shown: the tree "
+                              "would hold more than %2 items or go more than %3 levels deep. "
+                              "Nothing was loaded, and the file was left as it is.")
+                          .arg(settings.database)
+                          .arg(maxTreeItems)
+                          .arg(maxTreeDepth));
         return true;
     }
-    reportDuplicates(reading.duplicates);
+    reportDuplicates(told, reading.duplicates);
     settings.database_time = time;
     settings.database_size = size;
     loaded = true;

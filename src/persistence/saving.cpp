@@ -267,7 +267,9 @@ void MainWindow::reloadTree(const QString& itemId)
     // what was current before.
     const QString startId = settings.start_id;
     persistence::checkBackupBeforeRead();
-    model->readXml();
+    Report report;
+    model->readXml(&report);
+    prompt::show(report);
     qDebug() << "inv:proxyModel->invalidate()";
     if (proxyModel)
         proxyModel->invalidate();
