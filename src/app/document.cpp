@@ -372,7 +372,9 @@ void Document::reloadTree(const QString& itemId)
 {
     const TimerSuspension suspension(this);
     files().checkBackupBeforeRead();
-    model->readXml();
+    Report report;
+    model->readXml(&report);
+    prompt::show(report);
     emit reloaded(itemId);
 }
 

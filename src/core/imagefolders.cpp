@@ -68,8 +68,8 @@ void removeImageFoldersOfRemovedNotes(const QStringList& noteIds,
             QDir().rmdir(path);
             continue;
         }
-        if (askRemoval("Folder " + path + " is not empty and contains " +
-                       QString::number(entries) + " files! .Delete folder ? "))
+        if (askRemoval("Folder " + path + " is not empty and contains " + QString::number(entries) +
+                       " files! .Delete folder ? "))
             folder.removeRecursively();
     }
 }

@@ -36,8 +36,9 @@ public:
     void removeItemOnly(const QModelIndex& index);
 
     // Empties the tree and reads the database file into it, as one reset of the model.
-    // Returns false on success and true on failure.
-    bool readXml();
+    // Returns false on success and true on failure. What the user should be told goes to the
+    // report; without one, to the log.
+    bool readXml(Report* report = nullptr);
     // The database file's bytes for the tree as it stands.
     QByteArray toXml() const;
     // Returns true when the whole tree reached the file; otherwise gives the reason.
@@ -91,5 +92,7 @@ private:
 
     Task* rootTask;
     bool loaded = false;
+    // The size of the tree's bytes when it was last read or printed.
+    mutable qsizetype printedSize = 0;
     Announcer announcer{this};
 };

@@ -234,7 +234,10 @@ private slots:
             default:
                 what = "reload";
                 QVERIFY(model->writeXml(settings.database));
-                QVERIFY(!model->readXml());
+                Report report;
+                QVERIFY(!model->readXml(&report));
+                // A tree the program wrote reads back without a word to the user.
+                QCOMPARE(report.messages.size(), 0);
                 break;
             }
             done << QString::number(step) + " " + what;

@@ -41,7 +41,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Writes the bytes to the database file and reads it; false on success.
+    // Writes the bytes to the database file and reads it; false on success. The messages of
+    // every read gather in the report.
     bool read(const QByteArray& bytes)
     {
         QFile file("db.xml");
@@ -49,7 +50,7 @@ public:
             qFatal("cannot write db.xml");
         file.close();
         settings.database = "db.xml";
-        return model->readXml();
+        return model->readXml(&report);
     }
 
     QByteArray written()
@@ -61,6 +62,7 @@ public:
 
     Task* root;
     TaskModel* model;
+    Report report;
 };
 
 // "A#0(B#0,C#0)": the item ids below an item, with the title where it differs from the id.
@@ -97,6 +99,7 @@ QByteArray inRoot(const QByteArray& element)
     return "<task name=\"root\">\n    " + element + "\n</task>\n";
 }
 
+// One line per message: kind, title and text, so that a failure shows the whole difference.
 QString xmlError(int number)
 {
     return "critical | Error in XML | Error tinyxml2::XMLError=" + QString::number(number) +
@@ -119,8 +122,11 @@ private slots:
     }
     void cleanup()
     {
+        const QStringList shown = prompts->lines();
         prompts.reset();
         workspace.reset();
+        // The reader and the writer show no box themselves: the caller shows the report.
+        QCOMPARE(shown, QStringList());
     }
 
     void attributes_data()
@@ -195,12 +201,13 @@ private slots:
             QCOMPARE(read->view, note.view);
             QCOMPARE(read->text, note.text);
             QCOMPARE(db.written(), expected);
+            QCOMPARE(reportLines(db.report), QStringList());
         }
         resetTaskGlobals();
         Database again; // what was written reads back to itself
         QVERIFY(!again.read(expected));
         QCOMPARE(again.written(), expected);
-        QVERIFY(prompts->shown.isEmpty());
+        QCOMPARE(reportLines(again.report), QStringList());
     }
 
     // The writer's exact bytes, against a file kept beside the tests.
@@ -245,6 +252,7 @@ private slots:
         ids.sort();
         QCOMPARE(ids, QStringList({"Alpha", "Delta", "Gamma"}));
         QVERIFY(!again.root->anyChanged());
+        QCOMPARE(reportLines(again.report), QStringList());
         QCOMPARE(again.written(), golden);
     }
 
@@ -252,11 +260,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("outline");
-        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QByteArray>("written"); // empty: as read
         const auto row = [](const char* name, const QByteArray& file, const char* outline,
-                            const QStringList& boxes, const QByteArray& written = {}) {
-            QTest::newRow(name) << file << QString(outline) << boxes << written;
+                            const QStringList& messages, const QByteArray& written = {}) {
+            QTest::newRow(name) << file << QString(outline) << messages << written;
         };
 
         row("only the root", "<task name=\"R\"/>\n", "", {});
@@ -388,6 +396,23 @@ private slots:
                 </task>
             </task>
             )"));
+        // The ids past the first few are only counted, after the messages that name one each.
+        row("more duplicate ids than get a message each", lines(R"(
+            <task name="root">
+                <task name="a" id="same" flags="5"/>
+                <task name="b" id="same" flags="5"/>
+                <task name="c" id="same" flags="5"/>
+                <task name="d" id="same" flags="5"/>
+                <task name="e" id="same" flags="5"/>
+            </task>
+            )"),
+            "same#0'a',same#0'b',same#0'c',same#0'd',same#0'e'",
+            {"critical | Error in XML | duplicate ID:same",
+             "critical | Error in XML | duplicate ID:same",
+             "critical | Error in XML | duplicate ID:same",
+             "critical | Error in XML | 1 more duplicate IDs in db.xml (listed in the debug "
+             "output). Every note was read; a link to such an ID shows the last note that has "
+             "it."});
         row("around the root element", "\xef\xbb\xbf" + lines(R"(
             <?xml version="1.0" encoding="UTF-8"?>
             <!-- <task name="hidden"/> -->
@@ -410,14 +435,14 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, outline);
-        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, messages);
         QFETCH(QByteArray, written);
 
         Database db;
         QVERIFY(!db.read(file));
         QVERIFY(db.model->isLoaded());
         QCOMPARE(::outline(db.root), outline);
-        QCOMPARE(prompts->lines(), boxes);
+        QCOMPARE(::reportLines(db.report), messages);
         QCOMPARE(db.written(), written.isEmpty() ? file : written);
     }
 
@@ -509,16 +534,47 @@ private slots:
 
         if (file.isNull()) {
             settings.database = "missing.xml";
-            QVERIFY(db.model->readXml());
+            QVERIFY(db.model->readXml(&db.report));
         } else {
             QVERIFY(db.read(file));
         }
         QVERIFY(!db.model->isLoaded());
-        QCOMPARE(prompts->lines(), QStringList{xmlError(error)});
+        QCOMPARE(reportLines(db.report), QStringList{xmlError(error)});
         QCOMPARE(db.root->childCount(), 0);
         QVERIFY(itemsById.isEmpty());
         QCOMPARE(db.root->data->name, "old");
         QCOMPARE(saveChanged.size(), 0);
+    }
+
+    // Benchmarks and fuzzers read without a report; what it would hold goes to the log.
+    void withoutReportMessagesAreLogged_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QStringList>("logged");
+
+        QTest::newRow("duplicate ids") << lines(R"(
+            <task name="root">
+                <task name="a" id="same" flags="5"/>
+                <task name="b" id="same" flags="5"/>
+            </task>
+            )") << false << QStringList{"Error in XML | duplicate ID:same"};
+        QTest::newRow("not a database")
+            << QByteArray() << true
+            << QStringList{xmlError(tinyxml2::XML_ERROR_EMPTY_DOCUMENT).section(" | ", 1)};
+    }
+    void withoutReportMessagesAreLogged()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, failed);
+        QFETCH(QStringList, logged);
+
+        workspace->write("db.xml", file);
+        settings.database = "db.xml";
+        Database db;
+        for (const QString& line : logged)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+        QCOMPARE(db.model->readXml(), failed);
     }
 
     // Removals and moves can leave a note's first item below a link, where nothing is written;
@@ -637,13 +693,10 @@ private slots:
         QCOMPARE(Workspace::read("db.xml"), "<task name=\"root\"/>\n");
     }
 
-private:
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<ScriptedPrompt> prompts;
-
     // The writer prints the bytes itself; they must be those of tinyxml2's printer for the
     // same elements and values: every ASCII character, several UTF-8 lengths, a surrogate
-    // pair and a lone half, and a zero character, which ends a value as it ends a C string.
+    // pair and a lone half, a zero character, which ends a value as it ends a C string, and a
+    // link.
     void writerPrintsAsTinyxml2()
     {
         QString ascii;
@@ -677,6 +730,7 @@ private:
         first->items.first()->addNoteUnderAllItems(notes[1], unheard);
         TaskData* third = first->items.first()->addNoteUnderAllItems(notes[2], unheard);
         third->items.first()->addNoteUnderAllItems(notes[3], unheard);
+        QVERIFY(db.root->addChild(third, -1, unheard));
 
         tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
         auto element = [&](tinyxml2::XMLNode* parent, const TaskData& note) {
@@ -701,6 +755,9 @@ private:
         tinyxml2::XMLElement* a = element(top, notes[0]);
         element(a, notes[1]);
         element(element(a, notes[2]), notes[3]);
+        tinyxml2::XMLElement* link = doc.NewElement("link");
+        link->SetAttribute("with", notes[2].id.toUtf8().constData());
+        top->InsertEndChild(link);
         tinyxml2::XMLPrinter printer(nullptr, false);
         doc.Print(&printer);
 
@@ -709,6 +766,10 @@ private:
         Database empty;
         QCOMPARE(empty.model->toXml(), QByteArray("<task name=\"root\"/>\n"));
     }
+
+private:
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ScriptedPrompt> prompts;
 };
 
 QTEST_GUILESS_MAIN(TestXmlDatabase)

@@ -1,19 +1,17 @@
-#include "filewriter.h"
 #include "inputlimits.h"
 #include "memoryhints.h"
-#include "prompt.h"
+#include "report.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "xmldocument.h"
-
-#include "busy.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <optional>
@@ -108,9 +106,7 @@ TaskData noteFromElement(const XMLElement* element)
     return note;
 }
 
-// The reader fills the tree during a reset of the model, so nothing is announced row by row;
-// boxes wait until the reset is over, since a box runs the event loop and the views must not
-// look at a half-built tree.
+// The reader fills the tree during a reset of the model, so nothing is announced row by row.
 struct Extent {
     qint64 items = 1;
     int depth = 1;
@@ -403,25 +399,25 @@ bool linksStayWithinBounds(Reading& reading, const Task* root)
     return extent.items - 1 <= maxTreeItems && extent.depth - 1 <= maxTreeDepth;
 }
 
-// A few boxes say which ids are taken twice; a file with thousands of them must not bring a
-// box for each.
-constexpr int maxDuplicateBoxes = 3;
+// A few messages name the ids taken twice; a file with thousands of them must not bring a box
+// for each.
+constexpr int maxDuplicateMessages = 3;
 
-void reportDuplicates(const QStringList& ids)
+void reportDuplicates(Report& report, const QStringList& ids)
 {
-    const int shown = qMin(int(ids.size()), maxDuplicateBoxes);
+    const int shown = qMin(int(ids.size()), maxDuplicateMessages);
     for (int i = 0; i < shown; ++i)
-        prompt::critical("Error in XML", "duplicate ID:" + ids.at(i));
+        report.critical("Error in XML", "duplicate ID:" + ids.at(i));
     if (ids.size() <= shown)
         return;
     for (int i = shown; i < ids.size(); ++i)
         qDebug().noquote() << "duplicate ID:" << ids.at(i);
-    prompt::critical("Error in XML",
-                     QString("%1 more duplicate IDs in %2 (listed in the debug output). Every "
-                             "note was read; a link to such an ID shows the last note that "
-                             "has it.")
-                         .arg(ids.size() - shown)
-                         .arg(settings.database));
+    report.critical("Error in XML",
+                    QString("%1 more duplicate IDs in %2 (listed in the debug output). Every "
+                            "note was read; a link to such an ID shows the last note that "
+                            "has it.")
+                        .arg(ids.size() - shown)
+                        .arg(settings.database));
 }
 
 XMLError loadDocument(XMLDocument& doc, const QString& path)
@@ -435,321 +431,18 @@ XMLError loadDocument(XMLDocument& doc, const QString& path)
     return parseDatabase(doc, file);
 }
 
-// Each note is written in full once, as a "task" element, and as a "link" at every other
-// place; the reader gives each clone the subtree of the full place again.
-//
-// The full place is the note's first item when the walk of the written tree (which does not
-// go below links) reaches it, so that such files come out as they always have. Removals and
-// moves can leave a first item below a link; the note is then written in full at the first
-// place where the walk meets it. A note that stands only below links (clones that differ
-// after moves) is written in full at the end of the element of the note whose link hides it,
-// so that it comes back under every clone of that note rather than being lost.
-using FullPlaces = QHash<const TaskData*, const Task*>;
-
-bool isFirstFullPlace(const Task* item, const FullPlaces& moved)
-{
-    return moved.value(item->data, item->data->items.first()) == item;
-}
-
-// The first item of each note that the walk meets at a place that is not the note's full one.
-void findPlaces(const Task* item, const FullPlaces& moved, FullPlaces& firstMet)
-{
-    for (const Task* child : item->children) {
-        if (isFirstFullPlace(child, moved))
-            findPlaces(child, moved, firstMet);
-        else if (!firstMet.contains(child->data))
-            firstMet.insert(child->data, child);
-    }
-}
-
-// Whether the walk reaches the note's full place: it does when every item above that place is
-// its own note's full place.
-bool walkReaches(const TaskData* note, const FullPlaces& moved)
-{
-    for (const Task* t = moved.value(note, note->items.first())->parent; t && t->parent;
-         t = t->parent)
-        if (!isFirstFullPlace(t, moved))
-            return false;
-    return true;
-}
-
-// Each round moves a note whose first item the walk missed to the first place where it met
-// the note; that opens the subtree there to the walk, which may meet further such notes.
-FullPlaces movedFullPlaces(const Task* root)
-{
-    FullPlaces moved;
-    for (;;) {
-        FullPlaces firstMet;
-        findPlaces(root, moved, firstMet);
-        bool more = false;
-        for (auto it = firstMet.cbegin(); it != firstMet.cend(); ++it)
-            if (!walkReaches(it.key(), moved)) {
-                moved.insert(it.key(), it.value());
-                more = true;
-            }
-        if (!more)
-            return moved;
-    }
-}
-
-// The elements to write, in a plan that can still take children at the end of an element
-// written earlier (see writeHiddenNotes), so that the bytes can then be printed in one pass.
-struct PlannedElement {
-    const Task* item;
-    bool link;
-    int firstChild = -1;
-    int lastChild = -1;
-    int next = -1;
-};
-
-class TreeWriter
-{
-public:
-    explicit TreeWriter(const Task* root) : moved(movedFullPlaces(root)) {}
-
-    // The plan's first element is the top one, for the root.
-    int top()
-    {
-        plan.push_back({nullptr, false});
-        return 0;
-    }
-
-    void write(int parent, const Task* item, bool firstMeetingIsFull = false)
-    {
-        const TaskData* note = item->data;
-        const bool full =
-            elementOf(note) < 0 && (firstMeetingIsFull || isFirstFullPlace(item, moved));
-        if (!full) {
-            append(parent, item, true);
-            if (!item->children.isEmpty())
-                links.append(item);
-            return;
-        }
-        const int element = append(parent, item, false);
-        note->walkMark = element + 1;
-        for (const Task* child : item->children)
-            write(element, child, firstMeetingIsFull);
-    }
-
-    // Writes the notes that stand only below links; see above.
-    void writeHiddenNotes()
-    {
-        for (int i = 0; i < links.size(); ++i) {
-            const Task* link = links.at(i);
-            for (const Task* child : link->children)
-                writeHidden(elementOf(link->data), child);
-        }
-    }
-
-    const std::vector<PlannedElement>& elementsToPrint() const { return plan; }
-
-private:
-    int append(int parent, const Task* item, bool link)
-    {
-        const int index = int(plan.size());
-        plan.push_back({item, link});
-        PlannedElement& p = plan[size_t(parent)];
-        if (p.lastChild < 0)
-            p.firstChild = index;
-        else
-            plan[size_t(p.lastChild)].next = index;
-        p.lastChild = index;
-        return index;
-    }
-
-    void writeHidden(int host, const Task* item)
-    {
-        if (host < 0)
-            return;
-        const int element = elementOf(item->data);
-        if (element < 0) {
-            write(host, item, true);
-            return;
-        }
-        for (const Task* child : item->children)
-            writeHidden(element, child);
-    }
-
-    // The element that the note was written in full as, -1 while it has none. The mark of each
-    // note leads there; one that an earlier walk left behind leads elsewhere or past the end.
-    int elementOf(const TaskData* note) const
-    {
-        const int element = note->walkMark - 1;
-        return element > 0 && size_t(element) < plan.size() && !plan[size_t(element)].link &&
-                       plan[size_t(element)].item->data == note
-                   ? element
-                   : -1;
-    }
-
-    const FullPlaces moved;
-    QList<const Task*> links; // written as links, with items below them
-    std::vector<PlannedElement> plan;
-};
-
-// Prints the plan as tinyxml2's printer prints such a document: four spaces of indentation a
-// level, attributes in double quotes, only & < > " and ' escaped, a value cut at a zero
-// character as a C string would be.
-class XmlPrinter
-{
-public:
-    XmlPrinter(const std::vector<PlannedElement>& plan, const Task* root) : plan(plan), root(root)
-    {
-    }
-
-    QByteArray print()
-    {
-        out.reserve(qsizetype(settings.database_size) + 4096);
-        // A large tree's bytes fill tens of megabytes of new memory.
-        mapForWriting(out.data(), size_t(out.capacity()));
-        element(0, 0);
-        return std::move(out);
-    }
-
-private:
-    void element(int index, int depth)
-    {
-        const PlannedElement& e = plan[size_t(index)];
-        out.append(depth * 4, ' ');
-        if (e.link) {
-            out.append("<link with=\"");
-            value(e.item->data->id);
-            out.append("\"/>\n");
-            return;
-        }
-        out.append("<task");
-        if (!e.item) {
-            attribute("name", root->data->name);
-        } else {
-            const TaskData* note = e.item->data;
-            if (note->time != 0)
-                attribute("time", QString::number(note->time, 'g', 2));
-            attribute("name", note->name);
-            if (!note->view.isEmpty())
-                attribute("view", note->view);
-            attribute("id", note->id);
-            attribute("flags", QString::number(note->flags, 16));
-            if (note->cost != 0)
-                attribute("cost", QString::number(note->cost));
-            if (!note->text.isEmpty())
-                attribute("text", note->text);
-        }
-        if (e.firstChild < 0) {
-            out.append("/>\n");
-            return;
-        }
-        out.append(">\n");
-        for (int c = e.firstChild; c >= 0; c = plan[size_t(c)].next)
-            element(c, depth + 1);
-        out.append(depth * 4, ' ');
-        out.append("</task>\n");
-    }
-
-    void attribute(const char* name, const QString& text)
-    {
-        out.append(' ');
-        out.append(name);
-        out.append("=\"");
-        value(text);
-        out.append('"');
-    }
-
-    // The UTF-8 of the text, escaped, straight into the output.
-    void value(const QString& text)
-    {
-        const qsizetype length = text.size();
-        const qsizetype at = out.size();
-        // At most six bytes a unit ("&quot;"); three for any other unit.
-        out.resize(at + 6 * length);
-        char* p = out.data() + at;
-        const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
-        for (qsizetype i = 0; i < length; ++i) {
-            const char16_t c = u[i];
-            if (c < 0x80) {
-                switch (c) {
-                case 0:
-                    out.resize(p - out.constData());
-                    return;
-                case '&':
-                    p = put(p, "&amp;");
-                    break;
-                case '<':
-                    p = put(p, "&lt;");
-                    break;
-                case '>':
-                    p = put(p, "&gt;");
-                    break;
-                case '"':
-                    p = put(p, "&quot;");
-                    break;
-                case '\'':
-                    p = put(p, "&apos;");
-                    break;
-                default:
-                    *p++ = char(c);
-                }
-            } else if (c < 0x800) {
-                *p++ = char(0xc0 | (c >> 6));
-                *p++ = char(0x80 | (c & 0x3f));
-            } else if (!QChar::isSurrogate(c)) {
-                *p++ = char(0xe0 | (c >> 12));
-                *p++ = char(0x80 | ((c >> 6) & 0x3f));
-                *p++ = char(0x80 | (c & 0x3f));
-            } else {
-                // Pairs and lone halves as Qt encodes them.
-                out.resize(p - out.constData());
-                valueAfter(text.toUtf8(), QStringView(text).left(i).toUtf8().size());
-                return;
-            }
-        }
-        out.resize(p - out.constData());
-    }
-
-    // The rest of a value from a UTF-8 byte position on, escaped.
-    void valueAfter(const QByteArray& utf8, qsizetype from)
-    {
-        for (qsizetype i = from; i < utf8.size(); ++i) {
-            const char c = utf8.at(i);
-            switch (c) {
-            case 0:
-                return;
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            case '"':
-                out.append("&quot;");
-                break;
-            case '\'':
-                out.append("&apos;");
-                break;
-            default:
-                out.append(c);
-            }
-        }
-    }
-
-    static char* put(char* p, const char* entity)
-    {
-        while (*entity)
-            *p++ = *entity++;
-        return p;
-    }
-
-    const std::vector<PlannedElement>& plan;
-    const Task* root;
-    QByteArray out;
-};
-
 } // namespace
 
-bool TaskModel::readXml()
+bool TaskModel::readXml(Report* report)
 {
-    const busy::Scope busy;
+    // The caller shows the messages once the read is over: a box runs the event loop, and the
+    // views must not look at a half-built tree. Without a report they go to the log.
+    Report unshown;
+    Report& told = report ? *report : unshown;
+    const auto logUnshown = qScopeGuard([&unshown] {
+        for (const Message& message : unshown.messages)
+            qWarning().noquote() << message.title << "|" << message.text;
+    });
     // Off until the read has succeeded: nothing may save a half-read tree over the file.
     loaded = false;
     // Taken before the file is read: a change made meanwhile is then seen by the next watch.
@@ -788,49 +481,28 @@ bool TaskModel::readXml()
 
     if (error != XML_SUCCESS) {
         const QString reason = notRegularFileReason(settings.database);
-        prompt::critical("Error in XML",
-                         reason.isEmpty()
-                             ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
-                                   "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
-                             : settings.database + " " + reason + "; the database must be a file.");
+        told.critical("Error in XML",
+                      reason.isEmpty()
+                          ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
+                                "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
+                          : settings.database + " " + reason + "; the database must be a file.");
         return true;
     }
     if (reading.tooLarge) {
-        prompt::critical("Error in XML",
-                         QString("The links in %1 multiply beyond what can be shown: the tree "
-                                 "would hold more than %2 items or go more than %3 levels deep. "
-                                 "Nothing was loaded, and the file was left as it is.")
-                             .arg(settings.database)
-                             .arg(maxTreeItems)
-                             .arg(maxTreeDepth));
+        told.critical("Error in XML",
+                      QString("The links in %1 multiply beyond what can be shown: the tree "
+                              "would hold more than %2 items or go more than %3 levels deep. "
+                              "Nothing was loaded, and the file was left as it is.")
+                          .arg(settings.database)
+                          .arg(maxTreeItems)
+                          .arg(maxTreeDepth));
         return true;
     }
-    reportDuplicates(reading.duplicates);
+    reportDuplicates(told, reading.duplicates);
     settings.database_time = time;
     settings.database_size = size;
+    printedSize = size;
     loaded = true;
     emit saveChanged(false);
     return false;
-}
-
-QByteArray TaskModel::toXml() const
-{
-    TreeWriter writer(rootTask);
-    const int top = writer.top();
-    for (const Task* child : rootTask->children)
-        writer.write(top, child);
-    writer.writeHiddenNotes();
-    return XmlPrinter(writer.elementsToPrint(), rootTask).print();
-}
-
-bool TaskModel::writeXml(const QString& path, QString* errorString)
-{
-    const filewriter::Result result =
-        filewriter::replaceFile(path, filewriter::textFileBytes(toXml()));
-    if (!result) {
-        qWarning() << "could not write" << path << result.reason;
-        if (errorString)
-            *errorString = result.reason;
-    }
-    return result.ok;
 }

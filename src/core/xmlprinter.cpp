@@ -1,0 +1,194 @@
+#include "filewriter.h"
+#include "memoryhints.h"
+#include "task.h"
+#include "taskmodel.h"
+#include "writerplan.h"
+
+#include <QDebug>
+
+#include <vector>
+
+namespace
+{
+
+// Prints the plan as tinyxml2's printer prints such a document: four spaces of indentation a
+// level, attributes in double quotes, only & < > " and ' escaped, a value cut at a zero
+// character as a C string would be.
+class XmlPrinter
+{
+public:
+    XmlPrinter(const std::vector<PlannedElement>& plan, const Task* root) : plan(plan), root(root)
+    {
+    }
+
+    // The expected size saves the buffer from growing, and copying, on the way.
+    QByteArray print(qsizetype expectedSize)
+    {
+        out.reserve(expectedSize + 4096);
+        // A large tree's bytes fill tens of megabytes of new memory.
+        mapForWriting(out.data(), size_t(out.capacity()));
+        element(0, 0);
+        return std::move(out);
+    }
+
+private:
+    void element(int index, int depth)
+    {
+        const PlannedElement& e = plan[size_t(index)];
+        out.append(depth * 4, ' ');
+        if (e.link) {
+            out.append("<link with=\"");
+            value(e.item->data->id);
+            out.append("\"/>\n");
+            return;
+        }
+        out.append("<task");
+        if (!e.item) {
+            attribute("name", root->data->name);
+        } else {
+            const TaskData* note = e.item->data;
+            if (note->time != 0)
+                attribute("time", QString::number(note->time, 'g', 2));
+            attribute("name", note->name);
+            if (!note->view.isEmpty())
+                attribute("view", note->view);
+            attribute("id", note->id);
+            attribute("flags", QString::number(note->flags, 16));
+            if (note->cost != 0)
+                attribute("cost", QString::number(note->cost));
+            if (!note->text.isEmpty())
+                attribute("text", note->text);
+        }
+        if (e.firstChild < 0) {
+            out.append("/>\n");
+            return;
+        }
+        out.append(">\n");
+        for (int c = e.firstChild; c >= 0; c = plan[size_t(c)].next)
+            element(c, depth + 1);
+        out.append(depth * 4, ' ');
+        out.append("</task>\n");
+    }
+
+    void attribute(const char* name, const QString& text)
+    {
+        out.append(' ');
+        out.append(name);
+        out.append("=\"");
+        value(text);
+        out.append('"');
+    }
+
+    // The UTF-8 of the text, escaped, straight into the output.
+    void value(const QString& text)
+    {
+        const qsizetype length = text.size();
+        const qsizetype at = out.size();
+        // At most six bytes a unit ("&quot;"); three for any other unit.
+        out.resize(at + 6 * length);
+        char* p = out.data() + at;
+        const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = u[i];
+            if (c < 0x80) {
+                switch (c) {
+                case 0:
+                    out.resize(p - out.constData());
+                    return;
+                case '&':
+                    p = put(p, "&amp;");
+                    break;
+                case '<':
+                    p = put(p, "&lt;");
+                    break;
+                case '>':
+                    p = put(p, "&gt;");
+                    break;
+                case '"':
+                    p = put(p, "&quot;");
+                    break;
+                case '\'':
+                    p = put(p, "&apos;");
+                    break;
+                default:
+                    *p++ = char(c);
+                }
+            } else if (c < 0x800) {
+                *p++ = char(0xc0 | (c >> 6));
+                *p++ = char(0x80 | (c & 0x3f));
+            } else if (!QChar::isSurrogate(c)) {
+                *p++ = char(0xe0 | (c >> 12));
+                *p++ = char(0x80 | ((c >> 6) & 0x3f));
+                *p++ = char(0x80 | (c & 0x3f));
+            } else {
+                // Pairs and lone halves as Qt encodes them.
+                out.resize(p - out.constData());
+                valueAfter(text.toUtf8(), QStringView(text).left(i).toUtf8().size());
+                return;
+            }
+        }
+        out.resize(p - out.constData());
+    }
+
+    // The rest of a value from a UTF-8 byte position on, escaped.
+    void valueAfter(const QByteArray& utf8, qsizetype from)
+    {
+        for (qsizetype i = from; i < utf8.size(); ++i) {
+            const char c = utf8.at(i);
+            switch (c) {
+            case 0:
+                return;
+            case '&':
+                out.append("&amp;");
+                break;
+            case '<':
+                out.append("&lt;");
+                break;
+            case '>':
+                out.append("&gt;");
+                break;
+            case '"':
+                out.append("&quot;");
+                break;
+            case '\'':
+                out.append("&apos;");
+                break;
+            default:
+                out.append(c);
+            }
+        }
+    }
+
+    static char* put(char* p, const char* entity)
+    {
+        while (*entity)
+            *p++ = *entity++;
+        return p;
+    }
+
+    const std::vector<PlannedElement>& plan;
+    const Task* root;
+    QByteArray out;
+};
+
+} // namespace
+
+QByteArray TaskModel::toXml() const
+{
+    const std::vector<PlannedElement> plan = planElements(rootTask);
+    QByteArray bytes = XmlPrinter(plan, rootTask).print(printedSize);
+    printedSize = bytes.size();
+    return bytes;
+}
+
+bool TaskModel::writeXml(const QString& path, QString* errorString)
+{
+    const filewriter::Result result =
+        filewriter::replaceFile(path, filewriter::textFileBytes(toXml()));
+    if (!result) {
+        qWarning() << "could not write" << path << result.reason;
+        if (errorString)
+            *errorString = result.reason;
+    }
+    return result.ok;
+}
