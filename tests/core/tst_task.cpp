@@ -525,10 +525,6 @@ private slots:
         QVERIFY(t.note("D")->changed);
     }
 
-private:
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<ScriptedPrompt> prompts;
-
     // The search's matcher must find exactly what QString::contains finds without regard to
     // case: letters with several cased forms, folds that leave ASCII, surrogate pairs.
     void caseFoldedMatcherAgreesWithQt()
@@ -565,6 +561,10 @@ private:
                      qPrintable(needle + " in " + haystack));
         }
     }
+
+private:
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ScriptedPrompt> prompts;
 };
 
 QTEST_GUILESS_MAIN(TestTask)
