@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "settings.h"
 #include "textmatch.h"
+#include "treegeneration.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,10 +29,18 @@ quint32 searchRounds = 0;
 quint32 lastSearchRound = 0;
 QString lastSearchText;
 const Task* lastSearchRoot = nullptr;
-// Count the changes of the tree's items and of titles and texts; a search that extends the
-// last one on an unchanged tree need not look below the items that the last one hid.
-quint64 treeChanges = 0;
-quint64 textChanges = 0;
+// This file counts each change where it happens, with ++treeChanges for the items and
+// ++textChanges for a title or text; the counts are TreeGeneration's.
+struct StructureChange {
+    void operator++() const { TreeGeneration::structureChanged(); }
+};
+struct TextChange {
+    void operator++() const { TreeGeneration::textsChanged(); }
+};
+constexpr StructureChange treeChanges;
+constexpr TextChange textChanges;
+// The tree's generation at the last search; a search that extends the last one on an
+// unchanged tree need not look below the items that the last one hid.
 quint64 treeChangesAtLastSearch = 0;
 quint64 textChangesAtLastSearch = 0;
 
@@ -56,7 +65,10 @@ struct FlatTree {
         items = {};
         shown = {};
     }
-    bool holds(const Task* top) const { return root == top && changes == treeChanges; }
+    bool holds(const Task* top) const
+    {
+        return root == top && changes == TreeGeneration::structure();
+    }
 };
 FlatTree flatTree;
 } // namespace
@@ -496,7 +508,7 @@ FlatTree& flatTreeOf(Task* root)
         for (size_t i = 0; i < flatTree.items.size(); ++i)
             flatTree.shown[i] = flatTree.items[i].item->visible;
         flatTree.root = root;
-        flatTree.changes = treeChanges;
+        flatTree.changes = TreeGeneration::structure();
     }
     return flatTree;
 }
@@ -577,8 +589,8 @@ bool Task::search(const QString& text)
     const CaseFoldedMatcher matcher(titleOnly ? QString(text).remove('#') : text);
     const bool narrows = lastSearchRound != 0 && text.startsWith(lastSearchText);
     const bool unchanged = narrows && lastSearchRoot == this &&
-                           treeChanges == treeChangesAtLastSearch &&
-                           textChanges == textChangesAtLastSearch;
+                           TreeGeneration::structure() == treeChangesAtLastSearch &&
+                           TreeGeneration::texts() == textChangesAtLastSearch;
     if (++searchRounds == 0)
         ++searchRounds;
     searchFlat(flatTreeOf(this),
@@ -586,8 +598,8 @@ bool Task::search(const QString& text)
     lastSearchRound = searchRounds;
     lastSearchText = text;
     lastSearchRoot = this;
-    treeChangesAtLastSearch = treeChanges;
-    textChangesAtLastSearch = textChanges;
+    treeChangesAtLastSearch = TreeGeneration::structure();
+    textChangesAtLastSearch = TreeGeneration::texts();
     return visible;
 }
 
