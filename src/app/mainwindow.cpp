@@ -318,9 +318,9 @@ void MainWindow::onSearchEdited()
     const QString text = searchEdit->text();
     itemView->onSaveEditor(treeView.currentTask());
     if (!text.isEmpty())
-        root->search(text);
+        model->searchEngine().search(root, text);
     else
-        root->clearSearch();
+        model->searchEngine().clearSearch(root);
     itemView->onLoadEditor(nullptr);
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();

@@ -13,7 +13,8 @@
 class TreeGeneration
 {
 public:
-    // Items made, destroyed or moved, or planned sums forgotten.
+    // Items made, destroyed or moved, planned sums forgotten, or visible flags set by anything
+    // but the search that reads the count.
     static quint64 structure() { return structureCount; }
     // Titles and texts set.
     static quint64 texts() { return textCount; }
