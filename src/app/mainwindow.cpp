@@ -274,9 +274,9 @@ void MainWindow::onSearchEdited()
     const QString text = searchEdit->text();
     itemView->onSaveEditor(treeView.currentTask());
     if (!text.isEmpty())
-        rootTask()->search(text);
+        model->searchEngine().search(rootTask(), text);
     else
-        rootTask()->clearSearch();
+        model->searchEngine().clearSearch(rootTask());
     itemView->onLoadEditor(nullptr);
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();

@@ -1,78 +1,30 @@
 #include "task.h"
 
-#include "memoryhints.h"
-#include "settings.h"
-#include "textmatch.h"
+#include "treegeneration.h"
 
 #include <QSet>
 
 #include <utility>
-#include <vector>
 
 QHash<QString, TaskData*> itemsById;
-
-namespace
-{
-// Search rounds: every search has a number of its own, and the text and number of the last
-// one are kept to narrow the next one down.
-quint32 searchRounds = 0;
-quint32 lastSearchRound = 0;
-QString lastSearchText;
-const Task* lastSearchRoot = nullptr;
-// Count the changes of the tree's items and of titles and texts; a search that extends the
-// last one on an unchanged tree need not look below the items that the last one hid.
-quint64 treeChanges = 0;
-quint64 textChanges = 0;
-quint64 treeChangesAtLastSearch = 0;
-quint64 textChangesAtLastSearch = 0;
-
-// The items below the searched root in tree order, kept while the tree stays as it is. A
-// search walks this array rather than the tree, so that the notes and texts still to come can
-// be fetched from memory while the current one is looked at.
-struct FlatItem {
-    Task* item;
-    TaskData* note;
-    int parent; // the index of the parent item, -1 for the root
-};
-struct FlatTree {
-    const Task* root = nullptr;
-    quint64 changes = 0;
-    std::vector<FlatItem> items;
-    // Each item's visible flag as the last search or clearing left it.
-    std::vector<bool> shown;
-
-    void clear()
-    {
-        root = nullptr;
-        items = {};
-        shown = {};
-    }
-    bool holds(const Task* top) const { return root == top && changes == treeChanges; }
-};
-FlatTree flatTree;
-} // namespace
 
 void resetTaskGlobals()
 {
     itemsById.clear();
-    lastSearchRound = 0;
-    lastSearchText.clear();
-    lastSearchRoot = nullptr;
-    flatTree.clear();
 }
 
 void TaskData::setName(const QString& value)
 {
     name = value;
     searchRound = 0;
-    ++textChanges;
+    TreeGeneration::textsChanged();
 }
 
 void TaskData::setText(const QString& value)
 {
     text = value;
     searchRound = 0;
-    ++textChanges;
+    TreeGeneration::textsChanged();
 }
 
 void TaskData::setTime(double value)
@@ -122,20 +74,20 @@ Task::Task(const QString& title, double time, int cost) : data(new TaskData)
     data->cost = cost;
     data->id = uniqueId(title);
     data->items.append(this);
-    ++treeChanges;
+    TreeGeneration::structureChanged();
 }
 
 Task::Task(Task* parent, TaskData* note)
     : parent(parent), data(note), idNumber(int(note->items.size()))
 {
     note->items.append(this);
-    ++treeChanges;
+    TreeGeneration::structureChanged();
 }
 
 Task::~Task()
 {
     // Another item may come to the same address; the flattened tree must not take it for this.
-    ++treeChanges;
+    TreeGeneration::structureChanged();
     destroyChildrenUnheard();
     data->items.removeOne(this);
     if (parent) {
@@ -172,7 +124,7 @@ int Task::row() const
 
 void Task::forgetPlannedSums()
 {
-    ++treeChanges;
+    TreeGeneration::structureChanged();
     for (Task* t = this; t; t = t->parent)
         t->plannedKnown = false;
 }
@@ -419,150 +371,6 @@ void Task::clearChanged()
     data->changed = false;
     for (Task* c : children)
         c->clearChanged();
-}
-
-namespace
-{
-
-void flatten(Task* item, int parent, std::vector<FlatItem>& out)
-{
-    const int index = int(out.size());
-    out.push_back({item, item->data, parent});
-    // The children are asked for together rather than one miss after another.
-    for (const Task* c : item->children)
-        prefetch(c);
-    for (Task* c : item->children)
-        flatten(c, index, out);
-}
-
-// The items below the root in tree order, each after its parent; made anew after any change
-// of the tree.
-FlatTree& flatTreeOf(Task* root)
-{
-    if (!flatTree.holds(root)) {
-        const size_t before = flatTree.items.size();
-        flatTree.clear();
-        flatTree.items.reserve(before);
-        flatten(root, -1, flatTree.items);
-        flatTree.shown.resize(flatTree.items.size());
-        for (size_t i = 0; i < flatTree.items.size(); ++i)
-            flatTree.shown[i] = flatTree.items[i].item->visible;
-        flatTree.root = root;
-        flatTree.changes = treeChanges;
-    }
-    return flatTree;
-}
-
-struct SearchRound {
-    const CaseFoldedMatcher& matcher;
-    bool titleOnly;
-    quint32 number;
-    // The round whose misses stay misses, or 0.
-    quint32 narrowed;
-    // Whatever that round hid stays hidden, subtrees included.
-    bool hiddenStayHidden;
-};
-
-// Whether the note holds the text; a note is looked at once per round, however many items it
-// has.
-bool noteMatches(TaskData* note, const SearchRound& round)
-{
-    if (note->searchRound != round.number) {
-        const bool stillMissed =
-            round.narrowed != 0 && note->searchRound == round.narrowed && !note->searchHit;
-        if (!stillMissed)
-            note->searchHit = round.matcher.foundIn(note->name) ||
-                              (!round.titleOnly && round.matcher.foundIn(note->text));
-        note->searchRound = round.number;
-    }
-    return note->searchHit;
-}
-
-// An item is shown when its note matches or an item below it is shown. The items are taken
-// last first, so that every child is settled before its parent; a hidden item hides its
-// whole subtree, so an item that the last round hid can be passed over on its own.
-void searchFlat(FlatTree& flat, const SearchRound& round)
-{
-    const std::vector<FlatItem>& items = flat.items;
-    std::vector<bool>& shown = flat.shown;
-    const int n = int(items.size());
-    std::vector<bool> below(size_t(n), false);
-    // How far ahead the notes, and then their titles and texts, are asked for.
-    constexpr int noteAhead = 16;
-    constexpr int textAhead = 8;
-    auto skipped = [&](int i) { return round.hiddenStayHidden && !shown[size_t(i)]; };
-    for (int i = n - 1; i >= 0; --i) {
-        if (i >= noteAhead && !skipped(i - noteAhead)) {
-            const TaskData* ahead = items[size_t(i - noteAhead)].note;
-            prefetch(&ahead->searchRound);
-            prefetch(&ahead->text);
-        }
-        if (i >= textAhead && !skipped(i - textAhead)) {
-            const TaskData* ahead = items[size_t(i - textAhead)].note;
-            if (ahead->searchRound != round.number) {
-                prefetch(ahead->name.constData());
-                if (!round.titleOnly)
-                    prefetch(ahead->text.constData());
-            }
-        }
-        const FlatItem& entry = items[size_t(i)];
-        bool visible = false;
-        if (!skipped(i))
-            visible = below[size_t(i)] || noteMatches(entry.note, round);
-        if (visible && entry.parent >= 0)
-            below[size_t(entry.parent)] = true;
-        if (shown[size_t(i)] != visible) {
-            shown[size_t(i)] = visible;
-            entry.item->visible = visible;
-        }
-    }
-}
-
-} // namespace
-
-// A text with "#" is looked for, without the "#", in the titles alone. A note that did not
-// hold the last text searched cannot hold one that extends it, so such a search looks only
-// at the notes that matched, changed or came into the tree since.
-bool Task::search(const QString& text)
-{
-    const bool titleOnly = text.contains('#');
-    const CaseFoldedMatcher matcher(titleOnly ? QString(text).remove('#') : text);
-    const bool narrows = lastSearchRound != 0 && text.startsWith(lastSearchText);
-    const bool unchanged = narrows && lastSearchRoot == this &&
-                           treeChanges == treeChangesAtLastSearch &&
-                           textChanges == textChangesAtLastSearch;
-    if (++searchRounds == 0)
-        ++searchRounds;
-    searchFlat(flatTreeOf(this),
-               {matcher, titleOnly, searchRounds, narrows ? lastSearchRound : 0, unchanged});
-    lastSearchRound = searchRounds;
-    lastSearchText = text;
-    lastSearchRoot = this;
-    treeChangesAtLastSearch = treeChanges;
-    textChangesAtLastSearch = textChanges;
-    return visible;
-}
-
-bool Task::clearSearch()
-{
-    lastSearchRound = 0;
-    lastSearchText.clear();
-    lastSearchRoot = nullptr;
-    if (flatTree.holds(this)) {
-        // Only the hidden items need a write.
-        for (size_t i = 0; i < flatTree.items.size(); ++i)
-            if (!flatTree.shown[i]) {
-                flatTree.shown[i] = true;
-                flatTree.items[i].item->visible = true;
-            }
-        return true;
-    }
-    // The items change behind the flattened tree's back.
-    flatTree.clear();
-    visible = true;
-    for (Task* c : children)
-        c->clearSearch();
-    return true;
 }
 
 namespace

@@ -115,7 +115,11 @@ public:
     bool anyChanged() const;
     void clearChanged();
 
+    // Shows the items below this one whose note holds the text, and the items above them;
+    // hides the others. A text with "#" is looked for, without the "#", in the titles alone.
+    // Looks at every item afresh: typing goes through the model's SearchEngine, which narrows.
     bool search(const QString& text);
+    // Shows every item below this one.
     bool clearSearch();
 
 private:

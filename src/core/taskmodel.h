@@ -1,5 +1,6 @@
 #pragma once
 
+#include "searchengine.h"
 #include "task.h"
 
 #include <QAbstractItemModel>
@@ -49,6 +50,8 @@ public:
 
     Task* root() const { return rootTask; }
     bool isLoaded() const { return loaded; }
+    // The search of this model's tree, which keeps what it learnt from one keystroke to the next.
+    SearchEngine& searchEngine() { return engine; }
 
 signals:
     void saveChanged(bool available);
@@ -94,5 +97,8 @@ private:
     bool loaded = false;
     // The size of the tree's bytes when it was last read or printed.
     mutable qsizetype printedSize = 0;
+    // Kept by the model rather than by the tree's owner: one model shows one tree, and every
+    // user of an open tree, the window as the tests, holds its model.
+    SearchEngine engine;
     Announcer announcer{this};
 };

@@ -88,24 +88,34 @@ private slots:
 
     void searchMarksMatchesAndTheirPaths_data()
     {
+        QTest::addColumn<bool>("engine");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("title or text, any case")
-            << "abc" << QStringList{"Work", "Report", "Shared AbC", "Other", "Home", "Shared AbC"};
-        QTest::newRow("titles only with #")
-            << "#abc" << QStringList{"Work", "Report", "Shared AbC", "Home", "Shared AbC"};
-        QTest::newRow("# alone matches every title")
-            << "#" << QStringList{"Work",  "Report", "Child",      "Shared AbC",
-                                  "Other", "Home",   "Shared AbC", "Secret"};
-        QTest::newRow("children stay only when they match")
-            << "child" << QStringList{"Work", "Report", "Child"};
-        QTest::newRow("sealed text is not searched") << "plain words" << QStringList{};
-        QTest::newRow("sealed note by title") << "SECRET" << QStringList{"Home", "Secret"};
+        // The model's engine, as typing searches, and the tree's own search must agree.
+        for (const bool engine : {true, false}) {
+            const char* by = engine ? "engine" : "tree";
+            QTest::addRow("%s: title or text, any case", by)
+                << engine << "abc"
+                << QStringList{"Work", "Report", "Shared AbC", "Other", "Home", "Shared AbC"};
+            QTest::addRow("%s: titles only with #", by)
+                << engine << "#abc"
+                << QStringList{"Work", "Report", "Shared AbC", "Home", "Shared AbC"};
+            QTest::addRow("%s: # alone matches every title", by)
+                << engine << "#" << QStringList{"Work",  "Report", "Child",      "Shared AbC",
+                                                "Other", "Home",   "Shared AbC", "Secret"};
+            QTest::addRow("%s: children stay only when they match", by)
+                << engine << "child" << QStringList{"Work", "Report", "Child"};
+            QTest::addRow("%s: sealed text is not searched", by)
+                << engine << "plain words" << QStringList{};
+            QTest::addRow("%s: sealed note by title", by)
+                << engine << "SECRET" << QStringList{"Home", "Secret"};
+        }
     }
 
     // The search tree with Secret sealed.
     void searchMarksMatchesAndTheirPaths()
     {
+        QFETCH(bool, engine);
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
         TaskData* secret = addSearchTree("U2VhbGVkIHRleHQ=");
@@ -113,13 +123,16 @@ private slots:
 
         QAbstractItemModelTester tester(proxy.get(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
-        root->search(search);
+        if (engine)
+            model->searchEngine().search(root, search);
+        else
+            root->search(search);
         proxy->invalidate();
         QCOMPARE(shownTitles(*proxy), shown);
 
         // Items made while a search is active show once the search is cleared.
         model->insertNewSubTask(QModelIndex(), true);
-        QVERIFY(root->clearSearch());
+        QVERIFY(engine ? model->searchEngine().clearSearch(root) : root->clearSearch());
         proxy->invalidate();
         QCOMPARE(shownTitles(*proxy).size(), 9);
     }
@@ -127,7 +140,9 @@ private slots:
     void typingKeepsMarksAsAFreshSearch_data()
     {
         // Each step types a text (empty: clears the field) or changes the tree in between:
-        // "title:ID=TEXT", "text:ID=TEXT", "link:ID>PARENT" (a second place of a note).
+        // "title:ID=TEXT", "text:ID=TEXT", "link:ID>PARENT" (a second place of a note). Between
+        // keystrokes, "tree:TEXT" searches with the tree's own search and "other:TEXT" with a
+        // second engine over the same tree; both leave marks that the model's engine did not.
         QTest::addColumn<QStringList>("steps");
         QTest::newRow("narrowing to nothing and back")
             << QStringList{"r", "re", "rep", "repx", "rep", "r", ""};
@@ -143,6 +158,10 @@ private slots:
             << QStringList{"chi", "link:Child>Home", "chil", "child", "", "chil"};
         QTest::newRow("a link below a shown item")
             << QStringList{"sh", "link:Other>Home", "sha", "", "other"};
+        QTest::newRow("the tree's own search between keystrokes")
+            << QStringList{"chi", "tree:other", "chil", "tree:", "child"};
+        QTest::newRow("a second engine between keystrokes")
+            << QStringList{"chi", "other:sh", "chil", "", "other:shared"};
     }
 
     // The search tree with Secret in plain text.
@@ -150,11 +169,13 @@ private slots:
     {
         QFETCH(QStringList, steps);
         addSearchTree("plain");
+        SearchEngine& typing = model->searchEngine();
+        SearchEngine other;
 
         QString search;
         for (const QString& step : steps) {
             const qsizetype colon = step.indexOf(':');
-            const QString change = step.left(colon);
+            const QString change = colon < 0 ? QString() : step.left(colon);
             const QString argument = step.mid(colon + 1);
             if (change == "title") {
                 itemsById.value(argument.section('=', 0, 0))->setName(argument.section('=', 1));
@@ -164,15 +185,27 @@ private slots:
                 QVERIFY(
                     firstItem(argument.section('>', 1))
                         ->addChild(itemsById.value(argument.section('>', 0, 0)), -1, unheard()));
-            } else {
-                search = step;
+            } else if (change == "tree") {
+                search = argument;
                 if (search.isEmpty())
                     QVERIFY(root->clearSearch());
                 else
                     root->search(search);
+            } else if (change == "other") {
+                search = argument;
+                if (search.isEmpty())
+                    QVERIFY(other.clearSearch(root));
+                else
+                    other.search(root, search);
+            } else {
+                search = step;
+                if (search.isEmpty())
+                    QVERIFY(typing.clearSearch(root));
+                else
+                    typing.search(root, search);
             }
             // A change shows in the marks at the next keystroke.
-            if (step.contains(':'))
+            if (change == "title" || change == "text" || change == "link")
                 continue;
             bool shown = false;
             const QString wrong = wronglyShown(root, search, shown);

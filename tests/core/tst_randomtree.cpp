@@ -277,7 +277,7 @@ private slots:
                 random.bounded(3) == 0 || !word.startsWith(lastSearch) || lastSearch == word
                     ? word.left(1 + random.bounded(2))
                     : word.left(lastSearch.size() + 1);
-            root->search(search);
+            model->searchEngine().search(root, search);
             proxy.invalidate();
             lastSearch = search;
 

@@ -525,10 +525,6 @@ private slots:
         QVERIFY(t.note("D")->changed);
     }
 
-private:
-    std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<ScriptedPrompt> prompts;
-
     // The search's matcher must find exactly what QString::contains finds without regard to
     // case: letters with several cased forms, folds that leave ASCII, surrogate pairs.
     void caseFoldedMatcherAgreesWithQt()
@@ -565,6 +561,48 @@ private:
                      qPrintable(needle + " in " + haystack));
         }
     }
+
+    // What the random texts above do not reach: letters of four forms, which take every unit
+    // that the matcher looks for side by side, and texts that are empty but not null.
+    void caseFoldedMatcherEdges_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("haystack");
+        QTest::addColumn<bool>("found");
+        const auto text = [](const char16_t* units) { return QString::fromUtf16(units); };
+        // Eight units at a time are compared with every form of the letter at once, the rest
+        // one by one: the forms stand inside a block and after the last one.
+        QTest::newRow("theta as its symbol, within a block")
+            << text(u"\u03B8") << text(u"abc\u03D1defghijk") << true;
+        QTest::newRow("theta as its capital symbol, within a block")
+            << text(u"\u03B8") << text(u"ab\u03F4cdefghijklmn") << true;
+        QTest::newRow("theta as its capital symbol, after the blocks")
+            << text(u"\u0398") << text(u"abcdefgh\u03F4") << true;
+        QTest::newRow("iota as its prosgegrammeni, after a letter")
+            << text(u"x\u0399") << text(u"X\u1FBEyz0123456789") << true;
+        QTest::newRow("iota as the combining ypogegrammeni")
+            << text(u"\u03B9") << text(u"abcdefghijklmn\u0345o") << true;
+        QTest::newRow("te as its narrow historic form")
+            << text(u"\u0422") << text(u"ab\u1C85cdefghijkl") << true;
+        QTest::newRow("four forms of theta, none twice")
+            << text(u"\u03B8\u03B8") << text(u"\u0398a\u03B8b\u03D1c\u03F4d\u03B9\u03B9") << false;
+        QTest::newRow("empty in empty") << QString("") << QString("") << true;
+        QTest::newRow("empty in null") << QString("") << QString() << true;
+        QTest::newRow("longer than the text") << QString("abc") << QString("AB") << false;
+    }
+
+    void caseFoldedMatcherEdges()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QString, haystack);
+        QFETCH(bool, found);
+        QCOMPARE(haystack.contains(needle, Qt::CaseInsensitive), found); // the row is Qt's answer
+        QCOMPARE(CaseFoldedMatcher(needle).foundIn(haystack), found);
+    }
+
+private:
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ScriptedPrompt> prompts;
 };
 
 QTEST_GUILESS_MAIN(TestTask)

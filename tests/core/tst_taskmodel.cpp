@@ -339,7 +339,7 @@ private slots:
         QAbstractItemModelTester modelTester(model.get(), fatal);
         QAbstractItemModelTester proxyTester(&proxy, fatal);
         if (!search.isEmpty()) {
-            root->search(search);
+            model->searchEngine().search(root, search);
             proxy.invalidate();
         }
         QCOMPARE(proxyOutline(proxy), outline(root, true));

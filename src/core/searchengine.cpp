@@ -1,0 +1,198 @@
+#include "searchengine.h"
+
+#include "memoryhints.h"
+#include "task.h"
+#include "textmatch.h"
+
+namespace
+{
+
+// What a search text asks for: a text with "#" is looked for, without the "#", in the titles
+// alone.
+struct SearchText {
+    explicit SearchText(const QString& text)
+        : titleOnly(text.contains('#')), matcher(titleOnly ? QString(text).remove('#') : text)
+    {
+    }
+    bool titleOnly;
+    CaseFoldedMatcher matcher;
+};
+
+bool holdsText(const TaskData* note, const CaseFoldedMatcher& matcher, bool titleOnly)
+{
+    return matcher.foundIn(note->name) || (!titleOnly && matcher.foundIn(note->text));
+}
+
+bool markMatches(Task* item, const SearchText& wanted)
+{
+    bool below = false;
+    for (Task* c : item->children)
+        below |= markMatches(c, wanted);
+    item->visible = below || holdsText(item->data, wanted.matcher, wanted.titleOnly);
+    return item->visible;
+}
+
+void showAll(Task* item)
+{
+    item->visible = true;
+    for (Task* c : item->children)
+        showAll(c);
+}
+
+} // namespace
+
+// Looks at every item afresh and keeps nothing: the engine's results without its caches.
+bool Task::search(const QString& text)
+{
+    // The flags change behind any engine's back.
+    TreeGeneration::structureChanged();
+    return markMatches(this, SearchText(text));
+}
+
+bool Task::clearSearch()
+{
+    TreeGeneration::structureChanged();
+    showAll(this);
+    return true;
+}
+
+struct SearchEngine::SearchRound {
+    const CaseFoldedMatcher& matcher;
+    bool titleOnly;
+    quint32 number;
+    // The round whose misses stay misses, or 0.
+    quint32 narrowed;
+    // Whatever that round hid stays hidden, subtrees included.
+    bool hiddenStayHidden;
+};
+
+void SearchEngine::flatten(Task* item, int parent, std::vector<FlatItem>& out)
+{
+    const int index = int(out.size());
+    out.push_back({item, item->data, parent});
+    // The children are asked for together rather than one miss after another.
+    for (const Task* c : item->children)
+        prefetch(c);
+    for (Task* c : item->children)
+        flatten(c, index, out);
+}
+
+// The items below the root in tree order, each after its parent; made anew after any change
+// of the tree.
+SearchEngine::FlatTree& SearchEngine::flatTreeOf(Task* root)
+{
+    if (!flatTree.holds(root)) {
+        const size_t before = flatTree.items.size();
+        flatTree.clear();
+        flatTree.items.reserve(before);
+        flatten(root, -1, flatTree.items);
+        flatTree.shown.resize(flatTree.items.size());
+        for (size_t i = 0; i < flatTree.items.size(); ++i)
+            flatTree.shown[i] = flatTree.items[i].item->visible;
+        flatTree.root = root;
+        flatTree.changes = TreeGeneration::structure();
+    }
+    return flatTree;
+}
+
+// Whether the note holds the text; a note is looked at once per round, however many items it
+// has.
+bool SearchEngine::noteMatches(TaskData* note, const SearchRound& round)
+{
+    if (note->searchRound != round.number) {
+        const bool stillMissed =
+            round.narrowed != 0 && note->searchRound == round.narrowed && !note->searchHit;
+        if (!stillMissed)
+            note->searchHit = holdsText(note, round.matcher, round.titleOnly);
+        note->searchRound = round.number;
+    }
+    return note->searchHit;
+}
+
+// An item is shown when its note matches or an item below it is shown. The items are taken
+// last first, so that every child is settled before its parent; a hidden item hides its
+// whole subtree, so an item that the last round hid can be passed over on its own.
+void SearchEngine::searchFlat(FlatTree& flat, const SearchRound& round)
+{
+    const std::vector<FlatItem>& items = flat.items;
+    std::vector<bool>& shown = flat.shown;
+    const int n = int(items.size());
+    std::vector<bool> below(size_t(n), false);
+    // How far ahead the notes, and then their titles and texts, are asked for.
+    constexpr int noteAhead = 16;
+    constexpr int textAhead = 8;
+    auto skipped = [&](int i) { return round.hiddenStayHidden && !shown[size_t(i)]; };
+    for (int i = n - 1; i >= 0; --i) {
+        if (i >= noteAhead && !skipped(i - noteAhead)) {
+            const TaskData* ahead = items[size_t(i - noteAhead)].note;
+            prefetch(&ahead->searchRound);
+            prefetch(&ahead->text);
+        }
+        if (i >= textAhead && !skipped(i - textAhead)) {
+            const TaskData* ahead = items[size_t(i - textAhead)].note;
+            if (ahead->searchRound != round.number) {
+                prefetch(ahead->name.constData());
+                if (!round.titleOnly)
+                    prefetch(ahead->text.constData());
+            }
+        }
+        const FlatItem& entry = items[size_t(i)];
+        bool visible = false;
+        if (!skipped(i))
+            visible = below[size_t(i)] || noteMatches(entry.note, round);
+        if (visible && entry.parent >= 0)
+            below[size_t(entry.parent)] = true;
+        if (shown[size_t(i)] != visible) {
+            shown[size_t(i)] = visible;
+            entry.item->visible = visible;
+        }
+    }
+}
+
+void SearchEngine::ownFlags()
+{
+    TreeGeneration::structureChanged();
+    flatTree.changes = TreeGeneration::structure();
+}
+
+// A note that did not hold the last text searched cannot hold one that extends it, so such a
+// search looks only at the notes that matched, changed or came into the tree since.
+bool SearchEngine::search(Task* top, const QString& text)
+{
+    const SearchText wanted(text);
+    const bool narrows = lastSearchRound != 0 && text.startsWith(lastSearchText);
+    const bool unchanged = narrows && lastSearchRoot == top &&
+                           TreeGeneration::structure() == treeChangesAtLastSearch &&
+                           TreeGeneration::texts() == textChangesAtLastSearch;
+    if (++searchRounds == 0)
+        ++searchRounds;
+    searchFlat(flatTreeOf(top), {wanted.matcher, wanted.titleOnly, searchRounds,
+                                 narrows ? lastSearchRound : 0, unchanged});
+    ownFlags();
+    lastSearchRound = searchRounds;
+    lastSearchText = text;
+    lastSearchRoot = top;
+    treeChangesAtLastSearch = TreeGeneration::structure();
+    textChangesAtLastSearch = TreeGeneration::texts();
+    return top->visible;
+}
+
+bool SearchEngine::clearSearch(Task* top)
+{
+    lastSearchRound = 0;
+    lastSearchText.clear();
+    lastSearchRoot = nullptr;
+    if (flatTree.holds(top)) {
+        // Only the hidden items need a write.
+        for (size_t i = 0; i < flatTree.items.size(); ++i)
+            if (!flatTree.shown[i]) {
+                flatTree.shown[i] = true;
+                flatTree.items[i].item->visible = true;
+            }
+        ownFlags();
+        return true;
+    }
+    // The items change behind the flattened tree's back.
+    flatTree.clear();
+    return top->clearSearch();
+}

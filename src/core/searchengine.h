@@ -1,0 +1,80 @@
+#pragma once
+
+#include "treegeneration.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+class Task;
+class TaskData;
+
+// The search of one tree as the user types: it marks the items it shows as visible, and keeps
+// what it learnt from one text to the next, so that a text that extends the last one looks only
+// at the notes that matched, changed or came into the tree since.
+//
+// It takes the items' visible flags as it left them: whatever else sets them counts as a change
+// of the tree's structure (Task::search, Task::clearSearch and each engine's own writes do).
+class SearchEngine
+{
+public:
+    // Shows the items below top whose note holds the text, and the items above them up to top;
+    // hides the others. A text with "#" is looked for, without the "#", in the titles alone.
+    // Returns whether top is shown.
+    bool search(Task* top, const QString& text);
+    // Shows every item below top.
+    bool clearSearch(Task* top);
+
+private:
+    // The items below the searched root in tree order, kept while the tree stays as it is. A
+    // search walks this array rather than the tree, so that the notes and texts still to come
+    // can be fetched from memory while the current one is looked at.
+    struct FlatItem {
+        Task* item;
+        TaskData* note;
+        int parent; // the index of the parent item, -1 for the root
+    };
+    struct FlatTree {
+        const Task* root = nullptr;
+        quint64 changes = 0;
+        std::vector<FlatItem> items;
+        // Each item's visible flag as the last search or clearing left it.
+        std::vector<bool> shown;
+
+        void clear()
+        {
+            root = nullptr;
+            items = {};
+            shown = {};
+        }
+        bool holds(const Task* top) const
+        {
+            return root == top && changes == TreeGeneration::structure();
+        }
+    };
+    struct SearchRound;
+
+    static void flatten(Task* item, int parent, std::vector<FlatItem>& out);
+    FlatTree& flatTreeOf(Task* root);
+    static bool noteMatches(TaskData* note, const SearchRound& round);
+    static void searchFlat(FlatTree& flat, const SearchRound& round);
+    // Marks the items' flags as this engine's own, so that another engine over the same tree
+    // takes them for a change.
+    void ownFlags();
+
+    // The text and round of the last search, kept to narrow the next one down.
+    quint32 lastSearchRound = 0;
+    QString lastSearchText;
+    const Task* lastSearchRoot = nullptr;
+    // The tree's generation at the last search; a search that extends the last one on an
+    // unchanged tree need not look below the items that the last one hid.
+    quint64 treeChangesAtLastSearch = 0;
+    quint64 textChangesAtLastSearch = 0;
+    FlatTree flatTree;
+
+    // Every search has a number of its own, which it leaves on the notes it looks at. The
+    // numbers are drawn for all engines from one sequence: a note that another engine looked
+    // at must never pass for one that this engine's last round looked at.
+    static inline quint32 searchRounds = 0;
+};
