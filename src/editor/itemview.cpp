@@ -639,28 +639,3 @@ void ItemView::onPassEdited()
     passwordEdit->setEchoMode(QLineEdit::Password);
     onLoadEditor(currentTask());
 }
-
-void ItemView::onAltUp()
-{
-    QTextCursor cursor = textEdit->textCursor();
-    const QString line = cursor.block().text();
-    cursor.select(QTextCursor::BlockUnderCursor);
-    cursor.removeSelectedText();
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.insertText(line + "\n");
-    cursor.movePosition(QTextCursor::PreviousBlock);
-    textEdit->setTextCursor(cursor);
-}
-
-void ItemView::onAltDown()
-{
-    QTextCursor cursor = textEdit->textCursor();
-    const QString line = cursor.block().text();
-    cursor.select(QTextCursor::BlockUnderCursor);
-    cursor.removeSelectedText();
-    cursor.movePosition(QTextCursor::NextBlock);
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    cursor.insertText("\n" + line);
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    textEdit->setTextCursor(cursor);
-}
