@@ -50,13 +50,6 @@ QString storedMarkdown(QString markdown)
 namespace
 {
 
-QString markText(const QString& head, const QDateTime& now)
-{
-    static const char* const weekdays[] = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
-    return head + now.toString("yyyy.MM.dd hh:mm:ss") + " " +
-           QString::fromUtf8(weekdays[now.date().dayOfWeek() - 1]) + "]";
-}
-
 // The span of the first image reference's target in a line, when the column lies inside it
 // (the closing bracket counts as inside, so that typing at the target's end is seen).
 bool targetAround(const QString& line, qsizetype column, qsizetype& start, qsizetype& end)
@@ -163,7 +156,6 @@ ItemView::~ItemView()
 }
 
 std::function<bool(const QUrl&)> ItemView::urlOpener;
-std::function<QDateTime()> ItemView::clock = [] { return QDateTime::currentDateTime(); };
 
 void ItemView::onAnchorClicked(const QUrl& url)
 {
@@ -395,44 +387,6 @@ void ItemView::onUndoAvailable(bool available)
         emitCurrentChanged();
     }
     emit saveChanged(available);
-}
-
-void ItemView::onTimerNow()
-{
-    Task* item = currentTask();
-    if (!item)
-        return;
-    const QDateTime now = clock();
-    const int total = elapsedTotal(openStoredText(item->data), now);
-    const QString elapsed = total == 0 ? QString() : "~" + durationText(total);
-    textEdit->append(markText("[time =", now) + elapsed + "  ");
-}
-
-void ItemView::onTimerStart()
-{
-    Task* item = currentTask();
-    if (!item)
-        return;
-    textEdit->append(markText("[start=", clock()) + "  ");
-    onSaveEditor(item);
-    const QModelIndex index = currentIndex();
-    emit dataChanged(index, index.siblingAtColumn(2), {});
-}
-
-void ItemView::onTimerStop()
-{
-    Task* item = currentTask();
-    if (!item)
-        return;
-    textEdit->moveCursor(QTextCursor::End);
-    textEdit->insertPlainText(markText("[stop =", clock()) + "  ");
-    onSaveEditor(item);
-    textEdit->insertPlainText("~" + durationText(lastPeriod(openStoredText(item->data))) + "\n");
-    onSaveEditor(item);
-    if (settings.elapsed_time) {
-        const QModelIndex index = currentIndex();
-        emit dataChanged(index, index.siblingAtColumn(model->columnCount(index.parent()) - 1), {});
-    }
 }
 
 void ItemView::onTextEdited()
