@@ -1,30 +1,21 @@
+// The editor panel's form: its controls, the current item, the links line and opened links.
+
 #include "itemview.h"
 
-#include "amounts.h"
-#include "busy.h"
-#include "imagefolders.h"
-#include "passworddialog.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
-#include "textcodec.h"
-#include "timesums.h"
 
 #include <QAbstractProxyModel>
 #include <QCheckBox>
-#include <QDate>
-#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QVBoxLayout>
