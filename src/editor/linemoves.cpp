@@ -1,0 +1,31 @@
+// Moving the line under the cursor up or down.
+
+#include "itemview.h"
+
+#include <QTextBlock>
+#include <QTextBrowser>
+
+void ItemView::onAltUp()
+{
+    QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.insertText(line + "\n");
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    textEdit->setTextCursor(cursor);
+}
+
+void ItemView::onAltDown()
+{
+    QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText("\n" + line);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    textEdit->setTextCursor(cursor);
+}

@@ -1,0 +1,225 @@
+// Loading a note's text into the editor, storing it back, and the note's password.
+
+#include "itemview.h"
+
+#include "busy.h"
+#include "passworddialog.h"
+#include "settings.h"
+#include "task.h"
+#include "textcodec.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTextBrowser>
+
+// A paragraph break of the editor's Markdown becomes a hard line break, so that the stored
+// text reads line by line as it was typed. The line feeds that end the text are dropped: the
+// editor ends a last paragraph with two of them, which would otherwise leave a final break.
+QString storedMarkdown(QString markdown)
+{
+    while (markdown.endsWith('\n'))
+        markdown.chop(1);
+    QString result;
+    for (qsizetype i = 0; i < markdown.size(); ++i) {
+        if (markdown[i] == '\n' && i + 1 < markdown.size() && markdown[i + 1] == '\n') {
+            result += "  ";
+            ++i;
+        }
+        result += markdown[i];
+    }
+    return result;
+}
+
+void ItemView::onLoadEditor(Task* currTask)
+{
+    setEditingEnabled(currTask != nullptr);
+    if (!currTask)
+        return;
+    TaskData* note = currTask->data;
+    refreshControls(note);
+
+    QString text = openStoredText(note);
+    if (note->hasFlag(TaskData::PassFlag)) {
+        if (text.isEmpty()) {
+            textEdit->setPlainText(note->text);
+            setEditingEnabled(false);
+            passwordEdit->setEnabled(true);
+            showLinks(note);
+            return;
+        }
+        passwordEdit->setEnabled(false);
+        passCheck->setEnabled(true);
+        textEdit->setEnabled(true);
+    }
+
+    modifiedMark = note->changed;
+
+    if (note->view == "md") {
+        markDownRadio->setChecked(true);
+        // Image references are relative to the image folder. Pictures are also loaded later,
+        // when the note is laid out or drawn, by then in the start directory: the search path
+        // finds them there.
+        textEdit->setSearchPaths({QDir(settings.img_dir).absolutePath()});
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(settings.img_dir);
+        textEdit->setMarkdown(text);
+        QDir::setCurrent(previous);
+        monoCheck->setEnabled(false);
+    } else if (note->view == "html") {
+        htmlRadio->setChecked(true);
+        monoCheck->setEnabled(false);
+        textEdit->setHtml(text);
+    } else {
+        plainTextRadio->setChecked(true);
+        monoCheck->setEnabled(true);
+        if (!defaultCharFormatTaken) {
+            defaultCharFormat = textEdit->currentCharFormat();
+            defaultCharFormatTaken = true;
+        }
+        if (note->hasFlag(TaskData::MonospaceFlag)) {
+            QTextCharFormat mono = defaultCharFormat;
+            mono.setProperty(QTextFormat::FontFamilies, QStringList{"monospace"});
+            mono.setProperty(QTextFormat::FontStyleHint, int(QFont::Monospace));
+            mono.setProperty(QTextFormat::FontStyleStrategy, int(QFont::PreferDefault));
+            textEdit->setCurrentCharFormat(mono);
+        } else {
+            textEdit->setCurrentCharFormat(defaultCharFormat);
+        }
+        textEdit->setPlainText(text);
+    }
+
+    if (note->cursorPosition > 0) {
+        QTextCursor cursor(textEdit->document());
+        cursor.setPosition(qMin(note->cursorPosition, textEdit->document()->characterCount() - 1),
+                           QTextCursor::MoveAnchor);
+        textEdit->setTextCursor(cursor);
+    }
+    showLinks(note);
+}
+
+void ItemView::onSaveEditor(Task* currTask)
+{
+    if (!currTask || !textEdit->isEnabled() || !textEdit->document()->isModified())
+        return;
+    TaskData* note = currTask->data;
+    note->changed |= modifiedMark;
+    note->cursorPosition = textEdit->textCursor().position();
+
+    QString text;
+    if (note->view == "md")
+        text = storedMarkdown(textEdit->toMarkdown(QTextDocument::MarkdownDialectGitHub));
+    else if (note->view == "html")
+        text = textEdit->toHtml();
+    else
+        text = textEdit->toPlainText();
+
+    if (note->hasFlag(TaskData::PassFlag)) {
+        text = sealedText(text);
+        if (text.isEmpty()) {
+            qWarning() << "kept the stored text of" << currTask->id() << ": it could not be sealed";
+            return;
+        }
+    }
+    storeText(currTask, text);
+}
+
+QString ItemView::sealedText(const QString& plain) const
+{
+    // An empty field is no password: sealing with it would leave the text open to anyone. A
+    // reload empties the field before the editor's last store.
+    const QString password = passwordEdit->text();
+    return password.isEmpty() ? QString() : encryptText(plain, password);
+}
+
+void ItemView::storeText(Task* item, const QString& text)
+{
+    TaskData* note = item->data;
+    if (text != note->text) {
+        if (const QString id = item->id(); !settings.changed_id.contains(id))
+            settings.changed_id.append(id);
+        emitCurrentChanged();
+    }
+    note->setText(text);
+}
+
+QString ItemView::openStoredText(const TaskData* note) const
+{
+    if (!note->hasFlag(TaskData::PassFlag))
+        return note->text;
+    return decryptText(note->text, passwordEdit->text());
+}
+
+void ItemView::onSwitchTask(Task* current, Task* previous)
+{
+    onSaveEditor(previous);
+    textEdit->setTextColor(Qt::black);
+    onLoadEditor(current);
+}
+
+void ItemView::onUndoAvailable(bool available)
+{
+    if (Task* item = currentTask()) {
+        item->data->changed = available || modifiedMark;
+        emitCurrentChanged();
+    }
+    emit saveChanged(available);
+}
+
+void ItemView::onIsCryptoChanged()
+{
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    Task* item = currentTask();
+    if (!item)
+        return;
+    // The stored text takes its new form at once rather than at the next edit, so that a note
+    // just protected holds no plain text in the tree, the backup or the database.
+    onSaveEditor(item);
+    QString text;
+    if (passCheck->isChecked()) {
+        const QString itemId = item->id();
+        PasswordDialog dialog;
+        bool accepted = false;
+        {
+            // The timers' slots wait until the dialog is closed.
+            const busy::Scope busy;
+            accepted = dialog.exec() == QDialog::Accepted;
+        }
+        // The dialog ran the event loop: a reload or switch there has set the controls anew.
+        item = currentTask();
+        if (!item || item->id() != itemId)
+            return;
+        if (!accepted) {
+            passCheck->setChecked(false);
+            return;
+        }
+        passwordEdit->setText(dialog.password());
+        passwordEdit->setEnabled(false);
+        text = sealedText(item->data->text);
+        if (text.isEmpty()) {
+            passCheck->setChecked(false);
+            return;
+        }
+    } else {
+        // A stored text that does not open must not be replaced by the empty result.
+        text = openStoredText(item->data);
+        if (text.isEmpty() && !textEdit->document()->isEmpty()) {
+            passCheck->setChecked(true);
+            return;
+        }
+    }
+    TaskData* note = item->data;
+    note->setFlag(TaskData::PassFlag, passCheck->isChecked());
+    storeText(item, text);
+    note->changed = true;
+    modifiedMark = true;
+    emit saveChanged(true);
+}
+
+void ItemView::onPassEdited()
+{
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    onLoadEditor(currentTask());
+}

@@ -1,0 +1,131 @@
+// What typing sets off: the note's rename, its images following titles and targets, "[=" sums.
+
+#include "itemview.h"
+
+#include "amounts.h"
+#include "imagefolders.h"
+#include "prompt.h"
+#include "settings.h"
+#include "task.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+namespace
+{
+
+// The span of the first image reference's target in a line, when the column lies inside it
+// (the closing bracket counts as inside, so that typing at the target's end is seen).
+bool targetAround(const QString& line, qsizetype column, qsizetype& start, qsizetype& end)
+{
+    const qsizetype reference = line.indexOf("![image](");
+    if (reference < 0)
+        return false;
+    start = line.indexOf('(', reference) + 1;
+    end = line.indexOf(')', start);
+    return end >= 0 && start <= column && column <= end;
+}
+
+} // namespace
+
+void ItemView::onTextEdited()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    TaskData* note = item->data;
+    const QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+
+    if (!note->hasFlag(TaskData::TitleLockedFlag) && !note->hasFlag(TaskData::PassFlag) &&
+        cursor.block().blockNumber() == 0 && !line.isEmpty() &&
+        !line.contains("<!DOCTYPE HTML PUBLIC")) {
+        if (!moveImageFolder(item, line))
+            return;
+        note->setName(QString(line).remove('#'));
+        changeNoteId(note->id, note->name);
+        emitCurrentChanged();
+    }
+
+    if (!followImageTarget(line, cursor.positionInBlock()))
+        return;
+
+    if (settings.math_enabled && line == "[=") {
+        onSaveEditor(item);
+        const float sum = amountSum(openStoredText(note));
+        textEdit->insertPlainText(QString::number(sum, 'f', 3));
+        textEdit->insertPlainText("]");
+    }
+}
+
+void ItemView::onTextCursorPositionChanged()
+{
+    const QTextCursor cursor = textEdit->textCursor();
+    const QString line = cursor.block().text();
+    qsizetype start = 0;
+    qsizetype end = 0;
+    if (targetAround(line, cursor.positionInBlock(), start, end)) {
+        previousImageTarget = currentImageTarget;
+        currentImageTarget = line.mid(start, end - start);
+    }
+}
+
+bool ItemView::moveImageFolder(Task* item, const QString& title)
+{
+    TaskData* note = item->data;
+    const QString oldFolder = folderName(note->name);
+    const QString newFolder = folderName(title);
+    if (oldFolder == newFolder || !note->text.contains("![image]"))
+        return true;
+    const QString from = imageFolderPath(oldFolder);
+    if (from.isEmpty() || !QFileInfo(from).isDir())
+        return true; // no folder of this note to move
+    // A title that names no folder of its own inside the image folder ("..", "a/b") is
+    // refused like a taken name, so that the images never leave the image folder.
+    const QString to = imageFolderPath(newFolder);
+    // Where names are not case-sensitive, "Plan" to "plan" finds its own folder in the way.
+    const bool taken = QFileInfo::exists(to) && QFileInfo(to) != QFileInfo(from);
+    if (to.isEmpty() || taken || !QDir().rename(from, to)) {
+        prompt::critical("Error! ", "Невозможно переименовать \n" + settings.img_dir + "/" +
+                                        oldFolder + "\n" + settings.img_dir + "/" + newFolder);
+        return false;
+    }
+    onSaveEditor(item);
+    storeText(item, QString(note->text).replace("![image](" + oldFolder, "![image](" + newFolder));
+    // The folder has moved on disk; the references that point at it must reach the database.
+    note->changed = true;
+    onLoadEditor(item);
+    emit saveChanged(true);
+    return true;
+}
+
+bool ItemView::followImageTarget(const QString& line, int column)
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    if (!targetAround(line, column, start, end))
+        return true;
+    qDebug() << "currect:" << QDir::currentPath();
+    // A target from a synchronised database may point anywhere: only files inside a note's
+    // folder are renamed.
+    const QString from = imageFilePath(previousImageTarget);
+    if (from.isEmpty() || !QFileInfo(from).isFile())
+        return true;
+    if (currentImageTarget == previousImageTarget)
+        currentImageTarget = line.mid(start, end - start);
+    qDebug() << "edt:" << previousImageTarget << ">>" << currentImageTarget;
+    if (currentImageTarget == previousImageTarget)
+        return true; // the target has not changed
+    const QString to = imageFilePath(currentImageTarget);
+    if (to.isEmpty() || !QFile::rename(from, to)) {
+        prompt::critical("Error! ", "Невозможно переименовать \n" + settings.img_dir + "/" +
+                                        previousImageTarget + "\n=>\n" + settings.img_dir + "/" +
+                                        currentImageTarget);
+        return false;
+    }
+    return true;
+}
