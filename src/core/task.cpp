@@ -6,13 +6,6 @@
 
 #include <utility>
 
-QHash<QString, TaskData*> itemsById;
-
-void resetTaskGlobals()
-{
-    itemsById.clear();
-}
-
 void TaskData::setName(const QString& value)
 {
     name = value;
@@ -395,25 +388,4 @@ QStringList noteIdsAtOrBelow(const QList<Task*>& items)
     for (const Task* item : items)
         collectNoteIds(item, seen, ids);
     return ids;
-}
-
-QString uniqueId(QString text)
-{
-    text.remove('!').replace(' ', '_');
-    while (itemsById.contains(text))
-        text += '!';
-    return text;
-}
-
-void changeNoteId(const QString& oldId, const QString& newId)
-{
-    if (newId == oldId)
-        return;
-    TaskData* note = itemsById.take(oldId);
-    if (!note)
-        return;
-    note->id = itemsById.contains(newId) ? uniqueId(newId) : newId;
-    itemsById.insert(note->id, note);
-    for (Task* item : note->items)
-        item->refreshId();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
+
+#include "idtable.h"
 
 class Task;
 class TreeListener;
@@ -151,16 +152,9 @@ protected:
     ~TreeListener() = default;
 };
 
-// The table of notes by note id, process-wide. Does not own its notes.
-extern QHash<QString, TaskData*> itemsById;
-void resetTaskGlobals();
-
 // The ids of the notes of these items and of every item below them, each once: the notes
 // that removing the items may take out of the tree.
 QStringList noteIdsAtOrBelow(const QList<Task*>& items);
-
-QString uniqueId(QString text);
-void changeNoteId(const QString& oldId, const QString& newId);
 
 // The name of a note's image folder below img_dir.
 QString folderName(QString text);
