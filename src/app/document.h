@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class Report;
 class Task;
 class TaskModel;
 
