@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDebug>
 #include <QList>
 #include <QString>
 
@@ -15,10 +16,6 @@ struct Message {
 class Report
 {
 public:
-    void information(const QString& title, const QString& text)
-    {
-        messages.append({Message::Information, title, text});
-    }
     void warning(const QString& title, const QString& text)
     {
         messages.append({Message::Warning, title, text});
@@ -27,7 +24,28 @@ public:
     {
         messages.append({Message::Critical, title, text});
     }
-    bool isEmpty() const { return messages.isEmpty(); }
 
     QList<Message> messages;
+};
+
+// The report an operation fills: the caller's, or for a caller that has nobody to tell (a
+// benchmark, a fuzzer) one whose messages go to the log when the operation is over.
+class ReportOrLog
+{
+public:
+    explicit ReportOrLog(Report* report) : target(report ? *report : unshown) {}
+    ~ReportOrLog()
+    {
+        for (const Message& message : unshown.messages)
+            qWarning().noquote() << message.title << "|" << message.text;
+    }
+    ReportOrLog(const ReportOrLog&) = delete;
+    ReportOrLog& operator=(const ReportOrLog&) = delete;
+
+    Report& operator*() { return target; }
+    Report* operator->() { return &target; }
+
+private:
+    Report unshown;
+    Report& target;
 };

@@ -47,33 +47,24 @@ void readBool(const QJsonObject& current, const char* key, bool& field)
         field = value.toBool(false);
 }
 
-// Without a report the message goes to the log, for callers that have no user to tell.
-void tell(Report* report, Message::Kind kind, const QString& title, const QString& text)
-{
-    if (report)
-        report->messages.append({kind, title, text});
-    else
-        qWarning().noquote() << title << text;
-}
-
 } // namespace
 
 int Settings::read(Report* report)
 {
+    ReportOrLog told(report);
     if (!QFile::exists(document_path)) {
-        tell(report, Message::Warning, "Error",
-             document_path + " not found. It will be created automaticly");
+        told->warning("Error", document_path + " not found. It will be created automaticly");
         return 1;
     }
     // A pipe or a device would make the read wait, perhaps for ever; it is refused unopened.
     if (const QString reason = notRegularFileReason(document_path); !reason.isEmpty()) {
-        tell(report, Message::Critical, "Error. cannot open ",
-             document_path + " " + reason + "; the tree document must be a file.");
+        told->critical("Error. cannot open ",
+                       document_path + " " + reason + "; the tree document must be a file.");
         return 2;
     }
     QFile file(document_path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        tell(report, Message::Critical, "Error. cannot open ", document_path);
+        told->critical("Error. cannot open ", document_path);
         return 2;
     }
     const QString text = QString::fromUtf8(file.readAll());
@@ -83,9 +74,8 @@ int Settings::read(Report* report)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        tell(report, Message::Critical, "Error  ",
-             "Error in " + document_path + " at position " + QString::number(error.offset) + "\n" +
-                 error.errorString());
+        told->critical("Error  ", "Error in " + document_path + " at position " +
+                                      QString::number(error.offset) + "\n" + error.errorString());
         return 999;
     }
     const QJsonObject current = doc.object().value("current").toObject();
@@ -104,32 +94,30 @@ int Settings::read(Report* report)
     readBool(current, "elapsed_time", elapsed_time);
 
     if (!QFileInfo::exists(database)) {
-        tell(report, Message::Critical, "Error ! ",
-             database + " Not found.\n Check 'database' in " + document_path);
+        told->critical("Error ! ", database + " Not found.\n Check 'database' in " + document_path);
         return 3;
     }
     if (const QString reason = notRegularFileReason(database); !reason.isEmpty()) {
-        tell(report, Message::Critical, "Error ! ",
-             database + " " + reason + "; the database must be a file.\n Check 'database' in " +
-                 document_path);
+        told->critical("Error ! ", database + " " + reason +
+                                       "; the database must be a file.\n Check 'database' in " +
+                                       document_path);
         return 3;
     }
     database_time = QFileInfo(database).lastModified();
     database_size = QFileInfo(database).size();
     if (!QFileInfo::exists(sync_script)) {
-        tell(report, Message::Critical, "Error ! ",
-             sync_script + " Not found.\n Check 'sync_script' in " + document_path);
+        told->critical("Error ! ",
+                       sync_script + " Not found.\n Check 'sync_script' in " + document_path);
         return 6;
     }
     if (const QString reason = notRegularFileReason(sync_script); !reason.isEmpty()) {
-        tell(report, Message::Critical, "Error ! ",
-             sync_script + " " + reason + "; the script must be a file.\n Check 'sync_script' in " +
-                 document_path);
+        told->critical("Error ! ", sync_script + " " + reason +
+                                       "; the script must be a file.\n Check 'sync_script' in " +
+                                       document_path);
         return 6;
     }
     if (!QFileInfo::exists(img_dir)) {
-        tell(report, Message::Critical, "Error ! ",
-             img_dir + " Not found.\n Check 'img_dir' in " + document_path);
+        told->critical("Error ! ", img_dir + " Not found.\n Check 'img_dir' in " + document_path);
         return 5;
     }
     return 0;
@@ -137,6 +125,7 @@ int Settings::read(Report* report)
 
 bool Settings::write(Report* report)
 {
+    ReportOrLog told(report);
     QJsonObject current;
     current["database"] = database;
     current["img_dir"] = img_dir;
@@ -156,7 +145,7 @@ bool Settings::write(Report* report)
         filewriter::replaceFile(document_path, filewriter::textFileBytes(bytes));
     if (!result) {
         qWarning() << "could not write" << document_path << result.reason;
-        tell(report, Message::Critical, "Error ! ", database + " Failed to save settings.json\n");
+        told->critical("Error ! ", database + " Failed to save settings.json\n");
         return true;
     }
     return false;

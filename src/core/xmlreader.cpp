@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <optional>
@@ -436,13 +435,8 @@ XMLError loadDocument(XMLDocument& doc, const QString& path)
 bool TaskModel::readXml(Report* report)
 {
     // The caller shows the messages once the read is over: a box runs the event loop, and the
-    // views must not look at a half-built tree. Without a report they go to the log.
-    Report unshown;
-    Report& told = report ? *report : unshown;
-    const auto logUnshown = qScopeGuard([&unshown] {
-        for (const Message& message : unshown.messages)
-            qWarning().noquote() << message.title << "|" << message.text;
-    });
+    // views must not look at a half-built tree.
+    ReportOrLog told(report);
     // Off until the read has succeeded: nothing may save a half-read tree over the file.
     loaded = false;
     // Taken before the file is read: a change made meanwhile is then seen by the next watch.
@@ -481,24 +475,24 @@ bool TaskModel::readXml(Report* report)
 
     if (error != XML_SUCCESS) {
         const QString reason = notRegularFileReason(settings.database);
-        told.critical("Error in XML",
-                      reason.isEmpty()
-                          ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
-                                "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
-                          : settings.database + " " + reason + "; the database must be a file.");
+        told->critical("Error in XML",
+                       reason.isEmpty()
+                           ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
+                                 "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
+                           : settings.database + " " + reason + "; the database must be a file.");
         return true;
     }
     if (reading.tooLarge) {
-        told.critical("Error in XML",
-                      QString("The links in %1 multiply beyond what can be shown: the tree "
-                              "would hold more than %2 items or go more than %3 levels deep. "
-                              "Nothing was loaded, and the file was left as it is.")
-                          .arg(settings.database)
-                          .arg(maxTreeItems)
-                          .arg(maxTreeDepth));
+        told->critical("Error in XML",
+                       QString("The links in %1 multiply beyond what can be shown: the tree "
+                               "would hold more than %2 items or go more than %3 levels deep. "
+                               "Nothing was loaded, and the file was left as it is.")
+                           .arg(settings.database)
+                           .arg(maxTreeItems)
+                           .arg(maxTreeDepth));
         return true;
     }
-    reportDuplicates(told, reading.duplicates);
+    reportDuplicates(*told, reading.duplicates);
     settings.database_time = time;
     settings.database_size = size;
     printedSize = size;
