@@ -237,7 +237,7 @@ bool Document::replaceDatabase(const QByteArray& bytes)
     } else {
         reportFailedSave("Could not replace the database file " + settings.database + ":\n" +
                              replaced.reason,
-                         true, makeRoom, replaced.databaseTouched);
+                         true, makeRoom, replaced.databaseTouched());
     }
     return false;
 }

@@ -182,7 +182,6 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
     if (!written) {
         result.ok = false;
         result.reason = written.reason;
-        result.databaseTouched = written.renamed;
         return result;
     }
     know(bytes);

@@ -13,15 +13,15 @@ namespace persistence
 struct Result {
     bool ok = true;
     QString reason;
-    // The database file holds new bytes that could not be confirmed (a failure after the
-    // rename); otherwise a failed step left it as it was.
-    bool databaseTouched = false;
     // The new file took the database's name, confirmed or not: its stamp is the program's own.
     bool renamed = false;
     // A failed check of the tree: tinyxml2's error number, 0 otherwise.
     int xmlError = 0;
 
     explicit operator bool() const { return ok; }
+    // The database file holds new bytes that could not be confirmed (a failure after the
+    // rename); otherwise a failed step left it as it was.
+    bool databaseTouched() const { return !ok && renamed; }
 };
 
 struct BackupResult : Result {

@@ -79,7 +79,7 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
             return;
         }
         QVERIFY2(!result.ok, qPrintable(step));
-        QCOMPARE(result.databaseTouched, db == newTree);
+        QCOMPARE(result.databaseTouched(), db == newTree);
         QVERIFY(QFile::exists(ws.path("db.xml.Ab12Cd")));
     }
 }
