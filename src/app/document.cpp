@@ -10,6 +10,7 @@
 #include "sync.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "treejournal.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QUndoCommand>
 
 #include <climits>
 #include <utility>
@@ -39,12 +42,49 @@ const char* const makeRoom = "Make room on the disk or make the folder writable,
 
 const char* const lastDocumentFile = "kbk.ini";
 
+// Enough to walk back through an afternoon's work; each command keeps only what it changed.
+constexpr int historyLength = 500;
+
 } // namespace
+
+// One change of the tree in the history. Its first redo is the change itself, made and
+// recorded before the command was pushed.
+class TreeCommand : public QUndoCommand
+{
+public:
+    TreeCommand(Document* document, const QString& text)
+        : QUndoCommand(text), document(document)
+    {
+    }
+    ~TreeCommand() override
+    {
+        for (const SetAsideFolder& folder : folders)
+            forgetSetAsideFolder(folder);
+    }
+    void undo() override { document->replay(*this, false); }
+    void redo() override
+    {
+        if (!std::exchange(firstRedo, false))
+            document->replay(*this, true);
+    }
+
+    TreeJournal journal;
+    // The image folders that went with the removed notes.
+    QList<SetAsideFolder> folders;
+
+private:
+    Document* document;
+    bool firstRedo = true;
+};
 
 Document::Document(QObject* parent) : QObject(parent)
 {
     root = new Task("root", 0, 0);
     model = new TaskModel(root);
+    undoStack.setUndoLimit(historyLength);
+    model->runCommand = [this](const QString& text, const std::function<void()>& change) {
+        run(text, change);
+    };
     retryTimer.setSingleShot(true);
     retryTimer.setInterval(100);
     connect(&retryTimer, &QTimer::timeout, this, &Document::runDeferredTicks);
@@ -52,6 +92,8 @@ Document::Document(QObject* parent) : QObject(parent)
 
 Document::~Document()
 {
+    // The commands keep items of the tree's notes; they go while the tree is whole.
+    undoStack.clear();
     delete model;
     delete root;
 }
@@ -372,6 +414,8 @@ void Document::reloadTree(const QString& itemId)
 {
     const TimerSuspension suspension(this);
     files().checkBackupBeforeRead();
+    // The commands' records refer to the tree that is about to go.
+    undoStack.clear();
     Report report;
     model->readXml(&report);
     prompt::show(report);
@@ -506,11 +550,66 @@ void Document::removeTask(const QModelIndex& index)
         prompt::information("Info1", "The note is removed from every place where its parent "
                                      "stands, so that all of them stay alike.");
     const QStringList noteIds = noteIdsAtOrBelow(parent->itemsRemovedWith(index.row()));
-    model->removeTask(index);
-    // Only the folders of notes that left the tree with this command go, once it is over.
-    removeImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {
+    std::unique_ptr<TreeCommand> command =
+        record(tr("remove “%1”").arg(model->taskFromIndex(index)->data->name),
+               [&] { model->removeTask(index); });
+    if (!command)
+        return;
+    // Only the folders of notes that left the tree with this command go, once it is over, and
+    // only as far as an undo can bring them back from.
+    command->folders = setAsideImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {
         return prompt::askYesNo(prompt::Icon::Warning, QString(), question, true);
     });
+    undoStack.push(command.release());
+}
+
+std::unique_ptr<TreeCommand> Document::record(const QString& text,
+                                              const std::function<void()>& change)
+{
+    if (model->isRecording()) {
+        change();
+        return nullptr;
+    }
+    auto command = std::make_unique<TreeCommand>(this, text);
+    model->record(&command->journal);
+    const auto stop = qScopeGuard([this] { model->record(nullptr); });
+    change();
+    if (command->journal.isEmpty())
+        return nullptr;
+    return command;
+}
+
+void Document::run(const QString& text, const std::function<void()>& change)
+{
+    if (std::unique_ptr<TreeCommand> command = record(text, change))
+        undoStack.push(command.release());
+}
+
+void Document::replay(TreeCommand& command, bool forward)
+{
+    const TimerSuspension suspension(this);
+    // What the user typed belongs to the tree before the command; the note may leave it.
+    storeEditor();
+    if (forward) {
+        model->redo(command.journal);
+        for (SetAsideFolder& folder : command.folders)
+            if (!setAsideFolderAgain(folder))
+                qWarning().noquote() << "could not set aside" << folder.path << "again";
+    } else {
+        model->undo(command.journal);
+        for (SetAsideFolder& folder : command.folders)
+            if (!bringBackFolder(folder))
+                qWarning().noquote() << "could not bring back" << folder.path << "from"
+                                     << folder.keptAt;
+    }
+    // An undo is a change like any other: it is shown, saved and synchronised.
+    const QList<Task*> places = command.journal.places(root);
+    model->markChanged(places);
+    for (const Task* place : places)
+        if (const QString id = place->id(); !settings.changed_id.contains(id))
+            settings.changed_id.append(id);
+    emit replayed(places.value(0));
+    emit saveAvailable(true);
 }
 
 bool Document::linkRefused(const QModelIndex& parent, const QModelIndex& source)
@@ -533,7 +632,9 @@ QModelIndex Document::moveTaskRight(const QModelIndex& index)
 {
     const TimerSuspension suspension(this);
     Report report;
-    const QModelIndex moved = model->moveTaskRight(index, &report);
+    QModelIndex moved;
+    run(tr("move right “%1”").arg(model->taskFromIndex(index)->data->name),
+        [&] { moved = model->moveTaskRight(index, &report); });
     prompt::show(report);
     return moved;
 }

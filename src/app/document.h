@@ -5,11 +5,14 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <functional>
+#include <memory>
 
 class Task;
 class TaskModel;
+class TreeCommand;
 
 // One open tree document: the tree, its model, the database file and its backup, the three
 // timers and their deferred ticks. It runs the start-up reading, open, read, save, auto-save,
@@ -29,6 +32,8 @@ public:
     bool start(QString* why);
 
     TaskModel* taskModel() const { return model; }
+    // The commands that changed the tree since it was read, to be undone and done again.
+    QUndoStack* history() { return &undoStack; }
     Task* rootTask() const { return root; }
     // 0 the watch, 1 the auto-save, 2 the sync timer.
     QTimer* timer(int which);
@@ -59,6 +64,11 @@ public:
     void lockTimers();
     void unlockTimers();
 
+    // Runs a change of the tree as one command of the history, named by the text: what it
+    // does is recorded as it happens, so that undo restores exactly that. Nothing enters the
+    // history when the tree did not change; a change made inside another command is part of it.
+    void run(const QString& text, const std::function<void()>& change);
+
     // Tree commands that can have something to tell the user.
     void removeTask(const QModelIndex& index);
     // Tells why when linking the source below the parent would grow the tree too far.
@@ -72,8 +82,14 @@ signals:
     void saved();
     void saveAvailable(bool available);
     void titleChanged(const QString& title);
+    // An undo or a redo changed the tree; the item, if any, is where it did.
+    void replayed(const Task* place);
 
 private:
+    friend class TreeCommand;
+    std::unique_ptr<TreeCommand> record(const QString& text, const std::function<void()>& change);
+    void replay(TreeCommand& command, bool forward);
+
     enum DeferredTick { WatchTick = 1, AutoSaveTick = 2, SyncTick = 4 };
     bool deferredWhileBusy(DeferredTick tick);
     void runDeferredTicks();
@@ -94,6 +110,7 @@ private:
 
     Task* root = nullptr;
     TaskModel* model = nullptr;
+    QUndoStack undoStack;
     persistence::DatabaseFile databaseFile;
     QTimer watchTimer;
     QTimer autoSaveTimer;

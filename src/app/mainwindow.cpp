@@ -193,6 +193,22 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     treeMenu->addActions({moveUpAction, moveDownAction, moveLeftAction, moveRightAction});
 
+    // The tree's history answers the standard keys while the tree has the focus; the editor
+    // keeps them for its text while it has.
+    undoTreeAction = doc->history()->createUndoAction(this);
+    undoTreeAction->setObjectName("undoTreeAction");
+    undoTreeAction->setShortcuts(QKeySequence::Undo);
+    redoTreeAction = doc->history()->createRedoAction(this);
+    redoTreeAction->setObjectName("redoTreeAction");
+    redoTreeAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {undoTreeAction, redoTreeAction}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        treeView.addAction(action);
+    }
+    connect(doc, &Document::replayed, this, &MainWindow::showReplayed);
+    editMenu->addActions({undoTreeAction, redoTreeAction});
+    editMenu->addSeparator();
     editMenu->addActions({undoAction, redoAction});
     editMenu->addSeparator();
     auto addEditEntry = [editMenu, this](const char* name, const QString& text,
@@ -291,7 +307,8 @@ void MainWindow::onClearSearch()
 void MainWindow::onSort()
 {
     const busy::Scope busy;
-    sortByTitle(model, currentSourceIndex().parent());
+    const QModelIndex parent = currentSourceIndex().parent();
+    doc->run(tr("sort by title"), [&] { sortByTitle(model, parent); });
     saveAction->setEnabled(true);
 }
 
@@ -345,6 +362,21 @@ void MainWindow::onReload()
     doc->reload();
     showElapsedAction->setChecked(settings.elapsed_time);
     showPlannedAction->setChecked(settings.planned_time);
+}
+
+void MainWindow::showReplayed(const Task* place)
+{
+    const QModelIndex shown = proxyModel->mapFromSource(model->indexOfTask(place));
+    if (shown.isValid()) {
+        treeView.setCurrentIndex(shown);
+        for (QModelIndex up = shown.parent(); up.isValid(); up = up.parent())
+            treeView.expand(up);
+    } else if (!treeView.currentIndex().isValid()) {
+        // A note that is gone must not stay open for typing into nowhere.
+        itemView->onLoadEditor(nullptr);
+    }
+    // The tint of a note's places changes with their number.
+    treeView.viewport()->update();
 }
 
 void MainWindow::showReloadedTree(const QString& itemId)

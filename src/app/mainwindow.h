@@ -77,6 +77,8 @@ private:
     void tellNoTreeDocument(const QString& why);
     // What the window shows of a tree that was read anew.
     void showReloadedTree(const QString& itemId);
+    // Makes the item where an undo or redo changed the tree current, its branch open.
+    void showReplayed(const Task* place);
 
     MyTreeView treeView;
     Document* doc = nullptr;
@@ -88,6 +90,8 @@ private:
     QAction* showPlannedAction = nullptr;
     QAction* mathAction = nullptr;
     QAction* sortAction = nullptr;
+    QAction* undoTreeAction = nullptr;
+    QAction* redoTreeAction = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
     QAction* saveAction = nullptr;

@@ -11,10 +11,24 @@
 #include <QAction>
 #include <QDebug>
 
+namespace
+{
+
+// A title as a command's name shows it in the Edit menu: in quotes, cut short when long.
+QString quoted(const Task* item)
+{
+    const QString title = item ? item->data->name : QString();
+    return "“" + (title.size() > 40 ? title.left(39) + "…" : title) + "”";
+}
+
+} // namespace
+
 void MainWindow::insertAfter(bool isTask)
 {
     const busy::Scope busy;
-    const QModelIndex added = model->insertNewTask(currentSourceIndex(), isTask);
+    QModelIndex added;
+    doc->run(isTask ? tr("insert task") : tr("insert note"),
+             [&] { added = model->insertNewTask(currentSourceIndex(), isTask); });
     treeView.setCurrentIndex(proxyModel->mapFromSource(added));
     saveAction->setEnabled(true);
 }
@@ -22,7 +36,9 @@ void MainWindow::insertAfter(bool isTask)
 void MainWindow::insertBelow(bool isTask)
 {
     const busy::Scope busy;
-    const QModelIndex added = model->insertNewSubTask(currentSourceIndex(), isTask);
+    QModelIndex added;
+    doc->run(isTask ? tr("insert subtask") : tr("insert subnote"),
+             [&] { added = model->insertNewSubTask(currentSourceIndex(), isTask); });
     const QModelIndex shown = proxyModel->mapFromSource(added);
     treeView.expand(shown.parent());
     treeView.setCurrentIndex(shown);
@@ -59,21 +75,27 @@ void MainWindow::onInsertNewSubNote()
 void MainWindow::onMoveTaskUp()
 {
     const busy::Scope busy;
-    model->moveTaskUp(currentSourceIndex());
+    const QModelIndex index = currentSourceIndex();
+    doc->run(tr("move up %1").arg(quoted(model->taskFromIndex(index))),
+             [&] { model->moveTaskUp(index); });
     saveAction->setEnabled(true);
 }
 
 void MainWindow::onMoveTaskDown()
 {
     const busy::Scope busy;
-    model->moveTaskDown(currentSourceIndex());
+    const QModelIndex index = currentSourceIndex();
+    doc->run(tr("move down %1").arg(quoted(model->taskFromIndex(index))),
+             [&] { model->moveTaskDown(index); });
     saveAction->setEnabled(true);
 }
 
 void MainWindow::onMoveTaskLeft()
 {
     const busy::Scope busy;
-    model->moveTaskLeft(currentSourceIndex());
+    const QModelIndex index = currentSourceIndex();
+    doc->run(tr("move left %1").arg(quoted(model->taskFromIndex(index))),
+             [&] { model->moveTaskLeft(index); });
     saveAction->setEnabled(true);
 }
 
@@ -99,7 +121,9 @@ void MainWindow::onPasteLinkTask()
     const busy::Scope busy;
     if (doc->linkRefused(currentSourceIndex(), linkSource))
         return;
-    const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
+    const Task* added = nullptr;
+    doc->run(tr("paste link to %1").arg(quoted(model->taskFromIndex(linkSource))),
+             [&] { added = model->linkSubTask(currentSourceIndex(), linkSource); });
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
     if (added)
@@ -113,7 +137,14 @@ void MainWindow::onMoveLinkTask()
     const busy::Scope busy;
     if (doc->linkRefused(currentSourceIndex(), linkSource))
         return;
-    const Task* added = model->linkSubTask(currentSourceIndex(), linkSource);
+    const Task* added = nullptr;
+    doc->run(tr("move %1").arg(quoted(model->taskFromIndex(linkSource))), [&] {
+        added = model->linkSubTask(currentSourceIndex(), linkSource);
+        // Only the remembered item goes: removing it the usual way would take every item of
+        // its note where the old parent's note stands in several places, the new one included.
+        if (added)
+            model->removeItemOnly(linkSource);
+    });
     if (!added) {
         // Nothing is taken away then; but a target note that stands in several places may
         // have got the link in some of them, so there can still be something to save.
@@ -121,9 +152,6 @@ void MainWindow::onMoveLinkTask()
         return;
     }
     const QString addedId = added->id();
-    // Only the remembered item goes: removing it the usual way would take every item of its
-    // note where the old parent's note stands in several places, the new one included.
-    model->removeItemOnly(linkSource);
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
     treeView.focus2(addedId);

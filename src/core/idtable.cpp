@@ -4,15 +4,40 @@
 
 QHash<QString, TaskData*> itemsById;
 
+namespace
+{
+
+QHash<QString, int> heldIds;
+
+bool taken(const QString& id)
+{
+    return itemsById.contains(id) || heldIds.contains(id);
+}
+
+} // namespace
+
 void resetTaskGlobals()
 {
     itemsById.clear();
+    heldIds.clear();
+}
+
+void holdId(const QString& id)
+{
+    ++heldIds[id];
+}
+
+void releaseId(const QString& id)
+{
+    const auto it = heldIds.find(id);
+    if (it != heldIds.end() && --it.value() <= 0)
+        heldIds.erase(it);
 }
 
 QString uniqueId(QString text)
 {
     text.remove('!').replace(' ', '_');
-    while (itemsById.contains(text))
+    while (taken(text))
         text += '!';
     return text;
 }
@@ -24,7 +49,7 @@ void changeNoteId(const QString& oldId, const QString& newId)
     TaskData* note = itemsById.take(oldId);
     if (!note)
         return;
-    note->id = itemsById.contains(newId) ? uniqueId(newId) : newId;
+    note->id = taken(newId) ? uniqueId(newId) : newId;
     itemsById.insert(note->id, note);
     for (Task* item : note->items)
         item->refreshId();

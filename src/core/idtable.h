@@ -10,8 +10,13 @@ class TaskData;
 extern QHash<QString, TaskData*> itemsById;
 void resetTaskGlobals();
 
+// The ids of notes that a command took out of the tree and may bring back: no other note may take
+// one of them meanwhile. Counted, as a file may hold one id twice.
+void holdId(const QString& id);
+void releaseId(const QString& id);
+
 // The id for a new note with this title: blanks become "_", and "!" is added until no note has
-// it.
+// it, in the tree or held for one that may come back.
 QString uniqueId(QString text);
 // Gives the note a new id (made unique when taken), and its items ids that follow it.
 void changeNoteId(const QString& oldId, const QString& newId);

@@ -4,6 +4,7 @@
 #include "task.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 bool isPlainFileName(const QString& name)
@@ -50,9 +51,59 @@ QString imageFilePath(const QString& target)
     return path;
 }
 
-void removeImageFoldersOfRemovedNotes(const QStringList& noteIds,
-                                      const std::function<bool(const QString&)>& askRemoval)
+std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash =
+    [](const QString& path, QString* pathInTrash) { return QFile::moveToTrash(path, pathInTrash); };
+
+namespace
 {
+
+const char* const holdingFolderName = ".removed-images";
+
+bool renameEntry(const QString& from, const QString& to)
+{
+    return QDir().rename(from, to);
+}
+
+// Into the trash, or where there is none (or it refuses), below img_dir's holding folder.
+bool setAside(SetAsideFolder& folder)
+{
+    QString inTrash;
+    if (moveToTrash(folder.path, &inTrash)) {
+        folder.keptAt = inTrash;
+        folder.inHolding = false;
+        return true;
+    }
+    const QString holding = settings.img_dir + "/" + holdingFolderName;
+    if (!QDir().mkpath(holding))
+        return false;
+    const QString name = QFileInfo(folder.path).fileName();
+    QString target = holding + "/" + name;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = holding + "/" + name + "." + QString::number(n);
+    if (!renameEntry(folder.path, target))
+        return false;
+    folder.keptAt = target;
+    folder.inHolding = true;
+    return true;
+}
+
+// The desktop's trash records where an entry came from beside it; once the entry is back, the
+// record would offer to restore what is no longer there.
+void dropTrashRecord(const QString& inTrash)
+{
+    const QFileInfo entry(inTrash);
+    const QString record =
+        entry.dir().absoluteFilePath("../info/" + entry.fileName() + ".trashinfo");
+    if (QFileInfo(record).isFile())
+        QFile::remove(record);
+}
+
+} // namespace
+
+QList<SetAsideFolder> setAsideImageFoldersOfRemovedNotes(
+    const QStringList& noteIds, const std::function<bool(const QString&)>& askRemoval)
+{
+    QList<SetAsideFolder> setAsideFolders;
     for (const QString& id : noteIds) {
         // Still in the tree elsewhere, or a note of the same id came in while a box was open.
         if (itemsById.contains(id))
@@ -64,12 +115,55 @@ void removeImageFoldersOfRemovedNotes(const QStringList& noteIds,
             continue;
         QDir folder(path);
         const int entries = int(folder.count()) - 2; // "." and ".." are counted too
+        SetAsideFolder setAsideFolder{path, QString(), false};
         if (entries <= 0) {
-            QDir().rmdir(path);
+            if (QDir().rmdir(path))
+                setAsideFolders.append(setAsideFolder);
             continue;
         }
         if (askRemoval("Folder " + path + " is not empty and contains " + QString::number(entries) +
-                       " files! .Delete folder ? "))
-            folder.removeRecursively();
+                       " files! .Delete folder ? ") &&
+            setAside(setAsideFolder))
+            setAsideFolders.append(setAsideFolder);
     }
+    return setAsideFolders;
+}
+
+bool bringBackFolder(SetAsideFolder& folder)
+{
+    if (!folder.away)
+        return true;
+    if (QFileInfo::exists(folder.path))
+        return false;
+    if (folder.keptAt.isEmpty()) {
+        folder.away = !QDir().mkdir(folder.path);
+        return !folder.away;
+    }
+    if (!renameEntry(folder.keptAt, folder.path))
+        return false;
+    if (!folder.inHolding)
+        dropTrashRecord(folder.keptAt);
+    folder.keptAt.clear();
+    folder.away = false;
+    return true;
+}
+
+bool setAsideFolderAgain(SetAsideFolder& folder)
+{
+    if (folder.away)
+        return true;
+    const QFileInfo info(folder.path);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    folder.away = QDir(folder.path).isEmpty() ? QDir().rmdir(folder.path) : setAside(folder);
+    return folder.away;
+}
+
+void forgetSetAsideFolder(const SetAsideFolder& folder)
+{
+    if (!folder.away || !folder.inHolding)
+        return;
+    QDir(folder.keptAt).removeRecursively();
+    // The holding folder itself goes with its last entry.
+    QDir().rmdir(QFileInfo(folder.keptAt).absolutePath());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -20,7 +21,29 @@ QString imageFolderPath(const QString& folder);
 // Empty otherwise.
 QString imageFilePath(const QString& target);
 
-// Removes the image folders of the notes with these ids that are no longer in the tree: an
+// An image folder that left img_dir with the notes that used it, kept where it can come back
+// from while their removal can be undone: in the desktop's trash, else in a hidden holding
+// folder below img_dir. An empty folder is removed and made again.
+struct SetAsideFolder {
+    QString path;
+    QString keptAt; // empty for an empty folder
+    bool inHolding = false;
+    bool away = true; // false while an undo has it back in its place
+};
+
+// Sets aside the image folders of the notes with these ids that are no longer in the tree: an
 // empty one at once, one with files only when askRemoval (given the question) says yes.
-void removeImageFoldersOfRemovedNotes(const QStringList& noteIds,
-                                      const std::function<bool(const QString&)>& askRemoval);
+QList<SetAsideFolder> setAsideImageFoldersOfRemovedNotes(
+    const QStringList& noteIds, const std::function<bool(const QString&)>& askRemoval);
+// Puts the folder back in its place; false, with the folder left where it is kept, when that
+// place has been taken meanwhile.
+bool bringBackFolder(SetAsideFolder& folder);
+// Sets it aside again once it is back; false when it cannot be moved.
+bool setAsideFolderAgain(SetAsideFolder& folder);
+// The removal can no longer be undone: a folder in the holding folder goes for good, one in
+// the desktop's trash stays there for the user.
+void forgetSetAsideFolder(const SetAsideFolder& folder);
+
+// Moves a file or folder to the desktop's trash and says where it went; replaceable so that
+// tests need not touch the user's trash.
+extern std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash;

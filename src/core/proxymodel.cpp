@@ -3,6 +3,8 @@
 #include "task.h"
 #include "taskmodel.h"
 
+#include <algorithm>
+
 bool ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QModelIndex index = taskModel->index(sourceRow, 0, sourceParent);
@@ -11,14 +13,16 @@ bool ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent
 
 void sortByTitle(TaskModel* model, const QModelIndex& parent)
 {
-    const int n = model->rowCount(parent);
-    for (int i = n - 1; i >= 1; --i) {
-        for (int j = 0; j < i; ++j) {
-            const QModelIndex a = model->index(j, 0, parent);
-            const QModelIndex b = model->index(j + 1, 0, parent);
-            if (QString::compare(model->taskFromIndex(a)->data->name,
-                                 model->taskFromIndex(b)->data->name, Qt::CaseSensitive) > 0)
-                model->moveTaskDown(a);
-        }
+    // A stable sort, then at most one move per row: a command's record stays as long as the
+    // list rather than as the number of swaps.
+    const Task* holder = model->taskFromIndex(parent);
+    QList<const Task*> sorted(holder->children.begin(), holder->children.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Task* a, const Task* b) {
+        return QString::compare(a->data->name, b->data->name, Qt::CaseSensitive) < 0;
+    });
+    for (int i = 0; i < sorted.size(); ++i) {
+        const int row = sorted.at(i)->row();
+        if (row != i)
+            model->moveRows(parent, row, 1, parent, i);
     }
 }

@@ -1,6 +1,7 @@
 #include "task.h"
 
 #include "treegeneration.h"
+#include "treejournal.h"
 
 #include <QSet>
 
@@ -67,6 +68,7 @@ Task::Task(const QString& title, double time, int cost) : data(new TaskData)
     data->cost = cost;
     data->id = uniqueId(title);
     data->items.append(this);
+    data->holders = 1;
     TreeGeneration::structureChanged();
 }
 
@@ -74,6 +76,7 @@ Task::Task(Task* parent, TaskData* note)
     : parent(parent), data(note), idNumber(int(note->items.size()))
 {
     note->items.append(this);
+    ++note->holders;
     TreeGeneration::structureChanged();
 }
 
@@ -88,10 +91,12 @@ Task::~Task()
         parent->children.removeOne(this);
         parent = nullptr;
     }
-    if (data->items.isEmpty()) {
-        // With duplicate ids in a file the table may hold another note under this id.
-        if (itemsById.value(data->id) == data)
-            itemsById.remove(data->id);
+    // With duplicate ids in a file the table may hold another note under this id.
+    if (data->items.isEmpty() && itemsById.value(data->id) == data)
+        itemsById.remove(data->id);
+    if (--data->holders == 0) {
+        if (data->idHeld)
+            releaseId(data->id);
         delete data;
     }
 }
@@ -175,6 +180,8 @@ Task* Task::addChild(TaskData* note, int row, TreeListener& listener)
     listener.beginInsert(this, at, at);
     Task* item = addChildUnheard(note, at);
     listener.endInsert();
+    if (TreeJournal* journal = listener.journal())
+        journal->added(item);
     return item;
 }
 
@@ -182,6 +189,8 @@ TaskData* Task::newNote(TaskData&& prototype)
 {
     auto* note = new TaskData(std::move(prototype));
     note->items.clear();
+    note->holders = 0;
+    note->idHeld = false;
     note->searchRound = 0;
     return note;
 }
@@ -208,9 +217,12 @@ void Task::placeNote(TaskData* note, TreeListener& listener, int row)
     for (Task* p : places) {
         const int at = row < 0 || row > p->children.size() ? int(p->children.size()) : row;
         listener.beginInsert(p, at, at);
-        p->children.insert(at, new Task(p, note));
+        auto* item = new Task(p, note);
+        p->children.insert(at, item);
         p->forgetPlannedSums();
         listener.endInsert();
+        if (TreeJournal* journal = listener.journal())
+            journal->added(item);
     }
 }
 
@@ -253,6 +265,8 @@ bool Task::moveChild(int row, Task* destination, int position, TreeListener& lis
         for (Task* up = destination; up && !up->visible; up = up->parent)
             up->visible = true;
     listener.endMove();
+    if (TreeJournal* journal = listener.journal())
+        journal->moved(item, this, row, destination, at);
     return true;
 }
 
@@ -288,10 +302,14 @@ bool Task::removeChildren(int row, int count, TreeListener& listener)
     }
     listener.beginRemove(this, row, row + count - 1);
     forgetPlannedSums();
+    TreeJournal* journal = listener.journal();
     for (int i = row + count - 1; i >= row; --i) {
         Task* item = children.takeAt(i);
         item->parent = nullptr;
-        delete item;
+        if (journal)
+            journal->tookOut(item, this, i, takeOut(item));
+        else
+            delete item;
     }
     listener.endRemove();
     return true;
@@ -304,6 +322,10 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
         Task* item = *it;
         if (Task* parent = item->parent) {
             const int row = item->row();
+            if (TreeJournal* journal = listener.journal()) {
+                journal->tookOut(item, parent, row, takeOutChild(parent, row, listener));
+                continue;
+            }
             listener.beginRemove(parent, row, row);
             parent->forgetPlannedSums();
             parent->children.removeAt(row);
@@ -314,6 +336,84 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
             delete item;
         }
     }
+}
+
+namespace
+{
+
+// The items of a subtree, each before its children: the order in which takeOut unhooks them.
+QList<Task*> subtreeItems(Task* item)
+{
+    QList<Task*> order;
+    QList<Task*> pending{item};
+    while (!pending.isEmpty()) {
+        Task* t = pending.takeLast();
+        order.append(t);
+        for (auto it = t->children.rbegin(); it != t->children.rend(); ++it)
+            pending.append(*it);
+    }
+    return order;
+}
+
+} // namespace
+
+QList<int> Task::takeOut(Task* item)
+{
+    TreeGeneration::structureChanged();
+    const QList<Task*> order = subtreeItems(item);
+    QList<int> places;
+    places.reserve(order.size());
+    for (Task* t : order) {
+        TaskData* note = t->data;
+        const int at = int(note->items.indexOf(t));
+        places.append(at);
+        note->items.removeAt(at);
+        if (note->items.isEmpty() && itemsById.value(note->id) == note) {
+            itemsById.remove(note->id);
+            holdId(note->id);
+            note->idHeld = true;
+        }
+    }
+    return places;
+}
+
+QList<int> Task::takeOutChild(Task* parent, int row, TreeListener& listener)
+{
+    Task* item = parent->children.at(row);
+    listener.beginRemove(parent, row, row);
+    parent->forgetPlannedSums();
+    parent->children.removeAt(row);
+    item->parent = nullptr;
+    QList<int> places = takeOut(item);
+    listener.endRemove();
+    return places;
+}
+
+void Task::putBack(Task* item, Task* parent, int row, const QList<int>& places,
+                   TreeListener& listener)
+{
+    const QList<Task*> order = subtreeItems(item);
+    listener.beginInsert(parent, row, row);
+    parent->children.insert(row, item);
+    item->parent = parent;
+    // Back in the reverse order of taking out, so that every item finds its place again.
+    for (qsizetype i = order.size() - 1; i >= 0; --i) {
+        Task* t = order.at(i);
+        TaskData* note = t->data;
+        if (note->idHeld) {
+            note->idHeld = false;
+            releaseId(note->id);
+            itemsById.insert(note->id, note);
+        }
+        note->items.insert(places.at(i), t);
+        // The note's values may have changed while the item was out, unseen by its sums.
+        t->plannedKnown = false;
+    }
+    parent->forgetPlannedSums();
+    if (item->visible)
+        for (Task* up = parent; up && !up->visible; up = up->parent)
+            up->visible = true;
+    listener.endInsert();
 }
 
 void Task::destroyChildrenUnheard()

@@ -6,6 +6,7 @@
 #include "idtable.h"
 
 class Task;
+class TreeJournal;
 class TreeListener;
 
 // One note: the content shared by every item that shows it.
@@ -38,6 +39,11 @@ public:
     // behind afterwards, so whoever sets it checks it before trusting it.
     mutable int walkMark = 0;
     QList<Task*> items; // not owned; the first entry is the note's first item
+    // Every item of the note, in the tree or kept out of it by the history: the note lives
+    // while one does.
+    int holders = 0;
+    // Taken out of the id table by a command that may bring the note back; its id is held.
+    bool idHeld = false;
 
     // The search round that last looked at this note and whether the note matched then. A
     // search that extends the previous text passes over the notes that did not match it, so
@@ -112,6 +118,15 @@ public:
     // Destroys every child without telling anyone: for a model that resets as a whole.
     void destroyChildrenUnheard();
 
+    // A command's history keeps what it takes out rather than destroying it. takeOutChild
+    // takes the child at the row out with its subtree, announced: each item leaves its note's
+    // items, and a note left with none leaves the id table with its id held. The positions
+    // returned put every item back at its place in its note's items, the first item first.
+    static QList<int> takeOutChild(Task* parent, int row, TreeListener& listener);
+    // Puts an item taken out back at the row under the parent, announced.
+    static void putBack(Task* item, Task* parent, int row, const QList<int>& places,
+                        TreeListener& listener);
+
     void refreshId();
     bool anyChanged() const;
     void clearChanged();
@@ -127,6 +142,8 @@ private:
     Task(Task* parent, TaskData* note);
     Task* addChildUnheard(TaskData* note, int row);
     static TaskData* newNote(TaskData&& prototype);
+    // Unhooks an item, already off its parent, with its subtree from the notes.
+    static QList<int> takeOut(Task* item);
     void placeNote(TaskData* note, TreeListener& listener, int row);
 
     // Where row() found the item last; the siblings are numbered anew when it is out of date.
@@ -147,6 +164,10 @@ public:
     // The destination row is counted before the item leaves its place; false refuses the move.
     virtual bool beginMove(Task* from, int row, Task* to, int destinationRow) = 0;
     virtual void endMove() = 0;
+    // Where the changes are recorded for undo, when they are.
+    virtual TreeJournal* journal() { return nullptr; }
+    // A note's planned value, cost or a flag changed back or again.
+    virtual void noteValuesChanged(TaskData*) {}
 
 protected:
     ~TreeListener() = default;

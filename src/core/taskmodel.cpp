@@ -4,9 +4,11 @@
 #include "settings.h"
 #include "task.h"
 #include "timesums.h"
+#include "treejournal.h"
 
 #include <QColor>
 #include <QFont>
+#include <QSet>
 
 TaskModel::TaskModel(Task* root, QObject* parent) : QAbstractItemModel(parent), rootTask(root) {}
 
@@ -94,19 +96,40 @@ bool TaskModel::setData(const QModelIndex& index, const QVariant& value, int rol
 {
     if (!index.isValid())
         return false;
+    if (!runCommand || isRecording())
+        return editValue(index, value, role);
+    const QString title = taskFromIndex(index)->data->name;
+    QString text;
+    if (role == Qt::CheckStateRole)
+        text = index.column() == 0 ? tr("tick “%1”").arg(title) : tr("count “%1”").arg(title);
+    else
+        text = index.column() == 2 ? tr("cost of “%1”").arg(title)
+                                   : tr("planned value of “%1”").arg(title);
+    bool result = false;
+    runCommand(text, [&] { result = editValue(index, value, role); });
+    return result;
+}
+
+bool TaskModel::editValue(const QModelIndex& index, const QVariant& value, int role)
+{
     Task* task = taskFromIndex(index);
     TaskData* note = task->data;
+    auto set = [this, note](TreeJournal::Value which, double before, double after) {
+        if (announcer.recording && before != after)
+            announcer.recording->valueChanged(note, which, before, after);
+        TreeJournal::apply(note, which, after);
+    };
 
     if (role == Qt::EditRole) {
         const QString text = value.toString();
         if (text.isEmpty())
             return false;
         if (index.column() == 1) {
-            note->setTime(text.toDouble());
+            set(TreeJournal::Value::PlannedTime, note->time, text.toDouble());
         } else if (index.column() == 2) {
             bool ok = false;
             const int cost = text.toInt(&ok, 10);
-            note->cost = ok ? cost : 0;
+            set(TreeJournal::Value::Cost, note->cost, ok ? cost : 0);
         }
         emit dataChanged(index, index);
         return true;
@@ -114,11 +137,11 @@ bool TaskModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (role == Qt::CheckStateRole) {
         const bool checked = value.toInt() == Qt::Checked;
         if (index.column() == 0) {
-            note->setPlannedFlag(TaskData::DoneFlag, checked);
+            set(TreeJournal::Value::Done, note->hasFlag(TaskData::DoneFlag), checked);
             return true;
         }
         if (index.column() == 1) {
-            note->setPlannedFlag(TaskData::CountedFlag, checked);
+            set(TreeJournal::Value::Counted, note->hasFlag(TaskData::CountedFlag), checked);
             // The planned sums that change are those of every item above an item of the note.
             // Invalid corners would be dropped by the proxy, so each row is named.
             for (const Task* item : note->items)
@@ -192,6 +215,45 @@ void TaskModel::Announcer::endMove()
 {
     if (!resetting)
         model->endMoveRows();
+}
+
+void TaskModel::Announcer::noteValuesChanged(TaskData* note)
+{
+    model->announceNote(note);
+}
+
+void TaskModel::announceNote(const TaskData* note)
+{
+    const int last = columnCount() - 1;
+    // The planned sums above the note's items change with it; each row is told once.
+    QSet<const Task*> told;
+    for (const Task* item : note->items)
+        for (const Task* t = item; t && t != rootTask && !told.contains(t); t = t->parent) {
+            told.insert(t);
+            const QModelIndex left = indexOfTask(t);
+            emit dataChanged(left, left.siblingAtColumn(last));
+        }
+}
+
+void TaskModel::undo(TreeJournal& journal)
+{
+    journal.undo(announcer);
+}
+
+void TaskModel::redo(TreeJournal& journal)
+{
+    journal.redo(announcer);
+}
+
+void TaskModel::markChanged(const QList<Task*>& items)
+{
+    for (const Task* item : items) {
+        item->data->changed = true;
+        for (const Task* shown : item->data->items) {
+            const QModelIndex index = indexOfTask(shown);
+            emit dataChanged(index, index, {Qt::FontRole});
+        }
+    }
 }
 
 // Besides the row asked for, the new note appears under every other item of the parent's

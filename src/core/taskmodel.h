@@ -5,7 +5,10 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
+
 class Report;
+class TreeJournal;
 
 // The item model over the Task tree. Does not own the tree.
 class TaskModel : public QAbstractItemModel
@@ -48,6 +51,18 @@ public:
     // Clears every note's changed flag and repaints the rows that showed it.
     void clearChanged();
 
+    // While a journal is given, every change of the tree is also written into it, so that the
+    // change can be undone; none stops the recording.
+    void record(TreeJournal* journal) { announcer.recording = journal; }
+    bool isRecording() const { return announcer.recording; }
+    void undo(TreeJournal& journal);
+    void redo(TreeJournal& journal);
+    // Where a history is kept, an edit of a cell is handed to it as a command with this text,
+    // to be recorded as it runs the change; without one the edit is made at once.
+    std::function<void(const QString& text, const std::function<void()>& change)> runCommand;
+    // Marks the notes of the items changed and repaints every row that shows them.
+    void markChanged(const QList<Task*>& items);
+
     Task* root() const { return rootTask; }
     bool isLoaded() const { return loaded; }
     // The search of this model's tree, which keeps what it learnt from one keystroke to the next.
@@ -72,6 +87,9 @@ public slots:
                        QList<int> roles = QList<int>());
 
 private:
+    bool editValue(const QModelIndex& index, const QVariant& value, int role);
+    // Tells the views that every row of the note and the planned sums above them changed.
+    void announceNote(const TaskData* note);
     QModelIndex insertOneRow(int row, const QModelIndex& parent, bool isTask);
     void moveOneRow(const QModelIndex& index, const QModelIndex& destinationParent,
                     int destinationRow);
@@ -87,7 +105,10 @@ private:
         void endRemove() override;
         bool beginMove(Task* from, int row, Task* to, int destinationRow) override;
         void endMove() override;
+        TreeJournal* journal() override { return recording; }
+        void noteValuesChanged(TaskData* note) override;
         bool resetting = false;
+        TreeJournal* recording = nullptr;
 
     private:
         TaskModel* model;

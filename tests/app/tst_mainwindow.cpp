@@ -107,7 +107,7 @@ void TestMainWindow::structureAfterStart()
                           "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
                           "Переместить вверх | Переместить вниз | Переместить влево | "
                           "Переместить вправо",
-                          "&Edit: Math enable | Отменить редактирование Ctrl+Z | "
+                          "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
                           "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
                           "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
                           "&Конец периода"}));
@@ -136,7 +136,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 29);
+    QCOMPARE(names.size(), 31);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());

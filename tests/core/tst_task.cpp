@@ -426,9 +426,12 @@ private slots:
         ::changeNoteId("X", id);
         const QStringList noteIds = noteIdsAtOrBelow(t.root->itemsRemovedWith(0));
         QVERIFY(t.root->removeChildAt(0, unheard()));
-        // Only the remove command takes folders away; other removals leave them.
+        // Only the remove command takes folders away; other removals leave them. Without a
+        // desktop trash they wait in a holding folder for an undo.
+        moveToTrash = [](const QString&, QString*) { return false; };
+        QList<SetAsideFolder> setAside;
         if (removing)
-            removeImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {
+            setAside = setAsideImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {
                 return prompt::askYesNo(prompt::Icon::Warning, QString(), question, true);
             });
 
@@ -447,6 +450,18 @@ private slots:
         QVERIFY(QFileInfo(workspace->path("img/link")).isSymLink());
         QVERIFY(QFileInfo(workspace->path("img/alias")).isSymLink());
         QCOMPARE(itemsById.contains(id), cloned);
+
+        // What went comes back whole, and goes again; forgotten, it leaves nothing behind.
+        QCOMPARE(setAside.size(), gone.isEmpty() ? 0 : 1);
+        for (SetAsideFolder& folder : setAside) {
+            QVERIFY(bringBackFolder(folder));
+            for (const QString& path : fixture)
+                QVERIFY2(QFileInfo::exists(workspace->path(path)), qPrintable(path));
+            QVERIFY(setAsideFolderAgain(folder));
+            QVERIFY(!QFileInfo::exists(workspace->path("img/" + gone)));
+            forgetSetAsideFolder(folder);
+        }
+        QVERIFY(!QFileInfo::exists(workspace->path("img/.removed-images")));
     }
 
     void uniqueId_data()
