@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imagefolders.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -90,14 +91,25 @@ public:
 class Workspace
 {
 public:
-    Workspace() : previous(QDir::currentPath())
+    Workspace() : previous(QDir::currentPath()), previousTrash(moveToTrash)
     {
         QDir::setCurrent(dir.path());
         resetTaskGlobals();
         resetSettings();
+        // The user's trash is no place for a test's folders: a trash of the desktop's layout
+        // in the workspace stands in for it.
+        moveToTrash = [trash = path("Trash")](const QString& from, QString* inTrash) {
+            const QString name = QFileInfo(from).fileName();
+            *inTrash = trash + "/files/" + name;
+            QFile info(trash + "/info/" + name + ".trashinfo");
+            return QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info") &&
+                   !QFileInfo::exists(*inTrash) && QDir().rename(from, *inTrash) &&
+                   info.open(QIODevice::WriteOnly);
+        };
     }
     ~Workspace()
     {
+        moveToTrash = previousTrash;
         QDir::setCurrent(previous);
         resetTaskGlobals();
         resetSettings();
@@ -121,6 +133,7 @@ public:
 
 private:
     QString previous;
+    std::function<bool(const QString&, QString*)> previousTrash;
     QTemporaryDir dir;
 };
 

@@ -52,10 +52,7 @@ constexpr int historyLength = 500;
 class TreeCommand : public QUndoCommand
 {
 public:
-    TreeCommand(Document* document, const QString& text)
-        : QUndoCommand(text), document(document)
-    {
-    }
+    TreeCommand(Document* document, const QString& text) : QUndoCommand(text), document(document) {}
     ~TreeCommand() override
     {
         for (const SetAsideFolder& folder : folders)
@@ -599,8 +596,8 @@ void Document::replay(TreeCommand& command, bool forward)
         model->undo(command.journal);
         for (SetAsideFolder& folder : command.folders)
             if (!bringBackFolder(folder))
-                qWarning().noquote() << "could not bring back" << folder.path << "from"
-                                     << folder.keptAt;
+                qWarning().noquote()
+                    << "could not bring back" << folder.path << "from" << folder.keptAt;
     }
     // An undo is a change like any other: it is shown, saved and synchronised.
     const QList<Task*> places = command.journal.places(root);

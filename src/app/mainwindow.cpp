@@ -200,8 +200,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     undoTreeAction->setShortcuts(QKeySequence::Undo);
     redoTreeAction = doc->history()->createRedoAction(this);
     redoTreeAction->setObjectName("redoTreeAction");
-    redoTreeAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                  QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redoTreeAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (QAction* action : {undoTreeAction, redoTreeAction}) {
         action->setShortcutContext(Qt::WidgetShortcut);
         treeView.addAction(action);

@@ -100,8 +100,9 @@ void dropTrashRecord(const QString& inTrash)
 
 } // namespace
 
-QList<SetAsideFolder> setAsideImageFoldersOfRemovedNotes(
-    const QStringList& noteIds, const std::function<bool(const QString&)>& askRemoval)
+QList<SetAsideFolder>
+setAsideImageFoldersOfRemovedNotes(const QStringList& noteIds,
+                                   const std::function<bool(const QString&)>& askRemoval)
 {
     QList<SetAsideFolder> setAsideFolders;
     for (const QString& id : noteIds) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -33,8 +33,9 @@ struct SetAsideFolder {
 
 // Sets aside the image folders of the notes with these ids that are no longer in the tree: an
 // empty one at once, one with files only when askRemoval (given the question) says yes.
-QList<SetAsideFolder> setAsideImageFoldersOfRemovedNotes(
-    const QStringList& noteIds, const std::function<bool(const QString&)>& askRemoval);
+QList<SetAsideFolder>
+setAsideImageFoldersOfRemovedNotes(const QStringList& noteIds,
+                                   const std::function<bool(const QString&)>& askRemoval);
 // Puts the folder back in its place; false, with the folder left where it is kept, when that
 // place has been taken meanwhile.
 bool bringBackFolder(SetAsideFolder& folder);

@@ -160,6 +160,13 @@ private slots:
     void removeWithoutCurrentItem();
     void columns_data();
     void columns();
+    void undoRedo_data();
+    void undoRedo();
+    void undoBringsBackTheImageFolder_data();
+    void undoBringsBackTheImageFolder();
+    void undoneRemovalSaved();
+    void reloadEndsTheHistory();
+    void undoKeysFollowTheFocus();
 };
 
 void TestTreeCommands::insert_data()
@@ -764,6 +771,202 @@ void TestTreeCommands::columns()
     QCOMPARE(s.window->proxy()->columnCount(), headers.size());
     QCOMPARE(s.ws.currentId(), QString("Lambda#1"));
     QCOMPARE(viewShape(*s.window), initialShape);
+}
+
+void TestTreeCommands::undoRedo_data()
+{
+    // The steps: an item id selects, an action's name triggers it, "planned <id> <value>" and
+    // "tick <id>" edit a cell. Only the last step is undone and redone.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("undoText");
+
+    const auto row = [](const char* name, const QStringList& steps, const char* undoText) {
+        QTest::newRow(name) << steps << QString(undoText);
+    };
+    row("insert a task", {"Delta#0", "insertTaskAction"}, "Undo insert task");
+    row("insert below a clone", {"Beta#1", "insertSubNoteAction"}, "Undo insert subnote");
+    row("move up", {"Delta#0", "moveUpAction"}, "Undo move up “Delta”");
+    row("move left out of a clone", {"Lambda#1", "moveLeftAction"}, "Undo move left “Lambda”");
+    row("move right", {"Epsilon#0", "moveRightAction"}, "Undo move right “Epsilon”");
+    row("paste a link", {"Delta#0", "copyLinkAction", "Gamma#0", "pasteLinkAction"},
+        "Undo paste link to “Delta”");
+    row("move a link", {"Lambda#0", "copyLinkAction", "Epsilon#0", "moveLinkAction"},
+        "Undo move “Lambda”");
+    row("remove below a clone", {"Lambda#1", "removeAction"}, "Undo remove “Lambda”");
+    row("remove a note's first place", {"Beta#0", "removeAction"}, "Undo remove “Beta”");
+    row("remove a branch", {"Alpha#0", "removeAction"}, "Undo remove “Alpha”");
+    row("sort", {"Alpha#0", "moveDownAction", "sortAction"}, "Undo sort by title");
+    row("tick", {"tick Delta#0"}, "Undo tick “Delta”");
+    row("planned value", {"showPlannedAction", "planned Beta#1 2.5"},
+        "Undo planned value of “Beta”");
+}
+
+// Undo gives back the very bytes the tree had before the command, redo those it had after.
+void TestTreeCommands::undoRedo()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, undoText);
+
+    Session s;
+    TaskModel* model = s.window->taskModel();
+    QAction* undo = s.ws.action("undoTreeAction");
+    QAction* redo = s.ws.action("redoTreeAction");
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+    QByteArray before;
+    QString shapeBefore;
+    for (const QString& step : steps) {
+        before = model->toXml();
+        shapeBefore = s.treeShape();
+        const QStringList words = step.split(' ');
+        if (words.first() == "tick") {
+            model->setData(model->indexOfTask(s.item(words.at(1))), Qt::Checked,
+                           Qt::CheckStateRole);
+        } else if (words.first() == "planned") {
+            model->setData(model->indexOfTask(s.item(words.at(1))).siblingAtColumn(1), words.at(2));
+        } else if (step.endsWith("Action")) {
+            s.trigger(step);
+        } else {
+            s.ws.select(step);
+        }
+    }
+    const QByteArray after = model->toXml();
+    const QString shapeAfter = s.treeShape();
+    QVERIFY(after != before);
+    QCOMPARE(undo->text(), undoText);
+    s.settle();
+
+    undo->trigger();
+    QCOMPARE(model->toXml(), before);
+    QCOMPARE(s.treeShape(), shapeBefore);
+    QCOMPARE(viewShape(*s.window), shapeBefore);
+    QVERIFY(s.save()->isEnabled());
+    QVERIFY(redo->isEnabled());
+    QCOMPARE(redo->text(), "Redo" + undoText.mid(4));
+
+    redo->trigger();
+    QCOMPARE(model->toXml(), after);
+    QCOMPARE(s.treeShape(), shapeAfter);
+    QCOMPARE(viewShape(*s.window), shapeAfter);
+    QVERIFY(!redo->isEnabled());
+}
+
+void TestTreeCommands::undoBringsBackTheImageFolder_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::newRow("desktop trash") << true;
+    QTest::newRow("holding folder") << false;
+}
+
+void TestTreeCommands::undoBringsBackTheImageFolder()
+{
+    QFETCH(bool, trash);
+
+    Session s;
+    if (!trash)
+        moveToTrash = [](const QString&, QString*) { return false; };
+    makeFolder(s.ws, "Delta", 2);
+    const QString keptAt =
+        trash ? s.ws.path("Trash/files/Delta") : s.ws.path("img/.removed-images/Delta");
+    s.ws.select("Delta#0");
+    s.prompt.answers = {true};
+    s.trigger("removeAction");
+    QVERIFY(!QFileInfo::exists(s.ws.path("img/Delta")));
+    QCOMPARE(QDir(keptAt).entryList(QDir::Files).size(), 2);
+
+    s.trigger("undoTreeAction");
+    QCOMPARE(s.ws.currentId(), QString("Delta#0"));
+    QCOMPARE(QDir(s.ws.path("img/Delta")).entryList(QDir::Files).size(), 2);
+    QVERIFY(!QFileInfo::exists(keptAt));
+    QVERIFY(!QFileInfo::exists(s.ws.path("Trash/info/Delta.trashinfo")));
+
+    // Done again without asking again: the answer was given.
+    s.trigger("redoTreeAction");
+    QVERIFY(!QFileInfo::exists(s.ws.path("img/Delta")));
+    QCOMPARE(QDir(keptAt).entryList(QDir::Files).size(), 2);
+    QCOMPARE(s.prompt.shown.size(), 1);
+
+    // Once the history lets go, the holding folder goes; the desktop's trash keeps its own.
+    s.window->document()->history()->clear();
+    QCOMPARE(QFileInfo::exists(keptAt), trash);
+    QVERIFY(!QFileInfo::exists(s.ws.path("img/.removed-images")));
+}
+
+// An undo is a change like any other: shown, saved and handed to the sync script, and the
+// file written after undoing equals the one written before the command.
+void TestTreeCommands::undoneRemovalSaved()
+{
+    Session s;
+    s.window->onSaveXml();
+    const QByteArray saved = Workspace::read(s.ws.path("db.xml"));
+    QVERIFY(!s.save()->isEnabled());
+    settings.changed_id.clear();
+
+    s.ws.select("Lambda#1");
+    s.trigger("removeAction");
+    s.window->onSaveXml();
+    QVERIFY(Workspace::read(s.ws.path("db.xml")) != saved);
+
+    s.trigger("undoTreeAction");
+    QVERIFY(s.save()->isEnabled());
+    for (const char* id : {"Lambda#0", "Lambda#1"})
+        QCOMPARE(s.window->taskModel()
+                     ->indexOfTask(s.item(id))
+                     .data(Qt::FontRole)
+                     .value<QFont>()
+                     .weight(),
+                 QFont::Bold);
+    QVERIFY(settings.changed_id.contains("Lambda#0"));
+    s.window->onSaveXml();
+    QCOMPARE(Workspace::read(s.ws.path("db.xml")), saved);
+    QVERIFY(!s.save()->isEnabled());
+}
+
+void TestTreeCommands::reloadEndsTheHistory()
+{
+    Session s;
+    moveToTrash = [](const QString&, QString*) { return false; };
+    makeFolder(s.ws, "Delta", 1);
+    s.ws.select("Delta#0");
+    s.prompt.answers = {true};
+    s.trigger("removeAction");
+    QVERIFY(QFileInfo::exists(s.ws.path("img/.removed-images/Delta")));
+    QVERIFY(s.ws.action("undoTreeAction")->isEnabled());
+
+    s.trigger("reloadAction");
+
+    QCOMPARE(s.window->document()->history()->count(), 0);
+    QVERIFY(!s.ws.action("undoTreeAction")->isEnabled());
+    QVERIFY(!QFileInfo::exists(s.ws.path("img/.removed-images")));
+}
+
+// The standard keys undo the tree's commands while the tree has the focus, and the typing
+// while the editor has.
+void TestTreeCommands::undoKeysFollowTheFocus()
+{
+    Session s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    s.ws.select("Delta#0");
+    s.trigger("moveUpAction");
+    QTextBrowser* edit = s.window->editor()->textEdit;
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "x");
+
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit->toPlainText(), QString("Delta\nDelta text"));
+    QCOMPARE(s.treeShape(), QString("Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) "
+                                    "Epsilon#0"));
+
+    s.window->tree()->setFocus();
+    QTest::keyClick(s.window->tree(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.treeShape(), initialShape);
+    QTest::keyClick(s.window->tree(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(s.treeShape(), QString("Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) "
+                                    "Epsilon#0"));
+    QTest::keyClick(s.window->tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!s.ws.action("redoTreeAction")->isEnabled());
 }
 
 QTEST_MAIN(TestTreeCommands)

@@ -3,10 +3,13 @@
 #include "testsupport.h"
 #include "timesums.h"
 #include "treebuilder.h"
+#include "treejournal.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
 #include <QSet>
+
+#include <deque>
 
 #include <memory>
 #include <utility>
@@ -128,6 +131,72 @@ QString keptFiguresDiffer(Task* root, const QString& search)
     return {};
 }
 
+// Every note in the tree is found under its id, and nothing else is: a note the history keeps
+// out of the tree holds its id without being found.
+QString tableDiffers(Task* root)
+{
+    QList<Task*> items;
+    collect(root, items);
+    QSet<const TaskData*> notes;
+    for (const Task* item : items) {
+        notes.insert(item->data);
+        if (itemsById.value(item->data->id) != item->data)
+            return "the table misses " + item->data->id;
+        if (!item->data->items.contains(item))
+            return item->id() + " is not among its note's items";
+    }
+    if (itemsById.size() != notes.size())
+        return QString("the table holds %1 notes, the tree %2")
+            .arg(itemsById.size())
+            .arg(notes.size());
+    return {};
+}
+
+// Runs one of the commands 0 to 10 on the item at the index and says which it was.
+QString treeCommand(int command, TaskModel& model, const QModelIndex& index, qsizetype items,
+                    QRandomGenerator& random, QPersistentModelIndex& linkSource)
+{
+    switch (command) {
+    case 0:
+        model.insertNewTask(index, random.bounded(2));
+        return "insert after";
+    case 1:
+        model.insertNewSubTask(index, random.bounded(2));
+        return "insert below";
+    case 2:
+        model.moveTaskUp(index);
+        return "up";
+    case 3:
+        model.moveTaskDown(index);
+        return "down";
+    case 4:
+        model.moveTaskLeft(index);
+        return "left";
+    case 5:
+        model.moveTaskRight(index);
+        return "right";
+    case 6:
+        linkSource = index;
+        return "copy link";
+    case 7:
+        model.linkSubTask(index, linkSource);
+        return "paste link";
+    case 8:
+        if (model.linkSubTask(index, linkSource) && linkSource.isValid())
+            model.removeItemOnly(linkSource);
+        return "move link";
+    case 9:
+        // Keeps the tree from dying out.
+        if (items > 3)
+            model.removeTask(index);
+        return "remove";
+    default:
+        if (items > 3)
+            model.onCtrlDeleteKey(index);
+        return "ctrl+delete";
+    }
+}
+
 } // namespace
 
 class TestRandomTree : public QObject
@@ -181,64 +250,15 @@ private slots:
             // A tree that grew large is cut back, so that each step stays quick.
             const int command = items.size() > 40 ? 9 + random.bounded(3) : random.bounded(12);
             QString what;
-            switch (command) {
-            case 0:
-                what = "insert after";
-                model->insertNewTask(index, random.bounded(2));
-                break;
-            case 1:
-                what = "insert below";
-                model->insertNewSubTask(index, random.bounded(2));
-                break;
-            case 2:
-                what = "up";
-                model->moveTaskUp(index);
-                break;
-            case 3:
-                what = "down";
-                model->moveTaskDown(index);
-                break;
-            case 4:
-                what = "left";
-                model->moveTaskLeft(index);
-                break;
-            case 5:
-                what = "right";
-                model->moveTaskRight(index);
-                break;
-            case 6:
-                what = "copy link";
-                linkSource = index;
-                break;
-            case 7:
-                what = "paste link";
-                model->linkSubTask(index, linkSource);
-                break;
-            case 8: {
-                what = "move link";
-                if (model->linkSubTask(index, linkSource) && linkSource.isValid())
-                    model->removeItemOnly(linkSource);
-                break;
-            }
-            case 9:
-                what = "remove";
-                // Keeps the tree from dying out.
-                if (items.size() > 3)
-                    model->removeTask(index);
-                break;
-            case 10:
-                what = "ctrl+delete";
-                if (items.size() > 3)
-                    model->onCtrlDeleteKey(index);
-                break;
-            default:
+            if (command < 11) {
+                what = treeCommand(command, *model, index, items.size(), random, linkSource);
+            } else {
                 what = "reload";
                 QVERIFY(model->writeXml(settings.database));
                 Report report;
                 QVERIFY(!model->readXml(&report));
                 // A tree the program wrote reads back without a word to the user.
                 QCOMPARE(report.messages.size(), 0);
-                break;
             }
             done << QString::number(step) + " " + what;
 
@@ -300,6 +320,135 @@ private slots:
         model.reset();
         delete root;
         qDebug() << "seed" << seed << "commands" << commands;
+    }
+
+    // Random commands, each recorded, with undos and redos in between: every undo and redo
+    // must give back the very bytes the tree had at that point of its history, and the id
+    // table must hold exactly the notes in the tree. The history is bounded and ends at a
+    // reload, as the program's is.
+    void randomUndoRedo()
+    {
+        ScriptedPrompt boxes;
+        Workspace workspace;
+        workspace.write("db.xml", start);
+        settings.database = workspace.path("db.xml");
+        const quint32 seed = qEnvironmentVariableIsSet("KBK_RANDOM_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("KBK_RANDOM_SEED"))
+                                 : 20261216;
+        const int commands = qEnvironmentVariableIsSet("KBK_RANDOM_COMMANDS")
+                                 ? qEnvironmentVariableIntValue("KBK_RANDOM_COMMANDS")
+                                 : 5000;
+        QRandomGenerator random(seed);
+
+        auto* root = new Task("root", 0, 0);
+        auto model = std::make_unique<TaskModel>(root);
+        ProxyModel proxy;
+        proxy.taskModel = model.get();
+        proxy.setSourceModel(model.get());
+        QAbstractItemModelTester modelTester(model.get(),
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester proxyTester(&proxy,
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QVERIFY(!model->readXml());
+
+        // done.at(i) led from states.at(i) to states.at(i + 1); undone is redone from the back.
+        std::deque<std::unique_ptr<TreeJournal>> done;
+        std::vector<std::unique_ptr<TreeJournal>> undone;
+        QList<QByteArray> states{model->toXml()};
+        QPersistentModelIndex linkSource;
+        QStringList log;
+        const auto check = [&](const QString& what, int step) {
+            const QString context = QString("seed %1, step %2 (%3)\nlast: %4\n%5")
+                                        .arg(seed)
+                                        .arg(step)
+                                        .arg(what)
+                                        .arg(log.mid(qMax(0, int(log.size()) - 8)).join(", "))
+                                        .arg(idOutline(root));
+            QVERIFY2(model->toXml() == states.at(qsizetype(done.size())),
+                     qPrintable("the tree is not as it was; " + context));
+            const QString differs = tableDiffers(root);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs + "; " + context));
+        };
+        for (int step = 0; step < commands; ++step) {
+            const int choice = random.bounded(20);
+            if (choice < 4 && !done.empty()) {
+                model->undo(*done.back());
+                undone.push_back(std::move(done.back()));
+                done.pop_back();
+                log << "undo";
+            } else if (choice < 7 && !undone.empty()) {
+                model->redo(*undone.back());
+                done.push_back(std::move(undone.back()));
+                undone.pop_back();
+                log << "redo";
+            } else if (choice == 7) {
+                // The history goes before the tree it refers to.
+                done.clear();
+                undone.clear();
+                QVERIFY(model->writeXml(settings.database));
+                QVERIFY(!model->readXml());
+                states = {model->toXml()};
+                log << "reload";
+            } else {
+                QList<Task*> items;
+                collect(root, items);
+                const QModelIndex index =
+                    items.isEmpty() || random.bounded(10) == 0
+                        ? QModelIndex()
+                        : model->indexOfTask(items.at(random.bounded(int(items.size()))));
+                const int command = items.size() > 40 ? 9 + random.bounded(2) : random.bounded(13);
+                auto journal = std::make_unique<TreeJournal>();
+                model->record(journal.get());
+                QString what;
+                if (command < 11) {
+                    what = treeCommand(command, *model, index, items.size(), random, linkSource);
+                } else if (command == 11) {
+                    what = "sort";
+                    sortByTitle(model.get(), index.parent());
+                } else {
+                    what = "cell";
+                    const QModelIndex cell = index.siblingAtColumn(random.bounded(2));
+                    if (random.bounded(2))
+                        model->setData(cell, random.bounded(2) ? Qt::Checked : Qt::Unchecked,
+                                       Qt::CheckStateRole);
+                    else
+                        model->setData(cell, QString::number(random.bounded(4) * 1.5));
+                }
+                model->record(nullptr);
+                log << what;
+                if (journal->isEmpty())
+                    continue;
+                done.push_back(std::move(journal));
+                undone.clear();
+                states.resize(qsizetype(done.size()));
+                states.append(model->toXml());
+                // The oldest commands drop out of a long history.
+                if (done.size() > 60) {
+                    done.pop_front();
+                    states.removeFirst();
+                }
+            }
+            check(log.last(), step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Back to the start of the history and forward to its end, byte for byte.
+        while (!done.empty()) {
+            model->undo(*done.back());
+            undone.push_back(std::move(done.back()));
+            done.pop_back();
+        }
+        check("undo all", commands);
+        while (!undone.empty()) {
+            model->redo(*undone.back());
+            done.push_back(std::move(undone.back()));
+            undone.pop_back();
+        }
+        check("redo all", commands);
+        done.clear();
+        model.reset();
+        delete root;
+        QVERIFY(itemsById.isEmpty());
     }
 };
 
