@@ -11,6 +11,8 @@
 //     window    in the main window: full save after one edit, search keystrokes, repaint with
 //               and without the time columns, '*' on the branch nearest to 6,000 items,
 //               the first search after expanding the widest parent
+//     undo      in the main window: the remove command on the top-level branch nearest to 6,000
+//               items and on the largest one, then undo and redo of each
 //     start     starts the main window in the current folder (kbk.ini) and stops once it is
 //               shown and filled: figures.py times the whole process
 //     start-save   as start, then saves twice after an edit each time (for the peak memory)
@@ -405,6 +407,70 @@ int windowFigures(const QString& database, bool quick)
     std::_Exit(0);
 }
 
+// Removes the branch in the window, then undoes and redoes the removal, RUNS times each, and
+// prints the medians under the prefix.
+void removeUndoRedo(MainWindow* window, Task* branch, const char* prefix)
+{
+    QAction* remove = window->findChild<QAction*>("removeAction");
+    QAction* undo = window->findChild<QAction*>("undoTreeAction");
+    QAction* redo = window->findChild<QAction*>("redoTreeAction");
+    std::vector<double> removals, undos, redos;
+    for (int run = 0; run < runs; ++run) {
+        window->tree()->setCurrentIndex(
+            window->proxy()->mapFromSource(window->taskModel()->indexOfTask(branch)));
+        settle();
+        removals.push_back(timeOnce([&] {
+            remove->trigger();
+            settle();
+        }));
+        undos.push_back(timeOnce([&] {
+            undo->trigger();
+            settle();
+        }));
+        redos.push_back(timeOnce([&] {
+            redo->trigger();
+            settle();
+        }));
+        undo->trigger();
+        settle();
+    }
+    const QByteArray name(prefix);
+    print((name + "_items").constData(), double(subtreeSize(branch)));
+    print((name + "_remove").constData(), median(removals));
+    print((name + "_undo").constData(), median(undos));
+    print((name + "_redo").constData(), median(redos));
+}
+
+int undoFigures(const QString& database)
+{
+    QTemporaryDir workspace;
+    QDir::setCurrent(workspace.path());
+    if (!makeWorkspace(database))
+        return 1;
+    auto window = std::make_unique<MainWindow>();
+    if (!window->taskModel()->isLoaded())
+        return 1;
+    window->show();
+    settle();
+    const QList<Task*>& top = window->rootTask()->children;
+    Task* nearest = nullptr;
+    Task* largest = nullptr;
+    for (Task* branch : top) {
+        const qsizetype size = subtreeSize(branch);
+        if (!nearest || std::llabs(size - 6000) < std::llabs(subtreeSize(nearest) - 6000))
+            nearest = branch;
+        if (!largest || size > subtreeSize(largest))
+            largest = branch;
+    }
+    if (!nearest)
+        return 1;
+    removeUndoRedo(window.get(), nearest, "branch6k");
+    removeUndoRedo(window.get(), largest, "largest");
+    std::fflush(stdout);
+    // The exit sequence would save; the figures are taken.
+    std::_Exit(0);
+}
+
 int startWindow(int saves)
 {
     auto* window = new MainWindow();
@@ -464,6 +530,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (mode == "start" || mode == "start-save")
         return startWindow(mode == "start" ? 0 : 2);
+    if (mode == "undo")
+        return undoFigures(database);
     if (mode == "window" || mode == "window-quick")
         return windowFigures(database, mode == "window-quick");
     std::fprintf(stderr, "unknown mode %s\n", argv[1]);

@@ -99,6 +99,7 @@ void TreeJournal::undoStep(Step& step, TreeListener& listener)
 {
     switch (step.kind) {
     case Kind::Add:
+        Q_ASSERT(step.parent->child(step.row) == step.item);
         step.places = Task::takeOutChild(step.parent, step.row, listener);
         break;
     case Kind::TakeOut:
@@ -121,6 +122,8 @@ void TreeJournal::redoStep(Step& step, TreeListener& listener)
         Task::putBack(step.item, step.parent, step.row, step.places, listener);
         break;
     case Kind::TakeOut:
+        // Every later step was undone before: the item is where the command found it.
+        Q_ASSERT(step.parent->child(step.row) == step.item);
         step.places = Task::takeOutChild(step.parent, step.row, listener);
         break;
     case Kind::Move:
