@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QUndoCommand>
@@ -41,6 +42,8 @@ void startPeriodic(QTimer& timer, int periodSeconds)
 const char* const makeRoom = "Make room on the disk or make the folder writable, then save again.";
 
 const char* const lastDocumentFile = "kbk.ini";
+
+const char* const lockFileName = "kestrelbook.lock";
 
 // Enough to walk back through an afternoon's work; each command keeps only what it changed.
 constexpr int historyLength = 500;
@@ -82,6 +85,15 @@ Document::Document(QObject* parent) : QObject(parent)
     model->runCommand = [this](const QString& text, const std::function<void()>& change) {
         run(text, change);
     };
+    // Told once the view's edit is over: no box inside a model's change.
+    connect(
+        model, &TaskModel::valueRefused, this,
+        [](const QString& text) {
+            prompt::warning(
+                tr("Planned"),
+                tr("\"%1\" is not a number. The planned value stays as it was.").arg(text));
+        },
+        Qt::QueuedConnection);
     retryTimer.setSingleShot(true);
     retryTimer.setInterval(100);
     connect(&retryTimer, &QTimer::timeout, this, &Document::runDeferredTicks);
@@ -106,8 +118,41 @@ QString Document::titleBase() const
     return QCoreApplication::translate("MainWindow", "Kestrelbook - ") + settings.database;
 }
 
+bool Document::lockWorkspace(QString* why)
+{
+    const QString path = QDir::current().absoluteFilePath(lockFileName);
+    const bool leftBehind = QFileInfo::exists(path);
+    auto lock = std::make_unique<QLockFile>(path);
+    // Held for as long as the program runs, so it never goes stale by age; one left by a copy
+    // that is no longer running is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        lastRunEndedBadly = leftBehind;
+        workspaceLock = std::move(lock);
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError) {
+        // A workspace where no lock can be made (a read-only folder) is still opened.
+        qWarning().noquote() << "could not lock the workspace:" << path;
+        return true;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    lock->getLockInfo(&pid, &host, &application);
+    const QString other = tr("another copy of Kestrelbook (process %1 on %2)").arg(pid).arg(host);
+    *why = tr("%1 has this workspace open.").arg(other);
+    prompt::critical(tr("Kestrelbook is already running"),
+                     tr("The workspace %1 is open in %2.\n\nUse that window, or close it and "
+                        "start again: two copies would save over each other's notes.")
+                         .arg(QDir::currentPath(), other));
+    return false;
+}
+
 bool Document::start(QString* why)
 {
+    if (!lockWorkspace(why))
+        return false;
     // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
     if (const QString reason = notRegularFileReason(lastDocumentFile); !reason.isEmpty()) {
         qWarning().noquote() << lastDocumentFile << reason;
@@ -323,6 +368,7 @@ bool Document::saveXml(bool askOnOutsideChange)
     if (saved) {
         emit this->saved();
         model->clearChanged();
+        undoStack.setClean();
     }
     emit saveAvailable(!saved || root->anyChanged());
     return saved;
@@ -400,7 +446,20 @@ void Document::watch()
     const QString question = "Файл " + settings.database + "\nот " + recorded +
                              "\n был изменен другой программой!" + "\nв " + current + "\n" +
                              "Резервная копия сохранена в temp.xml \n\nПринять изменения?";
-    if (!prompt::askYesNo(prompt::Icon::Information, QString(), question, true)) {
+    const QString whereKept = tr("No keeps this window's version; the other program's is then "
+                                 "kept beside %1 under a dated name.")
+                                  .arg(settings.database);
+    if (!prompt::askYesNo(prompt::Icon::Information, QString(), question + "\n\n" + whereKept,
+                          true)) {
+        // The other program's version must outlive the save over it.
+        QString keptAs;
+        if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
+            reportFailedSave(tr("The other program's version could not be kept as a copy, so "
+                                "it was not saved over:\n%1")
+                                 .arg(kept.reason),
+                             true, makeRoom);
+            return;
+        }
         saveXml(false);
         return;
     }
@@ -414,14 +473,59 @@ void Document::reloadTree(const QString& itemId)
     // The commands' records refer to the tree that is about to go.
     undoStack.clear();
     Report report;
-    model->readXml(&report);
+    if (!recoverFromBackup(report))
+        model->readXml(&report);
     prompt::show(report);
     emit reloaded(itemId);
+}
+
+bool Document::recoverFromBackup(Report& report)
+{
+    if (!std::exchange(lastRunEndedBadly, false) || !files().backupHoldsChanges())
+        return false;
+    const QString database = settings.database;
+    const QString backup = settings.temp_path;
+    if (!prompt::askYesNo(
+            prompt::Icon::Question, tr("Recover unsaved changes"),
+            tr("Kestrelbook did not end properly last time, and the backup %1 holds changes "
+               "that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at the next save.\n"
+               "No opens %2 as it is; the backup is then kept beside it under a dated name.")
+                .arg(backup, database),
+            true))
+        return false;
+    // Read as if it were the database; the stamp recorded must stay the database's own.
+    settings.database = backup;
+    const bool failed = model->readXml(&report);
+    settings.database = database;
+    recordDatabaseStamp(persistence::stampOf(database));
+    if (failed)
+        return false;
+    files().backupTakenIn();
+    // Not in the database yet: the tree has something to save.
+    root->data->changed = true;
+    emit saveAvailable(true);
+    return true;
 }
 
 void Document::reload()
 {
     reloadTree(currentItemId());
+}
+
+bool Document::hasUnsavedChanges() const
+{
+    return !undoStack.isClean() || root->anyChanged();
+}
+
+bool Document::mayDiscardChanges()
+{
+    storeEditor();
+    return !model->isLoaded() || !hasUnsavedChanges() ||
+           prompt::askYesNo(prompt::Icon::Warning, tr("Reload"),
+                            tr("The changes made since the last save are lost when the tree is "
+                               "read again from %1.\n\nReload anyway?")
+                                .arg(settings.database),
+                            false);
 }
 
 bool Document::open()

@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 
+class QLockFile;
 class Task;
 class TaskModel;
+class Report;
 class TreeCommand;
 
 // One open tree document: the tree, its model, the database file and its backup, the three
@@ -53,6 +55,9 @@ public:
     void sync();
     // Empties the tree and reads the database file again, keeping the current item.
     void reload();
+    // Asks before what was not saved goes with a reload; true when there is nothing to lose
+    // or the user agrees.
+    bool mayDiscardChanges();
     // Saves, asks for another tree document and opens it; false when it stays as it was.
     bool open();
     // The exit's save, asked before the window goes: false keeps the window open.
@@ -88,6 +93,13 @@ signals:
 private:
     friend class TreeCommand;
     std::unique_ptr<TreeCommand> record(const QString& text, const std::function<void()>& change);
+    // Takes the workspace for this copy of the program; false, having told why, when another
+    // running copy holds it.
+    bool lockWorkspace(QString* why);
+    // Offered once, when the last run did not end properly and the backup holds what the
+    // database file lacks: reads the backup's tree instead. False when the user declines.
+    bool recoverFromBackup(Report& report);
+    bool hasUnsavedChanges() const;
     void replay(TreeCommand& command, bool forward);
 
     enum DeferredTick { WatchTick = 1, AutoSaveTick = 2, SyncTick = 4 };
@@ -111,6 +123,9 @@ private:
     Task* root = nullptr;
     TaskModel* model = nullptr;
     QUndoStack undoStack;
+    std::unique_ptr<QLockFile> workspaceLock;
+    // The workspace's lock was left behind by a copy that did not end properly.
+    bool lastRunEndedBadly = false;
     persistence::DatabaseFile databaseFile;
     QTimer watchTimer;
     QTimer autoSaveTimer;

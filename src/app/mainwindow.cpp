@@ -140,7 +140,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(sortAction, &QAction::triggered, this, &MainWindow::onSort);
     resize(1000, 600);
     connect(saveAction, &QAction::triggered, this, &MainWindow::onSaveXml);
-    connect(reloadAction, &QAction::triggered, this, &MainWindow::onReload);
+    connect(reloadAction, &QAction::triggered, this, [this] {
+        if (doc->mayDiscardChanges())
+            onReload();
+    });
     connect(insertTaskAction, &QAction::triggered, this, &MainWindow::onInsertNewTask);
     connect(insertSubTaskAction, &QAction::triggered, this, &MainWindow::onInsertNewSubTask);
     connect(insertNoteAction, &QAction::triggered, this, &MainWindow::onInsertNewNote);
@@ -296,6 +299,9 @@ void MainWindow::onSearchEdited()
     itemView->onLoadEditor(nullptr);
     qDebug() << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
+    // With the search over, the current note is there to be edited again.
+    if (text.isEmpty())
+        itemView->onLoadEditor(treeView.currentTask());
 }
 
 void MainWindow::onClearSearch()

@@ -125,7 +125,15 @@ bool TaskModel::editValue(const QModelIndex& index, const QVariant& value, int r
         if (text.isEmpty())
             return false;
         if (index.column() == 1) {
-            set(TreeJournal::Value::PlannedTime, note->time, text.toDouble());
+            // A comma is taken for the decimal point that many users type; anything else
+            // that is no finite number is refused rather than stored as 0.
+            bool ok = false;
+            const double value = QString(text).replace(',', '.').toDouble(&ok);
+            if (!ok || !qIsFinite(value)) {
+                emit valueRefused(text);
+                return false;
+            }
+            set(TreeJournal::Value::PlannedTime, note->time, value);
         } else if (index.column() == 2) {
             bool ok = false;
             const int cost = text.toInt(&ok, 10);
@@ -173,11 +181,15 @@ Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
     // The invisible root takes no flags: Qt's model contract allows only none or drops there.
     if (!index.isValid())
         return Qt::NoItemFlags;
-    const Qt::ItemFlags editable =
-        Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    const Qt::ItemFlags checkable =
+        Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (index.column() == 0 || (index.column() == 1 && settings.planned_time))
-        return editable;
+    // A title changes only as the first line of the note's text, where the title lock holds;
+    // an editor in the title cell would throw its text away.
+    if (index.column() == 0)
+        return checkable;
+    if (index.column() == 1 && settings.planned_time)
+        return checkable | Qt::ItemIsEditable;
     return readOnly;
 }
 

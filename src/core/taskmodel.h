@@ -70,6 +70,8 @@ public:
 
 signals:
     void saveChanged(bool available);
+    // A planned value that is no number was refused; nothing was stored.
+    void valueRefused(const QString& text);
 
 public slots:
     QModelIndex insertNewTask(QModelIndex index, bool isTask);

@@ -119,4 +119,6 @@ private:
     void emitCurrentChanged();
 
     bool defaultCharFormatTaken = false;
+    // The last change of the text was one "=" typed or pasted in.
+    bool equalsTyped = false;
 };

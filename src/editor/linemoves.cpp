@@ -7,6 +7,8 @@
 
 void ItemView::onAltUp()
 {
+    if (textEdit->isReadOnly())
+        return;
     QTextCursor cursor = textEdit->textCursor();
     const QString line = cursor.block().text();
     cursor.select(QTextCursor::BlockUnderCursor);
@@ -19,6 +21,8 @@ void ItemView::onAltUp()
 
 void ItemView::onAltDown()
 {
+    if (textEdit->isReadOnly())
+        return;
     QTextCursor cursor = textEdit->textCursor();
     const QString line = cursor.block().text();
     cursor.select(QTextCursor::BlockUnderCursor);

@@ -26,8 +26,9 @@ std::function<QDateTime()> ItemView::clock = [] { return QDateTime::currentDateT
 
 void ItemView::onTimerNow()
 {
+    // A read-only note takes no marks either.
     Task* item = currentTask();
-    if (!item)
+    if (!item || textEdit->isReadOnly())
         return;
     const QDateTime now = clock();
     const int total = elapsedTotal(openStoredText(item->data), now);
@@ -37,8 +38,9 @@ void ItemView::onTimerNow()
 
 void ItemView::onTimerStart()
 {
+    // A read-only note takes no marks either.
     Task* item = currentTask();
-    if (!item)
+    if (!item || textEdit->isReadOnly())
         return;
     textEdit->append(markText("[start=", clock()) + "  ");
     onSaveEditor(item);
@@ -48,8 +50,9 @@ void ItemView::onTimerStart()
 
 void ItemView::onTimerStop()
 {
+    // A read-only note takes no marks either.
     Task* item = currentTask();
-    if (!item)
+    if (!item || textEdit->isReadOnly())
         return;
     textEdit->moveCursor(QTextCursor::End);
     textEdit->insertPlainText(markText("[stop =", clock()) + "  ");

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
+#include <utility>
+
 namespace
 {
 
@@ -54,7 +56,9 @@ void ItemView::onTextEdited()
     if (!followImageTarget(line, cursor.positionInBlock()))
         return;
 
-    if (settings.math_enabled && line == "[=") {
+    // Only an "=" typed after "[" asks for the total: a deletion that leaves "[=" behind
+    // must let the user take the total away.
+    if (settings.math_enabled && line == "[=" && std::exchange(equalsTyped, false)) {
         onSaveEditor(item);
         const float sum = amountSum(openStoredText(note));
         textEdit->insertPlainText(QString::number(sum, 'f', 3));

@@ -190,6 +190,19 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
     return result;
 }
 
+filewriter::Result DatabaseFile::keepDatabaseCopy(QString* keptAs) const
+{
+    QByteArray bytes;
+    if (!readFile(database, bytes)) {
+        filewriter::Result failed;
+        failed.ok = false;
+        failed.reason = database + " could not be read";
+        return failed;
+    }
+    *keptAs = keptBackupName(database);
+    return filewriter::replaceFile(*keptAs, bytes);
+}
+
 void DatabaseFile::checkBackupBeforeRead()
 {
     // Mostly the two hold the same text, which needs neither file in memory.

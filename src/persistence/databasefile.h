@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filewriter.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -85,6 +87,16 @@ public:
     // the database file's nor what this program last put there holds changes of its own (an
     // earlier failed save, or edits dropped by a reload), and the next backup write keeps it.
     void checkBackupBeforeRead();
+    // What the last check found.
+    bool backupHoldsChanges() const { return backupHoldsMore; }
+    // The backup's tree was read into the program instead of the database: what it holds is
+    // in the tree now, and writing over it loses nothing.
+    void backupTakenIn() { backupHoldsMore = false; }
+
+    // Copies the database file, as it stands, to a dated name beside it ("notes.xml" as
+    // "notes-20260314-101500.xml"): another program's version, kept before this one's is saved
+    // over it. Says where.
+    filewriter::Result keepDatabaseCopy(QString* keptAs) const;
 
 private:
     void know(const QByteArray& bytes);

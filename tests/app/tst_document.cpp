@@ -3,6 +3,8 @@
 #include "taskmodel.h"
 #include "windowfixture.h"
 
+#include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 
 // The document runs the files of a tree without any window: what the window shows is only
@@ -20,6 +22,25 @@ const QByteArray outside = "<task name=\"root\">\n"
                            "    <task name=\"Outside\" id=\"Outside\" flags=\"5\"/>\n"
                            "</task>\n";
 
+// What a copy of the program that was killed leaves: its lock, naming a process that is gone.
+void leaveStaleLock(const QString& path)
+{
+    QByteArray contents;
+    {
+        QLockFile lock(path);
+        QVERIFY(lock.tryLock());
+        contents = Workspace::read(path);
+    }
+    QProcess gone;
+    gone.start("true");
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(pid) + contents.mid(contents.indexOf('\n')));
+}
+
 QStringList titles(const Document& document)
 {
     QStringList result;
@@ -36,7 +57,92 @@ class TestDocument : public QObject
 private slots:
     void readEditSaveWatchReload();
     void openWritesWhatItLeavesChecked();
+    void oneCopyPerWorkspace();
+    void recoveryAfterACrash_data();
+    void recoveryAfterACrash();
 };
+
+void TestDocument::oneCopyPerWorkspace()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.writeFiles(database);
+    QString why;
+    auto first = std::make_unique<Document>();
+    QVERIFY(first->start(&why));
+
+    // A second copy reads and writes nothing, and names the first.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    {
+        Document second;
+        QVERIFY(!second.start(&why));
+        QVERIFY2(why.contains("process " + pid), qPrintable(why));
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.first().title, QString("Kestrelbook is already running"));
+        QVERIFY(prompt.shown.first().text.contains("process " + pid));
+    }
+
+    // Once the first is gone, the workspace is free.
+    first.reset();
+    Document third;
+    QVERIFY(third.start(&why));
+}
+
+void TestDocument::recoveryAfterACrash_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("killed, Yes") << true << true;
+    QTest::newRow("killed, No") << true << false;
+    QTest::newRow("ended properly") << false << true;
+}
+
+// After a kill, a backup that holds what the database lacks is offered at the start.
+void TestDocument::recoveryAfterACrash()
+{
+    QFETCH(bool, killed);
+    QFETCH(bool, answer);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.writeFiles(database);
+    const QByteArray backup = "<task name=\"root\">\n"
+                              "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\"/>\n"
+                              "    <task name=\"Omega\" id=\"Omega\" flags=\"5\"/>\n"
+                              "    <task name=\"Unsaved\" id=\"Unsaved\" flags=\"5\"/>\n"
+                              "</task>\n";
+    ws.write("temp.xml", backup);
+    // A lock left by a copy that was killed is taken over.
+    if (killed)
+        leaveStaleLock(ws.path("kestrelbook.lock"));
+    Document document;
+    QSignalSpy saveAvailable(&document, &Document::saveAvailable);
+    QString why;
+    QVERIFY(document.start(&why));
+    prompt.answers = {answer};
+    document.reload();
+
+    QCOMPARE(prompt.shown.size(), killed ? 1 : 0);
+    if (killed) {
+        QCOMPARE(prompt.shown.first().title, QString("Recover unsaved changes"));
+        QVERIFY(prompt.shown.first().text.contains("temp.xml"));
+    }
+    const bool recovered = killed && answer;
+    QCOMPARE(titles(document), recovered ? (QStringList{"Alpha", "Omega", "Unsaved"})
+                                         : (QStringList{"Alpha", "Omega"}));
+    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+    QCOMPARE(!saveAvailable.isEmpty() && saveAvailable.last().at(0).toBool(), recovered);
+    // The stamp recorded is the database's, not the backup's.
+    QCOMPARE(settings.database_size, QFileInfo(ws.path("db.xml")).size());
+
+    // The save puts the recovered tree into the database, and a backup that was not taken in
+    // is kept under a dated name. Asked once only.
+    QVERIFY(document.saveXml());
+    QCOMPARE(Workspace::read(ws.path("db.xml")).contains("Unsaved"), recovered);
+    QCOMPARE(QDir(ws.path(".")).entryList({"temp-*.xml"}).size(), recovered ? 0 : 1);
+    document.reload();
+    QCOMPARE(prompt.lines().filter("Recover unsaved changes").size(), killed ? 1 : 0);
+}
 
 void TestDocument::readEditSaveWatchReload()
 {

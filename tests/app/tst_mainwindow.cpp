@@ -252,13 +252,20 @@ void TestMainWindow::searchAndClear()
 
     QTest::keyClicks(window.searchField(), "#");
     QCOMPARE(topTitles(*window.proxy()), QStringList{});
+    // A note inserted while the search hides everything is seen, current.
+    ws.action("insertSubNoteAction")->trigger();
+    QCOMPARE(topTitles(*window.proxy()), QStringList{"new note"});
+    QCOMPARE(ws.currentId().section('#', 0, 0), QString("temp_task"));
 
     // Items made while a search is active show again when it is cleared.
     addNote(window.rootTask(), "new");
     ws.action("clearSearchAction")->trigger();
     QCOMPARE(window.searchField()->text(), QString());
-    QCOMPARE(window.proxy()->rowCount(), 5);
-    QCOMPARE(window.proxy()->rowCount(window.proxy()->index(2, 0)), 1);
+    QCOMPARE(window.proxy()->rowCount(), 6);
+    QCOMPARE(window.proxy()->rowCount(window.proxy()->index(3, 0)), 1);
+    // The current note is open for editing again.
+    QVERIFY(window.editor()->textEdit->isEnabled());
+    QCOMPARE(ws.currentId().section('#', 0, 0), QString("temp_task"));
 }
 
 void TestMainWindow::sortOneLevel_data()

@@ -167,6 +167,8 @@ private slots:
     void undoneRemovalSaved();
     void reloadEndsTheHistory();
     void undoKeysFollowTheFocus();
+    void plannedValueIsANumber_data();
+    void plannedValueIsANumber();
 };
 
 void TestTreeCommands::insert_data()
@@ -933,8 +935,17 @@ void TestTreeCommands::reloadEndsTheHistory()
     QVERIFY(QFileInfo::exists(s.ws.path("img/.removed-images/Delta")));
     QVERIFY(s.ws.action("undoTreeAction")->isEnabled());
 
+    // The reload asks first, as it throws the unsaved removal away; its default, No, keeps
+    // everything.
+    s.prompt.answers.clear();
     s.trigger("reloadAction");
+    QCOMPARE(s.prompt.shown.last().title, QString("Reload"));
+    QCOMPARE(s.window->document()->history()->count(), 1);
+    QVERIFY(!s.item("Delta#0"));
 
+    s.prompt.answers = {true};
+    s.trigger("reloadAction");
+    QVERIFY(s.item("Delta#0"));
     QCOMPARE(s.window->document()->history()->count(), 0);
     QVERIFY(!s.ws.action("undoTreeAction")->isEnabled());
     QVERIFY(!QFileInfo::exists(s.ws.path("img/.removed-images")));
@@ -967,6 +978,39 @@ void TestTreeCommands::undoKeysFollowTheFocus()
                                     "Epsilon#0"));
     QTest::keyClick(s.window->tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!s.ws.action("redoTreeAction")->isEnabled());
+}
+
+void TestTreeCommands::plannedValueIsANumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored"); // -1: refused, the value stays 2
+    QTest::newRow("point") << "1.5" << 1.5;
+    QTest::newRow("comma") << "1,5" << 1.5;
+    QTest::newRow("word") << "soon" << -1.0;
+    QTest::newRow("two commas") << "1,5,0" << -1.0;
+    QTest::newRow("not a number") << "nan" << -1.0;
+    QTest::newRow("infinite") << "inf" << -1.0;
+}
+
+// A planned value that is no number is refused with a word, never stored as 0.
+void TestTreeCommands::plannedValueIsANumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+
+    Session s;
+    s.trigger("showPlannedAction");
+    TaskModel* model = s.window->taskModel();
+    const QModelIndex cell = model->indexOfTask(s.item("Delta#0")).siblingAtColumn(1);
+    QVERIFY(model->setData(cell, "2"));
+
+    QCOMPARE(model->setData(cell, typed), stored >= 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.item("Delta#0")->data->time, stored >= 0 ? stored : 2.0);
+    QCOMPARE(s.prompt.lines(),
+             stored >= 0 ? QStringList()
+                         : QStringList{"warning | Planned | \"" + typed +
+                                       "\" is not a number. The planned value stays as it was."});
 }
 
 QTEST_MAIN(TestTreeCommands)

@@ -76,13 +76,15 @@ private slots:
         QTest::addColumn<bool>("elapsed");
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QList<int>>("flags");
-        QTest::newRow("title only") << false << false << QStringList{"root"} << QList<int>{0x33};
+        // A title changes only as the first line of the note's text: the title cell opens no
+        // editor whose text would be thrown away.
+        QTest::newRow("title only") << false << false << QStringList{"root"} << QList<int>{0x31};
         QTest::newRow("planned") << true << false << QStringList{"root", "Planned"}
-                                 << QList<int>{0x33, 0x33};
+                                 << QList<int>{0x31, 0x33};
         QTest::newRow("elapsed") << false << true << QStringList{"root", "Elapsed"}
-                                 << QList<int>{0x33, 0x21};
+                                 << QList<int>{0x31, 0x21};
         QTest::newRow("both") << true << true << QStringList{"root", "Planned", "Elapsed"}
-                              << QList<int>{0x33, 0x33, 0x21};
+                              << QList<int>{0x31, 0x33, 0x21};
     }
 
     void columnsFollowTheSwitches()

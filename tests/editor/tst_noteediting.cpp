@@ -6,6 +6,7 @@
 #include "treebuilder.h"
 #include "windowfixture.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -85,6 +86,7 @@ private slots:
     void timeMarks();
     void marksSignalTheRow();
     void marksNeedANote();
+    void readOnlyNoteStaysAsItIs();
     void totalOfAmounts_data();
     void totalOfAmounts();
     void insertImage_data();
@@ -361,6 +363,21 @@ void TestNoteEditing::marksNeedANote()
     QCOMPARE(editor->textEdit->toPlainText(), before);
 }
 
+void TestNoteEditing::readOnlyNoteStaysAsItIs()
+{
+    WindowWorkspace ws;
+    ItemView* editor = openNote(ws, "T\nsecond");
+    editor->readOnlyCheck->click();
+    QVERIFY(editor->textEdit->isReadOnly());
+    putCursor(editor, 1, 0);
+    for (void (ItemView::*command)() :
+         {&ItemView::onTimerNow, &ItemView::onTimerStart, &ItemView::onTimerStop,
+          &ItemView::onAltUp, &ItemView::onAltDown})
+        (editor->*command)();
+    QCOMPARE(editor->textEdit->toPlainText(), QString("T\nsecond"));
+    QCOMPARE(currentNote(ws)->text, QString("T\nsecond"));
+}
+
 void TestNoteEditing::totalOfAmounts_data()
 {
     QTest::addColumn<bool>("math");
@@ -372,6 +389,9 @@ void TestNoteEditing::totalOfAmounts_data()
     QTest::newRow("math off") << false << "[=" << false << "[=";
     QTest::newRow("after other text") << true << "x[=" << false << "x[=";
     QTest::newRow("three characters") << true << "[= " << true << "[= ";
+    // Only a typed "=" asks: a total deleted back to "[=" goes, and so does a pasted "[=".
+    QTest::newRow("total deleted") << true << "[=" + QString(9, '\b') << false << "[=";
+    QTest::newRow("pasted") << true << "[=" << true << "[=";
 }
 
 void TestNoteEditing::totalOfAmounts()

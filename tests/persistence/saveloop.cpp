@@ -16,12 +16,15 @@
 namespace
 {
 
-// No box is expected: one means the save went another way than the test assumes.
+// No box is expected but the offer to recover after a kill, which is taken: one means the
+// save went another way than the test assumes.
 class NoBoxes : public prompt::Handler
 {
 public:
     bool show(const prompt::Box& box) override
     {
+        if (box.title == "Recover unsaved changes")
+            return true;
         std::fprintf(stderr, "box: %s | %s\n", qPrintable(box.title), qPrintable(box.text));
         std::exit(3);
     }

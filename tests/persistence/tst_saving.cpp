@@ -85,7 +85,9 @@ QString questionText(const QDateTime& recorded, const QDateTime& now)
 {
     return "Файл db.xml\nот " + recorded.toString(Qt::TextDate) +
            "\n был изменен другой программой!\nв " + now.toString(Qt::TextDate) +
-           "\nРезервная копия сохранена в temp.xml \n\nПринять изменения?";
+           "\nРезервная копия сохранена в temp.xml \n\nПринять изменения?\n\nNo keeps this "
+           "window's version; the other program's is then kept beside db.xml under a dated "
+           "name.";
 }
 
 QString dateOnlyText(const QDateTime& recorded, const QDateTime& now)
@@ -252,6 +254,10 @@ void TestSaving::outsideChange()
         QCOMPARE(Workspace::read(db), ours);
         QCOMPARE(outline(window.rootTask()), ourOutline);
         QVERIFY(!window.rootTask()->anyChanged());
+        // What the other program wrote is not saved over without a copy.
+        const QStringList kept = QDir(ws.path(".")).entryList({"db-*.xml"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(Workspace::read(ws.path(kept.first())), outsideBytes);
     }
     QCOMPARE(settings.database_time, modified(db));
     QCOMPARE(ws.currentId(), QString("Gamma#0"));
