@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the program as a user does, through kestrelbook-start on a new welcome workspace, in
 # a virtual X server; takes a screenshot of its window and checks that it is drawn and has
-# the size the program gives it; closes it with SIGTERM, as a session end does, and checks
-# that the database file is byte for byte as it was, since nothing was edited.
+# the size the program gives it; checks that a second copy started on the same workspace is
+# turned away with a box; closes the window with SIGTERM, as a session end does, and checks
+# that the database file is byte for byte as it was, since nothing was edited. Then kills a
+# copy with SIGKILL after an auto-save left changes in the backup, and checks that the next
+# start offers them.
 #
 # Usage: realwindow.sh <kestrelbook-start> <welcome folder> <screenshot to write>
 # Exit code 77 (skipped) only when no X server can be started.
@@ -46,16 +49,22 @@ export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN
 QT_QPA_PLATFORM=xcb "$launcher" "$workspace" >"$tmp/program.log" 2>&1 &
 program=$!
 
+# Waits for a viewable window with this title and prints its id; the process must live.
+waitForWindow() {
+    local title=$1 process=$2 found=""
+    for _ in $(seq 300); do
+        found=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) { print $1; exit }')
+        [ -n "$found" ] && xwininfo -id "$found" 2>/dev/null | grep -q 'IsViewable' && break
+        found=""
+        kill -0 "$process" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    [ -n "$found" ] && echo "$found"
+}
+
 # The window is there once it is mapped under its title with the database's name.
-window=""
-for _ in $(seq 300); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Kestrelbook - notes.xml"/ { print $1; exit }')
-    [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' && break
-    window=""
-    kill -0 "$program" 2>/dev/null || fail "the program ended before its window was shown"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled \"Kestrelbook - notes.xml\" within 30 s"
+window=$(waitForWindow "Kestrelbook - notes.xml" "$program") ||
+    fail "no window titled \"Kestrelbook - notes.xml\" within 30 s"
 
 # A window that is not painted yet is one flat colour; the tree, toolbar and text are many.
 colours=0
@@ -71,6 +80,14 @@ size=$(identify -format '%wx%h' "$tmp/shot.png")
 [ "$size" = "1000x600" ] || fail "the window is $size, not 1000x600"
 cp "$tmp/shot.png" "$screenshot" || fail "cannot write $screenshot"
 
+# A second copy on the same workspace says who holds it, and touches nothing.
+QT_QPA_PLATFORM=xcb "$launcher" "$workspace" >"$tmp/second.log" 2>&1 &
+second=$!
+waitForWindow "Kestrelbook is already running" "$second" >/dev/null ||
+    fail "a second copy on the same workspace showed no \"already running\" box"
+kill -KILL "$second"
+wait "$second" 2>/dev/null
+
 kill -TERM "$program"
 for _ in $(seq 200); do
     kill -0 "$program" 2>/dev/null || break
@@ -83,4 +100,22 @@ program=""
 [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 cmp "$welcome/notes.xml" "$workspace/notes.xml" || fail "closing changed notes.xml although nothing was edited"
 [ -s "$workspace/temp.xml" ] || fail "closing did not run the exit save (no temp.xml)"
-echo "window shown, $size, $colours colours; closed; notes.xml unchanged; screenshot in $screenshot"
+# A copy killed after an auto-save: the backup holds a note that the database lacks.
+QT_QPA_PLATFORM=xcb "$launcher" "$workspace" >"$tmp/program.log" 2>&1 &
+program=$!
+waitForWindow "Kestrelbook - notes.xml" "$program" >/dev/null || fail "the second start showed no window"
+kill -KILL "$program"
+wait "$program" 2>/dev/null
+sed 's|^</task>$|    <task name="Unsaved" id="Unsaved" flags="5"/>\n</task>|' "$welcome/notes.xml" \
+    >"$workspace/temp.xml"
+QT_QPA_PLATFORM=xcb "$launcher" "$workspace" >"$tmp/program.log" 2>&1 &
+program=$!
+waitForWindow "Recover unsaved changes" "$program" >/dev/null ||
+    fail "the start after a kill did not offer the backup's changes"
+kill -KILL "$program"
+wait "$program" 2>/dev/null
+program=""
+cmp "$welcome/notes.xml" "$workspace/notes.xml" || fail "the kills changed notes.xml"
+
+echo "window shown, $size, $colours colours; a second copy turned away; closed; notes.xml" \
+    "unchanged; the backup offered after a kill; screenshot in $screenshot"
