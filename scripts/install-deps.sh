@@ -4,8 +4,8 @@
 # test that starts the program in a real X window). With --fuzz, also clang and its libFuzzer
 # runtime for the fuzz targets.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libgl-dev git
-    xvfb x11-utils imagemagick fonts-dejavu-core)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libsodium-dev libgl-dev
+    git xvfb x11-utils imagemagick fonts-dejavu-core)
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-dev)
 fi
