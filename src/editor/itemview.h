@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QModelIndex>
+#include <QSet>
 #include <QTextCharFormat>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QUrl;
 class Task;
 class TaskData;
 class TaskModel;
+struct OpenedText;
 
 // The form in which the editor's Markdown is stored as the note's text.
 QString storedMarkdown(QString markdown);
@@ -108,11 +110,14 @@ private:
     void showLinks(const TaskData* note);
     void setEditingEnabled(bool enabled);
     // The stored string of a protected note's text, or empty when it cannot be sealed.
-    QString sealedText(const QString& plain) const;
+    QString sealedText(const TaskData* note, const QString& plain);
     void storeText(Task* item, const QString& text);
     // The note's stored text, opened when the note is protected, so that sums and time marks
     // read the same text whether or not the note is sealed.
-    QString openStoredText(const TaskData* note) const;
+    OpenedText openNote(const TaskData* note);
+    QString openStoredText(const TaskData* note);
+    // Says once per stored string that it is damaged, when the work at hand is over.
+    void reportDamage(const QString& stored);
     // Each returns false when a box has been shown and the edit must go no further.
     bool moveImageFolder(Task* item, const QString& title);
     bool followImageTarget(const QString& line, int column);
@@ -121,4 +126,16 @@ private:
     bool defaultCharFormatTaken = false;
     // The last change of the text was one "=" typed or pasted in.
     bool equalsTyped = false;
+
+    // The protected note shown, once opened or sealed: its stored string, the password and the
+    // plain text. Storing the same text again keeps the stored string, which a new sealing
+    // would change (a fresh salt) at the cost of a key derivation; reading the open note's text
+    // needs no derivation either. Emptied when another note is loaded or the note stays closed.
+    struct SealedNote {
+        QString stored;
+        QString password;
+        QString plain;
+    };
+    SealedNote lastSealed;
+    QSet<QString> damageReported;
 };

@@ -4,6 +4,7 @@
 
 #include "busy.h"
 #include "passworddialog.h"
+#include "prompt.h"
 #include "settings.h"
 #include "task.h"
 #include "textcodec.h"
@@ -41,13 +42,20 @@ void ItemView::onLoadEditor(Task* currTask)
     TaskData* note = currTask->data;
     refreshControls(note);
 
-    QString text = openStoredText(note);
+    // The plain text of a note no longer shown is kept nowhere.
+    if (note->text != lastSealed.stored)
+        lastSealed = {};
+    const OpenedText opened = openNote(note);
+    const QString& text = opened.text;
     if (note->hasFlag(TaskData::PassFlag)) {
-        if (text.isEmpty()) {
+        if (opened.status != OpenStatus::Opened) {
+            // Closed: a disabled editor is never stored from, so the stored string stays.
             textEdit->setPlainText(note->text);
             setEditingEnabled(false);
             passwordEdit->setEnabled(true);
             showLinks(note);
+            if (opened.status == OpenStatus::Damaged)
+                reportDamage(note->text);
             return;
         }
         passwordEdit->setEnabled(false);
@@ -117,7 +125,7 @@ void ItemView::onSaveEditor(Task* currTask)
         text = textEdit->toPlainText();
 
     if (note->hasFlag(TaskData::PassFlag)) {
-        text = sealedText(text);
+        text = sealedText(note, text);
         if (text.isEmpty()) {
             qWarning() << "kept the stored text of" << currTask->id() << ": it could not be sealed";
             return;
@@ -126,12 +134,21 @@ void ItemView::onSaveEditor(Task* currTask)
     storeText(currTask, text);
 }
 
-QString ItemView::sealedText(const QString& plain) const
+QString ItemView::sealedText(const TaskData* note, const QString& plain)
 {
     // An empty field is no password: sealing with it would leave the text open to anyone. A
     // reload empties the field before the editor's last store.
     const QString password = passwordEdit->text();
-    return password.isEmpty() ? QString() : encryptText(plain, password);
+    if (password.isEmpty())
+        return QString();
+    // A text in the old form is sealed anew even when unchanged.
+    if (note->text == lastSealed.stored && password == lastSealed.password &&
+        plain == lastSealed.plain && isCurrentForm(note->text))
+        return note->text;
+    const QString stored = sealText(plain, password);
+    if (!stored.isEmpty())
+        lastSealed = {stored, password, plain};
+    return stored;
 }
 
 void ItemView::storeText(Task* item, const QString& text)
@@ -145,11 +162,38 @@ void ItemView::storeText(Task* item, const QString& text)
     note->setText(text);
 }
 
-QString ItemView::openStoredText(const TaskData* note) const
+OpenedText ItemView::openNote(const TaskData* note)
 {
     if (!note->hasFlag(TaskData::PassFlag))
-        return note->text;
-    return decryptText(note->text, passwordEdit->text());
+        return {OpenStatus::Opened, note->text};
+    const QString password = passwordEdit->text();
+    if (note->text == lastSealed.stored && password == lastSealed.password)
+        return {OpenStatus::Opened, lastSealed.plain};
+    OpenedText opened = openText(note->text, password);
+    lastSealed = opened.status == OpenStatus::Opened ? SealedNote{note->text, password, opened.text}
+                                                     : SealedNote{};
+    return opened;
+}
+
+QString ItemView::openStoredText(const TaskData* note)
+{
+    return openNote(note).text;
+}
+
+void ItemView::reportDamage(const QString& stored)
+{
+    if (damageReported.contains(stored))
+        return;
+    damageReported.insert(stored);
+    // Loading can run inside a change of the tree or a read; the box waits until that is over.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            const busy::Scope busy;
+            prompt::warning(tr("Protected note"),
+                            tr("The protected text of this note is damaged and cannot be opened."));
+        },
+        Qt::QueuedConnection);
 }
 
 void ItemView::onSwitchTask(Task* current, Task* previous)
@@ -197,18 +241,19 @@ void ItemView::onIsCryptoChanged()
         }
         passwordEdit->setText(dialog.password());
         passwordEdit->setEnabled(false);
-        text = sealedText(item->data->text);
+        text = sealedText(item->data, item->data->text);
         if (text.isEmpty()) {
             passCheck->setChecked(false);
             return;
         }
     } else {
-        // A stored text that does not open must not be replaced by the empty result.
-        text = openStoredText(item->data);
-        if (text.isEmpty() && !textEdit->document()->isEmpty()) {
+        // A stored text that does not open must not be replaced.
+        const OpenedText opened = openNote(item->data);
+        if (opened.status != OpenStatus::Opened) {
             passCheck->setChecked(true);
             return;
         }
+        text = opened.text;
     }
     TaskData* note = item->data;
     note->setFlag(TaskData::PassFlag, passCheck->isChecked());

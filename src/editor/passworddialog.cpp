@@ -6,25 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
-
-const char* const promptText = "Enter password/confirm";
-// The cipher's key holds 16 bytes, taken from at most 16 UTF-16 code units.
-constexpr qsizetype maxPasswordSize = 16;
-
-} // namespace
-
 PasswordDialog::PasswordDialog()
 {
-    label = new QLabel(promptText, this);
+    label = new QLabel(tr("Enter password/confirm"), this);
     passwordEdit = new QLineEdit(this);
     passwordEdit->setEchoMode(QLineEdit::Password);
     confirmEdit = new QLineEdit(this);
     confirmEdit->setEchoMode(QLineEdit::Password);
-    okButton = new QPushButton("Ok", this);
+    okButton = new QPushButton(tr("Ok"), this);
     okButton->setEnabled(false);
-    cancelButton = new QPushButton("Cancel", this);
+    cancelButton = new QPushButton(tr("Cancel"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(okButton);
@@ -44,11 +35,7 @@ PasswordDialog::PasswordDialog()
 void PasswordDialog::onEntryEdited()
 {
     const QString first = passwordEdit->text();
-    const bool tooLong = first.size() > maxPasswordSize;
-    const bool usable = first == confirmEdit->text() && first.size() > 3 && !tooLong;
+    const bool usable = first == confirmEdit->text() && first.size() > 3;
     okButton->setEnabled(usable);
     chosen = usable ? first : QString();
-    label->setText(tooLong ? QString(promptText) + "\nAt most 16 characters: a longer password "
-                                                   "cannot be used as a key."
-                           : QString(promptText));
 }

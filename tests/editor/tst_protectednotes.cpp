@@ -73,6 +73,29 @@ bool isOpen(const ItemView* editor)
            !editor->passwordEdit->isEnabled();
 }
 
+// The text of a note stored in the current form, or a mark that it is not so stored.
+QString openedText(const QString& stored, const QString& password)
+{
+    if (!isCurrentForm(stored))
+        return "(not in the current form)";
+    const OpenedText opened = openText(stored, password);
+    return opened.status == OpenStatus::Opened ? opened.text : "(does not open)";
+}
+
+// A database holding one protected note with this stored text, and a plain one.
+QByteArray databaseWithProtected(const QString& stored)
+{
+    return "<task name=\"root\">\n"
+           "    <task name=\"Sealed\" id=\"Sealed\" flags=\"15\" text=\"" +
+           stored.toLatin1() +
+           "\"/>\n"
+           "    <task name=\"Other\" id=\"Other\" flags=\"5\" text=\"Other\"/>\n"
+           "</task>\n";
+}
+
+const QString damagedBox = "warning | Protected note | The protected text of this note is "
+                           "damaged and cannot be opened.";
+
 } // namespace
 
 class TestProtectedNotes : public QObject
@@ -88,6 +111,10 @@ private slots:
     void unprotectStoresPlainTextAtOnce();
     void dialogEnablesOkOnlyForUsablePasswords();
     void openNoteCountsItsOwnText();
+    void longPasswordOpensAfterRestart();
+    void oldFormIsSealedAnewAtNextStore();
+    void damagedTextIsToldOnceAndKept();
+    void unchangedTextKeepsItsStoredString();
 };
 
 void TestProtectedNotes::cleanup()
@@ -108,7 +135,7 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     // The note is sealed the moment it is protected, before any edit.
     protect(editor, "abcd");
     QVERIFY(noteWithId("Plain")->hasFlag(TaskData::PassFlag));
-    QCOMPARE(decryptText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword"));
+    QCOMPARE(openedText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword"));
     QCOMPARE(editor->passwordEdit->text(), QString("abcd"));
     QVERIFY(isOpen(editor));
     QVERIFY(ws.action("saveAction")->isEnabled());
@@ -122,7 +149,7 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     // An edit is sealed when the note is left; coming back opens it at once.
     typeAtEnd(editor, "!");
     ws.select("Other#0");
-    QCOMPARE(decryptText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword!"));
+    QCOMPARE(openedText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword!"));
     QCOMPARE(settings.changed_id, QStringList{"Plain#0"});
     ws.select("Plain#0");
     QVERIFY(isOpen(editor));
@@ -163,7 +190,7 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
     ws.select("Mark#0");
     QVERIFY(!editor->passwordEdit->isEnabled()); // an unprotected note needs no password
     protect(editor, "wxyz");
-    QCOMPARE(decryptText(noteWithId("Mark")->text, "wxyz"), QString("Mark  \nmarkword"));
+    QCOMPARE(openedText(noteWithId("Mark")->text, "wxyz"), QString("Mark  \nmarkword"));
 
     ws.select("Plain#0");
     QVERIFY(!isOpen(editor));
@@ -248,19 +275,17 @@ void TestProtectedNotes::dialogEnablesOkOnlyForUsablePasswords()
         const char* typed;
         bool ok;
         const char* password;
-        bool tooLong;
     };
     const Step steps[] = {
-        {1, "abc", false, "", false},
-        {2, "abc", false, "", false}, // three characters are too few
-        {1, "d", false, "", false},
-        {2, "d", true, "abcd", false},
-        {2, "e", false, "", false}, // a change of either entry disables "Ok" again
-        {1, "e", true, "abcde", false},
-        {1, "fghijklmnopq", false, "", true}, // 17 characters cannot form a key
-        {2, "fghijklmnopq", false, "", true},
-        {1, "\b", false, "", false},
-        {2, "\b", true, "abcdefghijklmnop", false},
+        {1, "abc", false, ""},
+        {2, "abc", false, ""}, // three characters are too few
+        {1, "d", false, ""},
+        {2, "d", true, "abcd"},
+        {2, "e", false, ""}, // a change of either entry disables "Ok" again
+        {1, "e", true, "abcde"},
+        // The key is derived, not cut from the password: there is no upper bound.
+        {1, "fghijklmnopqrstuvwxyz0123456789", false, ""},
+        {2, "fghijklmnopqrstuvwxyz0123456789", true, "abcdefghijklmnopqrstuvwxyz0123456789"},
     };
 
     PasswordDialog dialog;
@@ -270,14 +295,11 @@ void TestProtectedNotes::dialogEnablesOkOnlyForUsablePasswords()
     QVERIFY(!dialog.okButton->isEnabled());
     for (const Step& step : steps) {
         QLineEdit* entry = step.entry == 1 ? dialog.passwordEdit : dialog.confirmEdit;
-        if (QByteArray(step.typed) == "\b")
-            QTest::keyClick(entry, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(entry, step.typed);
+        QTest::keyClicks(entry, step.typed);
         const QString where = entry->text();
         QVERIFY2(dialog.okButton->isEnabled() == step.ok, qPrintable(where));
         QCOMPARE(dialog.password(), QString(step.password));
-        QVERIFY2(dialog.label->text().contains("16") == step.tooLong, qPrintable(where));
+        QCOMPARE(dialog.label->text(), QString("Enter password/confirm"));
     }
 }
 
@@ -314,7 +336,125 @@ void TestProtectedNotes::openNoteCountsItsOwnText()
     }
     QVERIFY(prompt.shown.isEmpty());
     QVERIFY(QFile::exists(ws.path("img/Plain/img1.png")));
-    QVERIFY(decryptText(noteWithId("Plain")->text, "abcd").contains("![image](Plain/img1.png)"));
+    QVERIFY(openedText(noteWithId("Plain")->text, "abcd").contains("![image](Plain/img1.png)"));
+}
+
+void TestProtectedNotes::longPasswordOpensAfterRestart()
+{
+    const QString password = "twenty-eight characters long";
+    QCOMPARE(password.size(), 28);
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Plain#0");
+    protect(editor, password);
+    typeAtEnd(editor, "!");
+    ws.select("Other#0");
+    QCOMPARE(openedText(noteWithId("Plain")->text, password), QString("Plain\nbodyword!"));
+    ws.select("Plain#0");
+
+    ws.close();
+    const QByteArray saved = Workspace::read(ws.path("db.xml"));
+    QVERIFY(saved.contains("text=\"$kb2$argon2id$v=19$"));
+    QVERIFY(!saved.contains("bodyword"));
+    QVERIFY(!Workspace::read(settings.temp_path).contains("bodyword"));
+
+    ws.window = std::make_unique<MainWindow>();
+    editor = ws.window->editor();
+    QCOMPARE(ws.currentId(), QString("Plain#0"));
+    QVERIFY(!isOpen(editor));
+    QTest::keyClicks(editor->passwordEdit, password.chopped(1));
+    QVERIFY(!isOpen(editor));
+    QTest::keyClicks(editor->passwordEdit, password.right(1));
+    QVERIFY(isOpen(editor));
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword!"));
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestProtectedNotes::oldFormIsSealedAnewAtNextStore()
+{
+    const QString oldForm = encryptText("Sealed\noldword", "abcd");
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(databaseWithProtected(oldForm));
+    ItemView* editor = ws.window->editor();
+    ws.select("Sealed#0");
+    QVERIFY(!isOpen(editor));
+    QTest::keyClicks(editor->passwordEdit, "abcd");
+    QVERIFY(isOpen(editor));
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Sealed\noldword"));
+
+    // Opening alone changes nothing; the next store writes the current form, even of the
+    // same text.
+    ws.select("Other#0");
+    QCOMPARE(noteWithId("Sealed")->text, oldForm);
+    ws.select("Sealed#0");
+    typeAtEnd(editor, "!");
+    QTest::keyClick(editor->textEdit, Qt::Key_Backspace);
+    ws.action("saveAction")->trigger();
+    QCOMPARE(openedText(noteWithId("Sealed")->text, "abcd"), QString("Sealed\noldword"));
+    const QByteArray saved = Workspace::read(ws.path("db.xml"));
+    QVERIFY(!saved.contains(oldForm.toLatin1()));
+    QVERIFY(!saved.contains("oldword"));
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestProtectedNotes::damagedTextIsToldOnceAndKept()
+{
+    QString stored = sealText("Sealed\nsecretword", "abcd");
+    stored[stored.size() - 20] = stored[stored.size() - 20] == 'A' ? 'B' : 'A';
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(databaseWithProtected(stored));
+    ItemView* editor = ws.window->editor();
+    ws.select("Sealed#0");
+    // Told when the work at hand is over, not in the middle of it.
+    QVERIFY(prompt.shown.isEmpty());
+    QTRY_COMPARE(prompt.lines(), QStringList{damagedBox});
+
+    // The right password does not open it, nothing is told again, and nothing is stored.
+    QTest::keyClicks(editor->passwordEdit, "abcd");
+    QVERIFY(!isOpen(editor));
+    QVERIFY(!editor->passCheck->isEnabled());
+    QCOMPARE(editor->textEdit->toPlainText(), stored);
+    ws.select("Other#0");
+    ws.select("Sealed#0");
+    QCOMPARE(noteWithId("Sealed")->text, stored);
+    QVERIFY(settings.changed_id.isEmpty());
+    ws.action("reloadAction")->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(prompt.lines(), QStringList{damagedBox});
+    ws.select("Other#0");
+    typeAtEnd(editor, "!");
+    ws.action("saveAction")->trigger();
+    QVERIFY(Workspace::read(ws.path("db.xml")).contains("text=\"" + stored.toLatin1() + "\""));
+}
+
+// Each sealing takes a fresh salt: storing an unchanged text again must keep the stored string,
+// or every auto-save would rewrite the note and mark it changed.
+void TestProtectedNotes::unchangedTextKeepsItsStoredString()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Plain#0");
+    protect(editor, "abcd");
+    typeAtEnd(editor, "!");
+    editor->onSaveEditor(ws.window->tree()->currentTask());
+    const QString stored = noteWithId("Plain")->text;
+    ws.action("saveAction")->trigger();
+    QCOMPARE(noteWithId("Plain")->text, stored);
+    QVERIFY(!noteWithId("Plain")->changed);
+    QVERIFY(!ws.action("saveAction")->isEnabled());
+
+    // The same text typed back is the same note.
+    typeAtEnd(editor, "?");
+    QTest::keyClick(editor->textEdit, Qt::Key_Backspace);
+    ws.select("Other#0");
+    QCOMPARE(noteWithId("Plain")->text, stored);
+    QCOMPARE(openedText(stored, "abcd"), QString("Plain\nbodyword!"));
 }
 
 QTEST_MAIN(TestProtectedNotes)
