@@ -1,4 +1,5 @@
-// Seals and opens a protected note of 1 MB: what the editor pays on leaving and on loading it.
+// Seals and opens protected notes: what the editor pays on leaving and on loading one, and at
+// every letter typed into the password field while a note is closed.
 
 #include "textcodec.h"
 
@@ -20,12 +21,14 @@ QString largeNote()
 }
 
 const QString password = "correct horse";
+const QString shortNote = QString::fromUtf8("Пароль от почты\nи ещё две строки");
 
+// The current form: each sealing derives a key for its fresh salt, each opening derives it again.
 void sealNote(benchmark::State& state)
 {
     const QString text = largeNote();
     for (auto _ : state)
-        benchmark::DoNotOptimize(encryptText(text, password));
+        benchmark::DoNotOptimize(sealText(text, password));
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
 BENCHMARK(sealNote)->Unit(benchmark::kMillisecond);
@@ -33,14 +36,56 @@ BENCHMARK(sealNote)->Unit(benchmark::kMillisecond);
 void openNote(benchmark::State& state)
 {
     const QString text = largeNote();
-    const QString stored = encryptText(text, password);
-    if (decryptText(stored, password) != text)
+    const QString stored = sealText(text, password);
+    if (openText(stored, password).text != text)
         state.SkipWithError("the note did not open");
     for (auto _ : state)
-        benchmark::DoNotOptimize(decryptText(stored, password));
+        benchmark::DoNotOptimize(openText(stored, password));
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
 BENCHMARK(openNote)->Unit(benchmark::kMillisecond);
+
+// One opening of a note of a few lines: almost all of it is the key derivation.
+void openShortNote(benchmark::State& state)
+{
+    const QString stored = sealText(shortNote, password);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openText(stored, password));
+}
+BENCHMARK(openShortNote)->Unit(benchmark::kMillisecond);
+
+// A letter typed into the password field that does not complete the password.
+void wrongPassword(benchmark::State& state)
+{
+    const QString stored = sealText(largeNote(), password);
+    if (openText(stored, "correct hors").status != OpenStatus::WrongPassword)
+        state.SkipWithError("a wrong password was not told");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openText(stored, "correct hors"));
+}
+BENCHMARK(wrongPassword)->Unit(benchmark::kMillisecond);
+
+// The old form, which a note keeps until it is next stored.
+void sealNoteOldForm(benchmark::State& state)
+{
+    const QString text = largeNote();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encryptText(text, password));
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(sealNoteOldForm)->Unit(benchmark::kMillisecond);
+
+void openNoteOldForm(benchmark::State& state)
+{
+    const QString text = largeNote();
+    const QString stored = encryptText(text, password);
+    if (openText(stored, password).text != text)
+        state.SkipWithError("the note did not open");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openText(stored, password));
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(openNoteOldForm)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
