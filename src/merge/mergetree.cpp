@@ -1,0 +1,724 @@
+#include "mergetree.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace merge
+{
+
+Tree Tree::empty()
+{
+    Tree tree;
+    Note root;
+    root.id = QStringLiteral("root");
+    root.name = QStringLiteral("root");
+    tree.notes.append(root);
+    tree.home.append(-1);
+    tree.children.append(QList<int>());
+    return tree;
+}
+
+int Tree::add(const Note& note, int parent)
+{
+    const int index = size();
+    notes.append(note);
+    home.append(parent);
+    children.append(QList<int>());
+    children[parent].append(index);
+    return index;
+}
+
+namespace
+{
+
+constexpr quint8 passFlag = 0x10;
+constexpr int absent = -1;
+
+enum SideName { Base, Ours, Theirs };
+
+// One side's tree with what the merge needs to look up in it.
+struct Side {
+    explicit Side(const Tree& tree) : tree(tree), entryOf(tree.size(), absent), links(tree.size())
+    {
+        byId.reserve(tree.size());
+        for (int i = 1; i < tree.size(); ++i)
+            byId.insert(tree.notes[i].id, i);
+        for (int p = 0; p < tree.size(); ++p)
+            for (int c : tree.children[p])
+                if (tree.isLink(p, c))
+                    links[c].append(p);
+    }
+
+    const Tree& tree;
+    QHash<QString, int> byId;
+    // The merged note that each note of this side is.
+    QList<int> entryOf;
+    // The notes under which each note stands as a link.
+    QList<QList<int>> links;
+};
+
+// Where one merged note stands in each tree; absent where a tree does not hold it.
+struct Entry {
+    int at[3] = {absent, absent, absent};
+    bool in(SideName side) const { return at[side] != absent; }
+};
+
+// What the title and the text say together: the program makes the title and the id from the
+// first line of the text, and a protected note's text is read with its flag.
+bool sameContent(const Note& a, const Note& b)
+{
+    return a.id == b.id && a.name == b.name && a.text == b.text && a.view == b.view &&
+           (a.flags & passFlag) == (b.flags & passFlag);
+}
+
+// Each field from the side that changed it; true when both changed it differently (ours is
+// taken then).
+template <typename T> bool pick(const T& base, const T& ours, const T& theirs, T& to)
+{
+    if (ours == theirs || theirs == base) {
+        to = ours;
+        return false;
+    }
+    to = theirs;
+    if (ours == base)
+        return false;
+    to = ours;
+    return true;
+}
+
+bool mergeFields(const Note& base, const Note& ours, const Note& theirs, Note& to)
+{
+    bool conflict = false;
+    const bool oursChanged = !sameContent(ours, base);
+    const bool theirsChanged = !sameContent(theirs, base);
+    const Note& content = oursChanged || !theirsChanged ? ours : theirs;
+    conflict |= oursChanged && theirsChanged && !sameContent(ours, theirs);
+    to.id = content.id;
+    to.name = content.name;
+    to.text = content.text;
+    to.view = content.view;
+    conflict |= pick(base.time, ours.time, theirs.time, to.time);
+    conflict |= pick(base.cost, ours.cost, theirs.cost, to.cost);
+    // Bits do not conflict: a bit that both changed has the same value on both.
+    const quint8 oursBits = (ours.flags ^ base.flags) & ~passFlag;
+    const quint8 theirsBits = (theirs.flags ^ base.flags) & ~passFlag;
+    to.flags =
+        quint8((base.flags & ~(oursBits | theirsBits) & ~passFlag) | (ours.flags & oursBits) |
+               (theirs.flags & theirsBits & ~oursBits) | (content.flags & passFlag));
+    return conflict;
+}
+
+QString restOfText(const QString& text)
+{
+    const qsizetype lineEnd = text.indexOf('\n');
+    return lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
+}
+
+// The elements of the sequence that keep the order they had in the base (a longest such run);
+// the others were moved. Base positions are -1 for elements the base did not hold here.
+QSet<int> keptInOrder(const QList<int>& sequence, const QHash<int, int>& basePosition)
+{
+    QList<int> elements;
+    QList<int> positions;
+    for (int e : sequence) {
+        const int at = basePosition.value(e, -1);
+        if (at >= 0) {
+            elements.append(e);
+            positions.append(at);
+        }
+    }
+    // Longest increasing run of positions, by patience sorting.
+    QList<int> tails; // index into elements of the last of each run length
+    QList<int> before(elements.size(), -1);
+    for (int i = 0; i < elements.size(); ++i) {
+        int lo = 0, hi = int(tails.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (positions[tails[mid]] < positions[i])
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo > 0)
+            before[i] = tails[lo - 1];
+        if (lo == tails.size())
+            tails.append(i);
+        else
+            tails[lo] = i;
+    }
+    QSet<int> kept;
+    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = before[i])
+        kept.insert(elements[i]);
+    return kept;
+}
+
+class Merger
+{
+public:
+    Merger(const Tree& base, const Tree& ours, const Tree& theirs, const QDateTime& now)
+        : sides{Side(base), Side(ours), Side(theirs)}, now(now)
+    {
+    }
+
+    Result run()
+    {
+        matchNotes();
+        decideNotes();
+        placeNotes();
+        orderChildren();
+        addConflictCopies();
+        return assemble();
+    }
+
+private:
+    const Tree& tree(SideName side) const { return sides[side].tree; }
+    const Note& noteIn(SideName side, int e) const { return tree(side).notes[entries[e].at[side]]; }
+
+    int newEntry(SideName side, int index)
+    {
+        Entry entry;
+        entry.at[side] = index;
+        entries.append(entry);
+        sides[side].entryOf[index] = int(entries.size()) - 1;
+        return int(entries.size()) - 1;
+    }
+
+    void join(int e, SideName side, int index)
+    {
+        entries[e].at[side] = index;
+        sides[side].entryOf[index] = e;
+    }
+
+    // The merged note of the parent of the note's full place on that side.
+    int homeIn(SideName side, int e) const
+    {
+        const Side& s = sides[side];
+        return s.entryOf[s.tree.home[entries[e].at[side]]];
+    }
+
+    QList<int> linksIn(SideName side, int e) const
+    {
+        QList<int> holders;
+        const Side& s = sides[side];
+        for (int p : s.links[entries[e].at[side]])
+            holders.append(s.entryOf[p]);
+        return holders;
+    }
+
+    // Notes with one id on the sides are one note; then notes whose id changed with their
+    // title on one side; then the new ones, where a note new on both sides with one id, one
+    // content and one place is one note.
+    void matchNotes()
+    {
+        const Tree& b = tree(Base);
+        for (int i = 0; i < b.size(); ++i)
+            newEntry(Base, i);
+        for (SideName side : {Ours, Theirs}) {
+            join(0, side, 0);
+            for (int i = 1; i < b.size(); ++i) {
+                const int at = sides[side].byId.value(b.notes[i].id, absent);
+                if (at != absent)
+                    join(i, side, at);
+            }
+        }
+        matchRenames(Ours);
+        matchRenames(Theirs);
+        const Tree& o = tree(Ours);
+        for (int j = 1; j < o.size(); ++j)
+            if (sides[Ours].entryOf[j] == absent)
+                newEntry(Ours, j);
+        const Tree& t = tree(Theirs);
+        for (int j = 1; j < t.size(); ++j) {
+            if (sides[Theirs].entryOf[j] != absent)
+                continue;
+            const int inOurs = sides[Ours].byId.value(t.notes[j].id, absent);
+            const int e = inOurs == absent ? absent : sides[Ours].entryOf[inOurs];
+            if (e != absent && !entries[e].in(Base) && !entries[e].in(Theirs) &&
+                o.notes[inOurs] == t.notes[j] &&
+                sides[Ours].entryOf[o.home[inOurs]] == sides[Theirs].entryOf[t.home[j]])
+                join(e, Theirs, j);
+            else
+                newEntry(Theirs, j);
+        }
+    }
+
+    // A note that the side holds under a new id, where the base held one under the same parent
+    // that the side no longer has, is that note renamed when the rest of the text, or else the
+    // children, tell them apart from every other such pair. Parents renamed in the same go are
+    // found first, so the rounds go on while they find more.
+    void matchRenames(SideName side)
+    {
+        Side& s = sides[side];
+        const Tree& b = tree(Base);
+        QList<int> added;
+        for (int j = 1; j < s.tree.size(); ++j)
+            if (s.entryOf[j] == absent)
+                added.append(j);
+        if (added.isEmpty())
+            return;
+        QList<int> removed;
+        for (int i = 1; i < b.size(); ++i)
+            if (!entries[i].in(side))
+                removed.append(i);
+        if (removed.isEmpty())
+            return;
+
+        auto childrenKey = [](const QList<int>& children) {
+            QList<int> sorted = children;
+            std::sort(sorted.begin(), sorted.end());
+            QString key;
+            for (int c : sorted)
+                key += QString::number(c) + ',';
+            return key;
+        };
+        bool found = true;
+        while (found) {
+            found = false;
+            for (int round = 0; round < 2; ++round) {
+                // Candidates on both sides by what they share; a pair only where each is alone.
+                QHash<QString, QList<int>> fromBase;
+                QHash<QString, QList<int>> fromSide;
+                for (int i : removed) {
+                    if (entries[i].in(side))
+                        continue;
+                    QString rest;
+                    if (round == 0) {
+                        rest = restOfText(b.notes[i].text);
+                    } else {
+                        QList<int> children;
+                        for (int c : b.children[i])
+                            if (b.home[c] == i)
+                                children.append(c);
+                        if (children.isEmpty())
+                            continue;
+                        rest = childrenKey(children);
+                    }
+                    fromBase[QString::number(b.home[i]) + '\n' + rest].append(i);
+                }
+                for (int j : added) {
+                    if (s.entryOf[j] != absent)
+                        continue;
+                    const int parent = s.entryOf[s.tree.home[j]];
+                    if (parent == absent)
+                        continue;
+                    QString rest;
+                    if (round == 0) {
+                        rest = restOfText(s.tree.notes[j].text);
+                    } else {
+                        QList<int> children;
+                        for (int c : s.tree.children[j])
+                            if (s.tree.home[c] == j)
+                                children.append(s.entryOf[c]);
+                        if (children.isEmpty() || children.contains(absent))
+                            continue;
+                        rest = childrenKey(children);
+                    }
+                    fromSide[QString::number(parent) + '\n' + rest].append(j);
+                }
+                for (auto it = fromSide.cbegin(); it != fromSide.cend(); ++it) {
+                    const QList<int> bases = fromBase.value(it.key());
+                    if (it.value().size() != 1 || bases.size() != 1)
+                        continue;
+                    join(bases.first(), side, it.value().first());
+                    found = true;
+                }
+            }
+        }
+    }
+
+    bool changedOn(SideName side, int e) const
+    {
+        const Entry& entry = entries[e];
+        if (!entry.in(Base))
+            return entry.in(side);
+        if (!entry.in(side))
+            return false;
+        if (noteIn(side, e) != noteIn(Base, e) || homeIn(side, e) != homeIn(Base, e))
+            return true;
+        const QList<int> before = linksIn(Base, e);
+        const QList<int> after = linksIn(side, e);
+        return before.size() != after.size() ||
+               std::any_of(after.cbegin(), after.cend(),
+                           [&](int p) { return !before.contains(p); });
+    }
+
+    // Which notes stay, with what content: a note removed on one side stays when the other
+    // changed it (its content, its place or its links).
+    void decideNotes()
+    {
+        const int n = int(entries.size());
+        kept.fill(false, n);
+        notes.resize(n);
+        conflicted.fill(false, n);
+        for (int e = 0; e < n; ++e) {
+            const Entry& entry = entries[e];
+            const bool o = entry.in(Ours), t = entry.in(Theirs);
+            if (o && t) {
+                kept[e] = true;
+                if (entry.in(Base))
+                    conflicted[e] =
+                        mergeFields(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e), notes[e]);
+                else
+                    notes[e] = noteIn(Ours, e);
+            } else if (o || t) {
+                const SideName side = o ? Ours : Theirs;
+                kept[e] = !entry.in(Base) || changedOn(side, e);
+                notes[e] = noteIn(side, e);
+                if (kept[e] && entry.in(Base))
+                    ++summary.keptRemoved;
+            }
+        }
+        // The root's name is its only content.
+        Note root = noteIn(Base, 0);
+        pick(noteIn(Base, 0).name, noteIn(Ours, 0).name, noteIn(Theirs, 0).name, root.name);
+        notes[0] = root;
+        kept[0] = true;
+        conflicted[0] = false;
+    }
+
+    // The side whose place a note takes when only one of them holds it.
+    SideName holder(int e) const { return entries[e].in(Ours) ? Ours : Theirs; }
+
+    int mergedHome(int e) const
+    {
+        const Entry& entry = entries[e];
+        if (entry.in(Ours) && entry.in(Theirs)) {
+            int home = homeIn(Ours, e);
+            if (entry.in(Base))
+                pick(homeIn(Base, e), homeIn(Ours, e), homeIn(Theirs, e), home);
+            return home;
+        }
+        return homeIn(holder(e), e);
+    }
+
+    // Every note kept has a place below a note kept, and no note stands below itself: a parent
+    // that a side removed stays for the note it holds, and a note that a move of theirs put
+    // below itself goes back to our place for it.
+    void placeNotes()
+    {
+        const int n = int(entries.size());
+        home.fill(absent, n);
+        for (int e = 1; e < n; ++e)
+            if (kept[e])
+                home[e] = mergedHome(e);
+        for (;;) {
+            keepParents();
+            const QList<int> astray = notesBelowThemselves();
+            if (astray.isEmpty())
+                break;
+            bool moved = false;
+            for (int e : astray)
+                if (entries[e].in(Ours) && home[e] != homeIn(Ours, e)) {
+                    home[e] = homeIn(Ours, e);
+                    moved = true;
+                }
+            if (!moved)
+                home[astray.first()] = 0;
+        }
+        links.resize(n);
+        for (int e = 1; e < n; ++e)
+            if (kept[e])
+                links[e] = mergedLinks(e);
+    }
+
+    void keepParents()
+    {
+        QList<int> pending;
+        for (int e = 1; e < int(entries.size()); ++e)
+            if (kept[e])
+                pending.append(e);
+        while (!pending.isEmpty()) {
+            const int e = pending.takeLast();
+            const int parent = home[e];
+            if (kept[parent])
+                continue;
+            kept[parent] = true;
+            ++summary.keptRemoved;
+            notes[parent] = noteIn(holder(parent), parent);
+            home[parent] = homeIn(holder(parent), parent);
+            pending.append(parent);
+        }
+    }
+
+    QList<int> notesBelowThemselves() const
+    {
+        enum : char { Unknown, Walking, Rooted, Astray };
+        QList<char> state(entries.size(), Unknown);
+        state[0] = Rooted;
+        QList<int> astray;
+        QList<int> path;
+        for (int e = 1; e < int(entries.size()); ++e) {
+            if (!kept[e] || state[e] != Unknown)
+                continue;
+            int at = e;
+            while (state[at] == Unknown) {
+                state[at] = Walking;
+                path.append(at);
+                at = home[at];
+            }
+            const char outcome = state[at] == Rooted ? Rooted : Astray;
+            for (int p : path) {
+                state[p] = outcome;
+                if (outcome == Astray)
+                    astray.append(p);
+            }
+            path.clear();
+        }
+        return astray;
+    }
+
+    QList<int> mergedLinks(int e) const
+    {
+        const Entry& entry = entries[e];
+        QList<int> merged;
+        if (entry.in(Ours) && entry.in(Theirs)) {
+            const QList<int> base = entry.in(Base) ? linksIn(Base, e) : QList<int>();
+            const QList<int> ours = linksIn(Ours, e);
+            const QList<int> theirs = linksIn(Theirs, e);
+            for (int p : ours)
+                if (theirs.contains(p) || !base.contains(p))
+                    merged.append(p);
+            for (int p : theirs)
+                if (!ours.contains(p) && !base.contains(p))
+                    merged.append(p);
+        } else {
+            merged = linksIn(holder(e), e);
+        }
+        QList<int> placed;
+        for (int p : merged)
+            if (p != absent && kept[p] && p != home[e] && p != e)
+                placed.append(p);
+        return placed;
+    }
+
+    // The children of each note follow a three-way merge of the sibling lists: ours as it
+    // is, with what theirs moved or added put after the sibling it follows there (after what
+    // ours added at that point). Notes in full come before links, as the reader puts them.
+    void orderChildren()
+    {
+        const int n = int(entries.size());
+        QList<QList<int>> members(n);
+        for (int e = 1; e < n; ++e) {
+            if (!kept[e])
+                continue;
+            members[home[e]].append(e);
+            for (int p : links[e])
+                members[p].append(e);
+        }
+        ordered.resize(n);
+        memberOf.fill(absent, n);
+        for (int p = 0; p < n; ++p)
+            if (!members[p].isEmpty())
+                ordered[p] = orderOf(p, members[p]);
+    }
+
+    QList<int> sequenceIn(SideName side, int p) const
+    {
+        QList<int> sequence;
+        const int at = entries[p].at[side];
+        if (at == absent)
+            return sequence;
+        const Side& s = sides[side];
+        for (int c : s.tree.children[at])
+            sequence.append(s.entryOf[c]);
+        return sequence;
+    }
+
+    QList<int> orderOf(int p, const QList<int>& members)
+    {
+        const QList<int> ours = sequenceIn(Ours, p);
+        const QList<int> theirs = sequenceIn(Theirs, p);
+        auto tasksFirst = [&](QList<int> children) {
+            std::stable_partition(children.begin(), children.end(),
+                                  [&](int e) { return home[e] == p; });
+            return children;
+        };
+        // Most lists are the same on both sides: nothing to merge.
+        for (int e : members)
+            memberOf[e] = p;
+        if (ours == theirs && ours.size() == members.size() &&
+            std::all_of(ours.cbegin(), ours.cend(), [&](int e) { return memberOf[e] == p; }))
+            return tasksFirst(ours);
+
+        const QSet<int> wanted(members.cbegin(), members.cend());
+        const QList<int> base = sequenceIn(Base, p);
+        QHash<int, int> basePosition;
+        for (int i = 0; i < base.size(); ++i)
+            basePosition.insert(base[i], i);
+        const QSet<int> oursInOrder = keptInOrder(ours, basePosition);
+        const QSet<int> theirsInOrder = keptInOrder(theirs, basePosition);
+        const QSet<int> inOurs(ours.cbegin(), ours.cend());
+        auto oursChanged = [&](int e) { return inOurs.contains(e) && !oursInOrder.contains(e); };
+        auto theirsPlace = [&](int e) {
+            return !inOurs.contains(e) || (!theirsInOrder.contains(e) && !oursChanged(e));
+        };
+
+        QList<int> skeleton;
+        QHash<int, int> skeletonPosition;
+        for (int e : ours)
+            if (wanted.contains(e) && !theirsPlace(e)) {
+                skeletonPosition.insert(e, int(skeleton.size()));
+                skeleton.append(e);
+            }
+        constexpr int head = -1;
+        QHash<int, QList<int>> after;
+        int previous = head;
+        for (int e : theirs) {
+            if (!wanted.contains(e))
+                continue;
+            if (theirsPlace(e)) {
+                int anchor = previous;
+                if (anchor == head || skeletonPosition.contains(anchor)) {
+                    int next = anchor == head ? 0 : skeletonPosition.value(anchor) + 1;
+                    while (next < skeleton.size() && oursChanged(skeleton[next]))
+                        anchor = skeleton[next++];
+                }
+                after[anchor].append(e);
+            }
+            previous = e;
+        }
+
+        QList<int> result;
+        result.reserve(members.size());
+        QSet<int> placed;
+        QList<int> pending;
+        auto emitFrom = [&](int start) {
+            // Each note placed after another is emitted right behind it, depth first.
+            pending.append(start);
+            while (!pending.isEmpty()) {
+                const int e = pending.takeLast();
+                if (e != head) {
+                    if (placed.contains(e))
+                        continue;
+                    placed.insert(e);
+                    result.append(e);
+                }
+                const QList<int> next = after.value(e);
+                for (auto it = next.crbegin(); it != next.crend(); ++it)
+                    pending.append(*it);
+            }
+        };
+        emitFrom(head);
+        for (int e : skeleton)
+            emitFrom(e);
+        for (int e : members)
+            if (!placed.contains(e))
+                result.append(e);
+        return tasksFirst(result);
+    }
+
+    // Their version of a note changed differently on both sides stands right after ours, as a
+    // new note with a title that says so.
+    void addConflictCopies()
+    {
+        const QString date = now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+        const int n = int(entries.size());
+        for (int e = 1; e < n; ++e) {
+            if (!kept[e] || !conflicted[e])
+                continue;
+            Note copy = noteIn(Theirs, e);
+            copy.name += conflictMark() + date + ')';
+            copy.id = copy.name;
+            copy.id.remove('!').replace(' ', '_');
+            entries.append(Entry());
+            const int c = int(entries.size()) - 1;
+            kept.append(true);
+            notes.append(copy);
+            conflicted.append(false);
+            home.append(home[e]);
+            links.append(QList<int>());
+            ordered.append(QList<int>());
+            QList<int>& siblings = ordered[home[e]];
+            siblings.insert(siblings.indexOf(e) + 1, c);
+            ++summary.conflictCopies;
+            summary.conflictTitles.append(copy.name);
+        }
+    }
+
+    Result assemble()
+    {
+        const int n = int(entries.size());
+        // Ids stay unique: a note new on both sides with one id, or a copy whose title is
+        // taken, gets "!" added, as the program does for a title taken.
+        QSet<QString> inputIds;
+        for (const Side& s : sides)
+            for (auto it = s.byId.cbegin(); it != s.byId.cend(); ++it)
+                inputIds.insert(it.key());
+        QSet<QString> taken;
+        for (int e = 1; e < n; ++e) {
+            if (!kept[e])
+                continue;
+            QString& id = notes[e].id;
+            const bool copy = !entries[e].in(Ours) && !entries[e].in(Theirs);
+            if (taken.contains(id) || (copy && inputIds.contains(id)))
+                while (taken.contains(id) || inputIds.contains(id))
+                    id += '!';
+            taken.insert(id);
+        }
+
+        Result result;
+        Tree& out = result.tree;
+        QList<int> index(n, absent);
+        index[0] = 0;
+        out.notes.append(notes[0]);
+        out.home.append(-1);
+        out.children.append(QList<int>());
+        // Each note is numbered before the notes below it, so that a writer can place them in
+        // that order.
+        QList<int> pending{0};
+        while (!pending.isEmpty()) {
+            const int p = pending.takeLast();
+            const QList<int>& children = ordered[p];
+            for (int c : children)
+                if (home[c] == p)
+                    index[c] = out.add(notes[c], index[p]);
+            for (auto it = children.crbegin(); it != children.crend(); ++it)
+                if (home[*it] == p)
+                    pending.append(*it);
+        }
+        for (int p = 0; p < n; ++p)
+            for (int c : ordered[p])
+                if (home[c] != p)
+                    out.children[index[p]].append(index[c]);
+
+        Summary& s = summary;
+        s.notes = out.size() - 1;
+        for (int e = 1; e < n; ++e) {
+            const Entry& entry = entries[e];
+            if (entry.in(Base) && !kept[e])
+                ++s.removed;
+            if (!kept[e])
+                continue;
+            if (!entry.in(Base) && (entry.in(Ours) || entry.in(Theirs)))
+                ++s.added;
+            s.fromOurs += changedOn(Ours, e) ? 1 : 0;
+            s.fromTheirs += changedOn(Theirs, e) ? 1 : 0;
+        }
+        result.summary = summary;
+        return result;
+    }
+
+    Side sides[3];
+    QDateTime now;
+    QList<Entry> entries;
+    QList<bool> kept;
+    QList<Note> notes;
+    QList<bool> conflicted;
+    QList<int> home;
+    QList<QList<int>> links;
+    QList<QList<int>> ordered;
+    // The parent whose children were marked last, for each note.
+    QList<int> memberOf;
+    Summary summary;
+};
+
+} // namespace
+
+Result mergeTrees(const Tree& base, const Tree& ours, const Tree& theirs, const QDateTime& now)
+{
+    return Merger(base, ours, theirs, now).run();
+}
+
+} // namespace merge
