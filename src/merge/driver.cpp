@@ -43,9 +43,9 @@ QString report(const QString& name, const Summary& s, int droppedLinks)
         out += program + tr("notes removed on one computer and kept for what the other changed in "
                             "or below them: %1.\n")
                              .arg(s.keptRemoved);
-    if (droppedLinks > 0)
+    if (s.droppedLinks + droppedLinks > 0)
         out += program + tr("links left out because they would place a note below itself: %1.\n")
-                             .arg(droppedLinks);
+                             .arg(s.droppedLinks + droppedLinks);
     return out;
 }
 

@@ -507,11 +507,47 @@ private:
             for (int p : links[e])
                 members[p].append(e);
         }
+        dropLinksBelowThemselves(members);
         ordered.resize(n);
         memberOf.fill(absent, n);
         for (int p = 0; p < n; ++p)
             if (!members[p].isEmpty())
                 ordered[p] = orderOf(p, members[p]);
+    }
+
+    // A link that theirs added and that would place a note below itself, with what else the
+    // merge keeps, is left out here: the reader would pass over one of the links in the way,
+    // perhaps ours.
+    void dropLinksBelowThemselves(QList<QList<int>>& members)
+    {
+        const int n = int(entries.size());
+        QList<int> seen(n, absent);
+        int walk = 0;
+        auto reaches = [&](int from, int to) {
+            ++walk;
+            QList<int> pending{from};
+            while (!pending.isEmpty()) {
+                const int at = pending.takeLast();
+                if (at == to)
+                    return true;
+                if (seen[at] == walk)
+                    continue;
+                seen[at] = walk;
+                pending.append(members[at]);
+            }
+            return false;
+        };
+        for (int e = 1; e < n; ++e) {
+            if (!kept[e] || links[e].isEmpty())
+                continue;
+            const QList<int> ours = entries[e].in(Ours) ? linksIn(Ours, e) : QList<int>();
+            for (int p : QList<int>(links[e]))
+                if (!ours.contains(p) && reaches(e, p)) {
+                    links[e].removeOne(p);
+                    members[p].removeOne(e);
+                    ++summary.droppedLinks;
+                }
+        }
     }
 
     QList<int> sequenceIn(SideName side, int p) const
@@ -550,9 +586,11 @@ private:
         const QSet<int> oursInOrder = keptInOrder(ours, basePosition);
         const QSet<int> theirsInOrder = keptInOrder(theirs, basePosition);
         const QSet<int> inOurs(ours.cbegin(), ours.cend());
+        const QSet<int> inTheirs(theirs.cbegin(), theirs.cend());
         auto oursChanged = [&](int e) { return inOurs.contains(e) && !oursInOrder.contains(e); };
         auto theirsPlace = [&](int e) {
-            return !inOurs.contains(e) || (!theirsInOrder.contains(e) && !oursChanged(e));
+            return inTheirs.contains(e) &&
+                   (!inOurs.contains(e) || (!theirsInOrder.contains(e) && !oursChanged(e)));
         };
 
         QList<int> skeleton;
