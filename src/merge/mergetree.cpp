@@ -319,13 +319,74 @@ private:
                 }
                 for (auto it = fromSide.cbegin(); it != fromSide.cend(); ++it) {
                     const QList<int> bases = fromBase.value(it.key());
-                    if (it.value().size() != 1 || bases.size() != 1)
-                        continue;
-                    join(bases.first(), side, it.value().first());
-                    found = true;
+                    for (const auto& [i, j] : pairsByTitle(bases, it.value(), s.tree)) {
+                        join(i, side, j);
+                        found = true;
+                    }
                 }
             }
         }
+    }
+
+    // The pairs of a base note and a side's note among candidates that share a place and the
+    // rest of their text: one of each is a pair; among more, each note whose titles are most
+    // alike (a title is mostly edited, not replaced), where each is the other's best.
+    QList<QPair<int, int>> pairsByTitle(const QList<int>& bases, const QList<int>& added,
+                                        const Tree& sideTree) const
+    {
+        QList<QPair<int, int>> pairs;
+        if (bases.isEmpty() || added.isEmpty())
+            return pairs;
+        if (bases.size() == 1 && added.size() == 1) {
+            pairs.append({bases.first(), added.first()});
+            return pairs;
+        }
+        // Each compares with each: a bucket holds the notes of one parent, so few.
+        constexpr qsizetype maxComparisons = 10000;
+        if (bases.size() * added.size() > maxComparisons)
+            return pairs;
+        const Tree& b = tree(Base);
+        auto alike = [&](int i, int j) {
+            const QString& x = b.notes[i].name;
+            const QString& y = sideTree.notes[j].name;
+            const qsizetype shorter = qMin(x.size(), y.size());
+            qsizetype front = 0;
+            while (front < shorter && x[front] == y[front])
+                ++front;
+            qsizetype back = 0;
+            while (back < shorter - front && x[x.size() - 1 - back] == y[y.size() - 1 - back])
+                ++back;
+            return int(front + back);
+        };
+        // The one best of a row, or -1 when none stands out.
+        auto best = [](const QList<int>& scores) {
+            int at = -1, top = 1, second = 0;
+            for (int k = 0; k < scores.size(); ++k) {
+                if (scores[k] > top) {
+                    second = top;
+                    top = scores[k];
+                    at = k;
+                } else if (scores[k] > second) {
+                    second = scores[k];
+                }
+            }
+            return at >= 0 && top > second ? at : -1;
+        };
+        QList<QList<int>> scores(bases.size(), QList<int>(added.size()));
+        for (int x = 0; x < bases.size(); ++x)
+            for (int y = 0; y < added.size(); ++y)
+                scores[x][y] = alike(bases[x], added[y]);
+        for (int x = 0; x < bases.size(); ++x) {
+            const int y = best(scores[x]);
+            if (y < 0)
+                continue;
+            QList<int> column;
+            for (int k = 0; k < bases.size(); ++k)
+                column.append(scores[k][y]);
+            if (best(column) == x)
+                pairs.append({bases[x], added[y]});
+        }
+        return pairs;
     }
 
     bool changedOn(SideName side, int e) const

@@ -196,6 +196,9 @@ void TestMerge::threeWay_data()
     row("renamed here, a child added there", s, withStart("Alpha", "Alpha 2"),
         withStart("  A2\n", "  A2\n  A3\n"),
         withStart("Alpha\n  A1\n  A2\n", "Alpha 2\n  A1\n  A2\n  A3\n"));
+    row("renamed beside a note added here", s, withStart("Beta\n", "Beta 2\nEpsilon\n"),
+        withStart("Beta", "Beta|more"),
+        withStart("Beta\n", "Beta 2\nBeta (conflict)|more\nEpsilon\n"));
     row("flags here, text there", s, withStart("Gamma|body", "Gamma|body !7"),
         withStart("Gamma|body", "Gamma|body 2"), withStart("Gamma|body", "Gamma|body 2 !7"));
     row("added on each side", s, withStart("  A2\n", "  A2\n  A3\n"),
