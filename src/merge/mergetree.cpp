@@ -42,9 +42,6 @@ enum SideName { Base, Ours, Theirs };
 struct Side {
     explicit Side(const Tree& tree) : tree(tree), entryOf(tree.size(), absent), links(tree.size())
     {
-        byId.reserve(tree.size());
-        for (int i = 1; i < tree.size(); ++i)
-            byId.insert(tree.notes[i].id, i);
         for (int p = 0; p < tree.size(); ++p)
             for (int c : tree.children[p])
                 if (tree.isLink(p, c))
@@ -52,7 +49,6 @@ struct Side {
     }
 
     const Tree& tree;
-    QHash<QString, int> byId;
     // The merged note that each note of this side is.
     QList<int> entryOf;
     // The notes under which each note stands as a link.
@@ -213,35 +209,81 @@ private:
     void matchNotes()
     {
         const Tree& b = tree(Base);
+        entries.reserve(b.size() + b.size() / 8);
         for (int i = 0; i < b.size(); ++i)
             newEntry(Base, i);
         for (SideName side : {Ours, Theirs}) {
             join(0, side, 0);
-            for (int i = 1; i < b.size(); ++i) {
-                const int at = sides[side].byId.value(b.notes[i].id, absent);
-                if (at != absent)
-                    join(i, side, at);
-            }
+            matchIds(side);
         }
         matchRenames(Ours);
         matchRenames(Theirs);
         const Tree& o = tree(Ours);
+        QHash<QString, int> newInOurs;
         for (int j = 1; j < o.size(); ++j)
-            if (sides[Ours].entryOf[j] == absent)
+            if (sides[Ours].entryOf[j] == absent) {
                 newEntry(Ours, j);
+                newInOurs.insert(o.notes[j].id, j);
+            }
         const Tree& t = tree(Theirs);
         for (int j = 1; j < t.size(); ++j) {
             if (sides[Theirs].entryOf[j] != absent)
                 continue;
-            const int inOurs = sides[Ours].byId.value(t.notes[j].id, absent);
+            const int inOurs = newInOurs.value(t.notes[j].id, absent);
             const int e = inOurs == absent ? absent : sides[Ours].entryOf[inOurs];
-            if (e != absent && !entries[e].in(Base) && !entries[e].in(Theirs) &&
-                o.notes[inOurs] == t.notes[j] &&
+            if (e != absent && !entries[e].in(Theirs) && o.notes[inOurs] == t.notes[j] &&
                 sides[Ours].entryOf[o.home[inOurs]] == sides[Theirs].entryOf[t.home[j]])
                 join(e, Theirs, j);
             else
                 newEntry(Theirs, j);
         }
+    }
+
+    // The notes of the base that the side holds under the same id. Most notes stand in the
+    // same order in both files, so the two are walked in step; a note passed over on one side
+    // waits in a table for its partner, and the walk falls into step again behind the notes
+    // that were added, removed or moved.
+    void matchIds(SideName side)
+    {
+        const Tree& b = tree(Base);
+        const Tree& t = tree(side);
+        QHash<QString, int> baseAhead, sideAhead;
+        auto meetBase = [&](int i) {
+            const auto it = sideAhead.constFind(b.notes[i].id);
+            if (it == sideAhead.cend())
+                return false;
+            join(i, side, *it);
+            sideAhead.erase(it);
+            return true;
+        };
+        auto meetSide = [&](int j) {
+            const auto it = baseAhead.constFind(t.notes[j].id);
+            if (it == baseAhead.cend())
+                return false;
+            join(*it, side, j);
+            baseAhead.erase(it);
+            return true;
+        };
+        int i = 1, j = 1;
+        while (i < b.size() && j < t.size()) {
+            if (b.notes[i].id == t.notes[j].id) {
+                join(i++, side, j++);
+            } else if (meetSide(j)) {
+                ++j;
+            } else if (meetBase(i)) {
+                ++i;
+            } else {
+                baseAhead.insert(b.notes[i].id, i);
+                sideAhead.insert(t.notes[j].id, j);
+                ++i;
+                ++j;
+            }
+        }
+        for (; i < b.size(); ++i)
+            if (!meetBase(i))
+                baseAhead.insert(b.notes[i].id, i);
+        for (; j < t.size(); ++j)
+            meetSide(j);
     }
 
     // A note that the side holds under a new id, where the base held one under the same parent
@@ -623,10 +665,26 @@ private:
         return sequence;
     }
 
+    // Whether both sides hold exactly the members, in one order.
+    bool sameOnBoth(int p, const QList<int>& members) const
+    {
+        const int o = entries[p].at[Ours], t = entries[p].at[Theirs];
+        if (o == absent || t == absent)
+            return false;
+        const QList<int>& ours = tree(Ours).children[o];
+        const QList<int>& theirs = tree(Theirs).children[t];
+        if (ours.size() != members.size() || theirs.size() != members.size())
+            return false;
+        for (int k = 0; k < ours.size(); ++k) {
+            const int e = sides[Ours].entryOf[ours[k]];
+            if (e != sides[Theirs].entryOf[theirs[k]] || memberOf[e] != p)
+                return false;
+        }
+        return true;
+    }
+
     QList<int> orderOf(int p, const QList<int>& members)
     {
-        const QList<int> ours = sequenceIn(Ours, p);
-        const QList<int> theirs = sequenceIn(Theirs, p);
         auto tasksFirst = [&](QList<int> children) {
             std::stable_partition(children.begin(), children.end(),
                                   [&](int e) { return home[e] == p; });
@@ -635,9 +693,10 @@ private:
         // Most lists are the same on both sides: nothing to merge.
         for (int e : members)
             memberOf[e] = p;
-        if (ours == theirs && ours.size() == members.size() &&
-            std::all_of(ours.cbegin(), ours.cend(), [&](int e) { return memberOf[e] == p; }))
+        const QList<int> ours = sequenceIn(Ours, p);
+        if (sameOnBoth(p, members))
             return tasksFirst(ours);
+        const QList<int> theirs = sequenceIn(Theirs, p);
 
         const QSet<int> wanted(members.cbegin(), members.cend());
         const QList<int> base = sequenceIn(Base, p);
@@ -736,26 +795,43 @@ private:
         }
     }
 
+    // Ids stay unique: a note that took a new id (new, renamed or a copy) gets "!" added
+    // where another note has it, as the program does for a title taken. A note that kept the
+    // id of the base keeps it, and no two of those meet.
+    void keepIdsUnique()
+    {
+        const int n = int(entries.size());
+        QList<int> renamed;
+        for (int e = 1; e < n; ++e)
+            if (kept[e] && (!entries[e].in(Base) || notes[e].id != noteIn(Base, e).id))
+                renamed.append(e);
+        for (bool clash = true; clash;) {
+            clash = false;
+            QHash<QString, int> newIds;
+            newIds.reserve(renamed.size());
+            for (int e : renamed) {
+                while (newIds.contains(notes[e].id))
+                    notes[e].id += '!';
+                newIds.insert(notes[e].id, e);
+            }
+            if (newIds.isEmpty())
+                return;
+            for (int e = 1; e < n; ++e) {
+                if (!kept[e] || !entries[e].in(Base) || notes[e].id != noteIn(Base, e).id)
+                    continue;
+                const int other = newIds.value(notes[e].id, absent);
+                if (other != absent && other != e) {
+                    notes[other].id += '!';
+                    clash = true;
+                }
+            }
+        }
+    }
+
     Result assemble()
     {
         const int n = int(entries.size());
-        // Ids stay unique: a note new on both sides with one id, or a copy whose title is
-        // taken, gets "!" added, as the program does for a title taken.
-        QSet<QString> inputIds;
-        for (const Side& s : sides)
-            for (auto it = s.byId.cbegin(); it != s.byId.cend(); ++it)
-                inputIds.insert(it.key());
-        QSet<QString> taken;
-        for (int e = 1; e < n; ++e) {
-            if (!kept[e])
-                continue;
-            QString& id = notes[e].id;
-            const bool copy = !entries[e].in(Ours) && !entries[e].in(Theirs);
-            if (taken.contains(id) || (copy && inputIds.contains(id)))
-                while (taken.contains(id) || inputIds.contains(id))
-                    id += '!';
-            taken.insert(id);
-        }
+        keepIdsUnique();
 
         Result result;
         Tree& out = result.tree;

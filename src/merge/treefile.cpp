@@ -82,14 +82,15 @@ bool readTree(const QString& path, Tree& tree, QString* reason)
                 texts << message.text;
             *reason = texts.join('\n');
         }
+        // After a read that worked, the report tells only of ids taken twice.
         if (!failed)
-            tree = treeOfItems(&root);
+            tree = treeOfItems(&root, !report.messages.isEmpty());
     }
     resetTaskGlobals();
     return !failed;
 }
 
-Tree treeOfItems(const Task* root)
+Tree treeOfItems(const Task* root, bool idsTakenTwice)
 {
     // The writer's plan says what the file holds: each note in full once, links elsewhere.
     const std::vector<PlannedElement> plan = planElements(root);
@@ -147,6 +148,8 @@ Tree treeOfItems(const Task* root)
         }
     }
     // The reader keeps every note of an id taken twice; the merge tells them apart.
+    if (!idsTakenTwice)
+        return tree;
     QSet<QString> ids;
     for (int i = 1; i < n; ++i)
         ids.insert(tree.notes[i].id);

@@ -14,8 +14,9 @@ namespace merge
 // elsewhere; false with the reader's reason when it is not a tree.
 bool readTree(const QString& path, Tree& tree, QString* reason);
 
-// What the file holds of the tree below the root.
-Tree treeOfItems(const Task* root);
+// What the file holds of the tree below the root; where the reader found ids taken twice,
+// the later notes of such an id get "!" added to it.
+Tree treeOfItems(const Task* root, bool idsTakenTwice);
 
 struct Written {
     bool ok = false;
