@@ -12,17 +12,14 @@ namespace merge
 namespace
 {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("merge", text);
-}
-
 QString report(const QString& name, const Summary& s, int droppedLinks)
 {
     const QString program = QStringLiteral("kestrelbook-merge: ");
     QString out =
-        program + tr("merged %1 note by note: notes %2; changed on this computer %3, on the other "
-                     "computer %4; added %5, removed %6.\n")
+        program + QCoreApplication::translate(
+                      "merge",
+                      "merged %1 note by note: notes %2; changed on this computer %3, on the other "
+                      "computer %4; added %5, removed %6.\n")
                       .arg(name)
                       .arg(s.notes)
                       .arg(s.fromOurs)
@@ -31,21 +28,27 @@ QString report(const QString& name, const Summary& s, int droppedLinks)
                       .arg(s.removed);
     if (s.conflictCopies > 0) {
         out += program +
-               tr("conflict copies made: %1. A note changed differently on both computers "
-                  "keeps this computer's version; the other computer's stands right after it, "
-                  "its title followed by \"(conflict\" and the date. Search for \"(conflict\" "
-                  "to find them:\n")
+               QCoreApplication::translate(
+                   "merge",
+                   "conflict copies made: %1. A note changed differently on both computers "
+                   "keeps this computer's version; the other computer's stands right after it, "
+                   "its title followed by \"(conflict\" and the date. Search for \"(conflict\" "
+                   "to find them:\n")
                    .arg(s.conflictCopies);
         for (const QString& title : s.conflictTitles)
             out += "    " + title + "\n";
     }
     if (s.keptRemoved > 0)
-        out += program + tr("notes removed on one computer and kept for what the other changed in "
-                            "or below them: %1.\n")
+        out += program + QCoreApplication::translate(
+                             "merge",
+                             "notes removed on one computer and kept for what the other changed in "
+                             "or below them: %1.\n")
                              .arg(s.keptRemoved);
     if (s.droppedLinks + droppedLinks > 0)
-        out += program + tr("links left out because they would place a note below itself: %1.\n")
-                             .arg(s.droppedLinks + droppedLinks);
+        out += program +
+               QCoreApplication::translate(
+                   "merge", "links left out because they would place a note below itself: %1.\n")
+                   .arg(s.droppedLinks + droppedLinks);
     return out;
 }
 
@@ -57,15 +60,18 @@ DriverRun runDriver(const QStringList& arguments, const QDateTime& now)
     const QString program = QStringLiteral("kestrelbook-merge: ");
     if (arguments.size() < 3 || arguments.size() > 4) {
         run.exitCode = WrongArguments;
-        run.output = program + tr("usage: kestrelbook-merge BASE OURS THEIRS [PATH]\n"
-                                  "Merges three versions of a database note by note and writes "
-                                  "the result over OURS; for git: "
-                                  "merge.kestrelbook.driver \"kestrelbook-merge %O %A %B %P\"\n");
+        run.output =
+            program + QCoreApplication::translate(
+                          "merge", "usage: kestrelbook-merge BASE OURS THEIRS [PATH]\n"
+                                   "Merges three versions of a database note by note and writes "
+                                   "the result over OURS; for git: "
+                                   "merge.kestrelbook.driver \"kestrelbook-merge %O %A %B %P\"\n");
         return run;
     }
     const QString name = arguments.size() == 4 ? arguments[3] : arguments[1];
-    const QString roles[3] = {tr("the common version"), tr("this computer's version"),
-                              tr("the other computer's version")};
+    const QString roles[3] = {QCoreApplication::translate("merge", "the common version"),
+                              QCoreApplication::translate("merge", "this computer's version"),
+                              QCoreApplication::translate("merge", "the other computer's version")};
     Tree trees[3];
     for (int k = 0; k < 3; ++k) {
         const QString& path = arguments[k];
@@ -77,9 +83,11 @@ DriverRun runDriver(const QStringList& arguments, const QDateTime& now)
         QString reason;
         if (!readTree(path, trees[k], &reason)) {
             run.exitCode = Unreadable;
-            run.output = program + tr("cannot merge %1 note by note: %2 (%3) does not read as a "
+            run.output = program +
+                         QCoreApplication::translate(
+                             "merge", "cannot merge %1 note by note: %2 (%3) does not read as a "
                                       "tree: %4\nNothing was written; git leaves %1 in conflict.\n")
-                                       .arg(name, roles[k], path, reason);
+                             .arg(name, roles[k], path, reason);
             return run;
         }
     }
@@ -87,8 +95,10 @@ DriverRun runDriver(const QStringList& arguments, const QDateTime& now)
     const Written written = writeTree(result.tree, arguments[1]);
     if (!written.ok) {
         run.exitCode = NotWritten;
-        run.output = program + tr("cannot write the merged %1: %2\ngit leaves %1 in conflict.\n")
-                                   .arg(name, written.reason);
+        run.output =
+            program + QCoreApplication::translate(
+                          "merge", "cannot write the merged %1: %2\ngit leaves %1 in conflict.\n")
+                          .arg(name, written.reason);
         return run;
     }
     run.output = report(name, result.summary, written.droppedLinks);

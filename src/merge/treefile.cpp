@@ -58,11 +58,6 @@ public:
     void endMove() override {}
 };
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("merge", text);
-}
-
 } // namespace
 
 bool readTree(const QString& path, Tree& tree, QString* reason)
@@ -222,19 +217,23 @@ Written writeTree(const Tree& tree, const QString& path)
             }
         }
         if (tooLarge || subtreeDepth(&root) - 1 > maxTreeDepth) {
-            written.reason = tr("The merged tree would hold more than %1 items or go more than "
-                                "%2 levels deep.")
-                                 .arg(maxTreeItems)
-                                 .arg(maxTreeDepth);
+            written.reason =
+                QCoreApplication::translate(
+                    "merge", "The merged tree would hold more than %1 items or go more than "
+                             "%2 levels deep.")
+                    .arg(maxTreeItems)
+                    .arg(maxTreeDepth);
         } else {
             TaskModel model(&root);
             const QByteArray bytes = model.toXml();
             tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
             const tinyxml2::XMLError error = parseDatabase(doc, bytes);
             if (error != tinyxml2::XML_SUCCESS) {
-                written.reason = tr("The merged tree would not read back (tinyxml2::XMLError=%1): "
-                                    "it nests deeper than the reader takes.")
-                                     .arg(int(error));
+                written.reason =
+                    QCoreApplication::translate(
+                        "merge", "The merged tree would not read back (tinyxml2::XMLError=%1): "
+                                 "it nests deeper than the reader takes.")
+                        .arg(int(error));
             } else {
                 const filewriter::Result result =
                     filewriter::replaceFile(path, filewriter::textFileBytes(bytes));
