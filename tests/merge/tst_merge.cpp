@@ -188,6 +188,8 @@ void TestMerge::threeWay_data()
         "Alpha|mine\n  A1\n  A2\nAlpha (conflict)|theirs\nBeta\nGamma|body\n");
     // The program gives a note the id of its new title.
     row("renamed here", s, withStart("Beta", "Beta 2"), s, withStart("Beta", "Beta 2"));
+    row("renamed alike on both", s, withStart("Beta", "Beta 2"), withStart("Beta", "Beta 2"),
+        withStart("Beta", "Beta 2"));
     row("renamed here, text changed there", s, withStart("Gamma|body", "Gamma 2|body"),
         withStart("Gamma|body", "Gamma|body 2"),
         withStart("Gamma|body", "Gamma 2|body\nGamma (conflict)|body 2"));
