@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace merge
 {
@@ -63,10 +64,24 @@ struct Entry {
 
 // What the title and the text say together: the program makes the title and the id from the
 // first line of the text, and a protected note's text is read with its flag.
+// Most texts are the same in the three files: compared as bytes, which is quicker than the
+// general comparison of strings.
+bool same(const QString& a, const QString& b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 bool sameContent(const Note& a, const Note& b)
 {
-    return a.id == b.id && a.name == b.name && a.text == b.text && a.view == b.view &&
-           (a.flags & passFlag) == (b.flags & passFlag);
+    return same(a.id, b.id) && same(a.name, b.name) && same(a.text, b.text) &&
+           same(a.view, b.view) && (a.flags & passFlag) == (b.flags & passFlag);
+}
+
+bool sameNote(const Note& a, const Note& b)
+{
+    return sameContent(a, b) && a.time == b.time && a.cost == b.cost && a.flags == b.flags;
 }
 
 // Each field from the side that changed it; true when both changed it differently (ours is
@@ -438,7 +453,7 @@ private:
             return entry.in(side);
         if (!entry.in(side))
             return false;
-        if (noteIn(side, e) != noteIn(Base, e) || homeIn(side, e) != homeIn(Base, e))
+        if (!unchanged[side][e] || homeIn(side, e) != homeIn(Base, e))
             return true;
         const QList<int> before = linksIn(Base, e);
         const QList<int> after = linksIn(side, e);
@@ -455,16 +470,24 @@ private:
         kept.fill(false, n);
         notes.resize(n);
         conflicted.fill(false, n);
+        for (SideName side : {Ours, Theirs}) {
+            unchanged[side].fill(false, n);
+            for (int e = 0; e < n; ++e)
+                unchanged[side][e] = entries[e].in(Base) && entries[e].in(side) &&
+                                     sameNote(noteIn(side, e), noteIn(Base, e));
+        }
         for (int e = 0; e < n; ++e) {
             const Entry& entry = entries[e];
             const bool o = entry.in(Ours), t = entry.in(Theirs);
             if (o && t) {
                 kept[e] = true;
-                if (entry.in(Base))
+                if (unchanged[Ours][e])
+                    notes[e] = noteIn(Theirs, e);
+                else if (unchanged[Theirs][e] || !entry.in(Base))
+                    notes[e] = noteIn(Ours, e);
+                else
                     conflicted[e] =
                         mergeFields(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e), notes[e]);
-                else
-                    notes[e] = noteIn(Ours, e);
             } else if (o || t) {
                 const SideName side = o ? Ours : Theirs;
                 kept[e] = !entry.in(Base) || changedOn(side, e);
@@ -884,6 +907,8 @@ private:
     QList<int> home;
     QList<QList<int>> links;
     QList<QList<int>> ordered;
+    // Whether a side holds a note of the base as the base has it, for each note.
+    QList<bool> unchanged[3];
     // The parent whose children were marked last, for each note.
     QList<int> memberOf;
     Summary summary;

@@ -173,6 +173,8 @@ Written writeTree(const Tree& tree, const QString& path)
         noteOf[0] = root.data;
         // Notes in full first, each below its home's only item, in the order of the children.
         QList<int> order{0};
+        QList<int> level(n, 0);
+        int deepest = 0;
         for (int k = 0; k < order.size(); ++k) {
             const int p = order[k];
             for (int c : tree.children[p]) {
@@ -190,6 +192,8 @@ Written writeTree(const Tree& tree, const QString& path)
                 noteOf[c] =
                     noteOf[p]->items.first()->addNoteOutsideTable(std::move(prototype), unheard);
                 order.append(c);
+                level[c] = level[p] + 1;
+                deepest = qMax(deepest, level[c]);
             }
         }
         // Then the links below every item of their holder, those deepest in the tree first,
@@ -226,8 +230,13 @@ Written writeTree(const Tree& tree, const QString& path)
         } else {
             TaskModel model(&root);
             const QByteArray bytes = model.toXml();
+            // Elements nest one level deeper than the notes, and a link one more. The parser
+            // takes trees of every file the printer writes up to a depth of its own (100 for
+            // the Debian build): trees well within that are not parsed again.
+            constexpr int surelyParsed = 64;
             tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-            const tinyxml2::XMLError error = parseDatabase(doc, bytes);
+            const tinyxml2::XMLError error =
+                deepest + 2 <= surelyParsed ? tinyxml2::XML_SUCCESS : parseDatabase(doc, bytes);
             if (error != tinyxml2::XML_SUCCESS) {
                 written.reason =
                     QCoreApplication::translate(

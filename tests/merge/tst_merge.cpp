@@ -156,6 +156,7 @@ private slots:
     void emptyBase();
     void summary();
     void randomEdits();
+    void tooDeepToWrite();
     void hostileFiles_data();
     void hostileFiles();
     void program();
@@ -553,6 +554,34 @@ void TestMerge::randomEdits()
         const Tree again = merge::mergeTrees(ours, result, ours, mergeTime).tree;
         QVERIFY2(facts(again) == facts(result), qPrintable(QString("seed %1 again").arg(seed)));
     }
+}
+
+// Each side's moves keep the tree within what the reader takes, both together do not: nothing
+// is written.
+void TestMerge::tooDeepToWrite()
+{
+    auto chain = [](const QString& name, int from, int count) {
+        QString text;
+        for (int k = 0; k < count; ++k)
+            text += QString((from + k) * 2, ' ') + name + QString::number(k) + "\n";
+        return text;
+    };
+    const int length = 40;
+    const QString base = chain("A", 0, length) + chain("B", 0, length) + chain("C", 0, length);
+    const QString ours = chain("A", 0, length) + chain("B", length, length) + chain("C", 0, length);
+    const QString theirs =
+        chain("A", 0, length) + chain("B", 0, length) + chain("C", length, length);
+    Workspace ws;
+    const Tree b = treeOf(base), o = treeOf(ours), t = treeOf(theirs);
+    const QStringList paths{ws.path("base.xml"), ws.path("ours.xml"), ws.path("theirs.xml")};
+    const Tree* trees[] = {&b, &o, &t};
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(merge::writeTree(*trees[k], paths[k]).ok);
+    const QByteArray before = Workspace::read(paths[1]);
+    const merge::DriverRun run = merge::runDriver(paths, mergeTime);
+    QCOMPARE(run.exitCode, int(merge::NotWritten));
+    QVERIFY2(run.output.contains("would not read back"), qPrintable(run.output));
+    QCOMPARE(Workspace::read(paths[1]), before);
 }
 
 void TestMerge::hostileFiles_data()
