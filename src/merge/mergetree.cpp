@@ -21,10 +21,10 @@ Tree Tree::empty()
     return tree;
 }
 
-int Tree::add(const Note& note, int parent)
+int Tree::add(Note note, int parent)
 {
     const int index = size();
-    notes.append(note);
+    notes.append(std::move(note));
     home.append(parent);
     children.append(QList<int>());
     children[parent].append(index);
@@ -281,7 +281,7 @@ private:
         };
         int i = 1, j = 1;
         while (i < b.size() && j < t.size()) {
-            if (b.notes[i].id == t.notes[j].id) {
+            if (same(b.notes[i].id, t.notes[j].id)) {
                 join(i++, side, j++);
             } else if (meetSide(j)) {
                 ++j;
@@ -826,7 +826,7 @@ private:
         const int n = int(entries.size());
         QList<int> renamed;
         for (int e = 1; e < n; ++e)
-            if (kept[e] && (!entries[e].in(Base) || notes[e].id != noteIn(Base, e).id))
+            if (kept[e] && (!entries[e].in(Base) || !same(notes[e].id, noteIn(Base, e).id)))
                 renamed.append(e);
         for (bool clash = true; clash;) {
             clash = false;
@@ -840,7 +840,7 @@ private:
             if (newIds.isEmpty())
                 return;
             for (int e = 1; e < n; ++e) {
-                if (!kept[e] || !entries[e].in(Base) || notes[e].id != noteIn(Base, e).id)
+                if (!kept[e] || !entries[e].in(Base) || !same(notes[e].id, noteIn(Base, e).id))
                     continue;
                 const int other = newIds.value(notes[e].id, absent);
                 if (other != absent && other != e) {
@@ -858,6 +858,9 @@ private:
 
         Result result;
         Tree& out = result.tree;
+        out.notes.reserve(n);
+        out.home.reserve(n);
+        out.children.reserve(n);
         QList<int> index(n, absent);
         index[0] = 0;
         out.notes.append(notes[0]);
@@ -871,7 +874,7 @@ private:
             const QList<int>& children = ordered[p];
             for (int c : children)
                 if (home[c] == p)
-                    index[c] = out.add(notes[c], index[p]);
+                    index[c] = out.add(std::move(notes[c]), index[p]);
             for (auto it = children.crbegin(); it != children.crend(); ++it)
                 if (home[*it] == p)
                     pending.append(*it);

@@ -40,7 +40,7 @@ struct Tree {
     int size() const { return int(notes.size()); }
     bool isLink(int parent, int child) const { return home[child] != parent; }
     // Adds a note in full at the end of the parent's children; returns its number.
-    int add(const Note& note, int parent);
+    int add(Note note, int parent);
     // An empty tree: the root alone, named as the program names a new one.
     static Tree empty();
 };
