@@ -79,13 +79,13 @@ bool readTree(const QString& path, Tree& tree, QString* reason)
         }
         // After a read that worked, the report tells only of ids taken twice.
         if (!failed)
-            tree = treeOfItems(&root, !report.messages.isEmpty());
+            tree = takeTree(&root, !report.messages.isEmpty());
     }
     resetTaskGlobals();
     return !failed;
 }
 
-Tree treeOfItems(const Task* root, bool idsTakenTwice)
+Tree takeTree(const Task* root, bool idsTakenTwice)
 {
     // The writer's plan says what the file holds: each note in full once, links elsewhere.
     const std::vector<PlannedElement> plan = planElements(root);
@@ -101,17 +101,17 @@ Tree treeOfItems(const Task* root, bool idsTakenTwice)
     for (int k = 1; k < elements; ++k) {
         if (plan[size_t(k)].link)
             continue;
-        const TaskData* data = plan[size_t(k)].item->data;
+        TaskData* data = plan[size_t(k)].item->data;
         Note note;
         note.id = data->id;
-        note.name = data->name;
-        note.text = data->text;
-        note.view = data->view;
+        note.name = std::move(data->name);
+        note.text = std::move(data->text);
+        note.view = std::move(data->view);
         note.time = data->time;
         note.cost = data->cost;
         note.flags = data->flags;
         noteOf[k] = int(tree.notes.size());
-        tree.notes.append(note);
+        tree.notes.append(std::move(note));
     }
     const int n = tree.size();
     tree.home.fill(-1, n);

@@ -14,9 +14,10 @@ namespace merge
 // elsewhere; false with the reader's reason when it is not a tree.
 bool readTree(const QString& path, Tree& tree, QString* reason);
 
-// What the file holds of the tree below the root; where the reader found ids taken twice,
-// the later notes of such an id get "!" added to it.
-Tree treeOfItems(const Task* root, bool idsTakenTwice);
+// What the file holds of the tree below the root, for a tree about to be destroyed: the notes'
+// titles, texts and views move out of it. Where the reader found ids taken twice, the later
+// notes of such an id get "!" added to it.
+Tree takeTree(const Task* root, bool idsTakenTwice);
 
 struct Written {
     bool ok = false;
