@@ -91,8 +91,10 @@ DriverRun runDriver(const QStringList& arguments, const QDateTime& now)
             return run;
         }
     }
-    const Result result = mergeTrees(trees[0], trees[1], trees[2], now);
-    const Written written = writeTree(result.tree, arguments[1]);
+    Result result = mergeTrees(trees[0], trees[1], trees[2], now);
+    for (Tree& tree : trees)
+        tree = Tree();
+    const Written written = writeTree(std::move(result.tree), arguments[1]);
     if (!written.ok) {
         run.exitCode = NotWritten;
         run.output =

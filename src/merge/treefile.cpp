@@ -160,7 +160,7 @@ Tree takeTree(const Task* root, bool idsTakenTwice)
     return tree;
 }
 
-Written writeTree(const Tree& tree, const QString& path)
+Written writeTree(Tree tree, const QString& path)
 {
     Written written;
     resetTaskGlobals();
@@ -180,12 +180,12 @@ Written writeTree(const Tree& tree, const QString& path)
             for (int c : tree.children[p]) {
                 if (tree.home[c] != p)
                     continue;
-                const Note& note = tree.notes[c];
+                Note& note = tree.notes[c];
                 TaskData prototype;
-                prototype.id = note.id;
-                prototype.name = note.name;
-                prototype.text = note.text;
-                prototype.view = note.view;
+                prototype.id = std::move(note.id);
+                prototype.name = std::move(note.name);
+                prototype.text = std::move(note.text);
+                prototype.view = std::move(note.view);
                 prototype.time = note.time;
                 prototype.cost = note.cost;
                 prototype.flags = note.flags;

@@ -28,7 +28,8 @@ struct Written {
 };
 
 // Writes the tree over the file with the program's writer through the checked replacement,
-// once the reader is sure to take the bytes back as this tree.
-Written writeTree(const Tree& tree, const QString& path);
+// once the reader is sure to take the bytes back as this tree. The notes' strings move into
+// the items made for the writer.
+Written writeTree(Tree tree, const QString& path);
 
 } // namespace merge
