@@ -80,8 +80,10 @@ bool readTree(const QString& path, Tree& tree, QString* reason)
         // After a read that worked, the report tells only of ids taken twice.
         if (!failed)
             tree = takeTree(&root, !report.messages.isEmpty());
+        // Emptied before the items go: a note destroyed then has no entry to look up and take
+        // out.
+        resetTaskGlobals();
     }
-    resetTaskGlobals();
     return !failed;
 }
 
