@@ -33,24 +33,24 @@ Tree treeOf(const QString& outline)
     for (const QString& line : outline.split('\n', Qt::SkipEmptyParts)) {
         const int depth = int(line.size() - line.trimmed().size()) / 2;
         parents.resize(depth + 1);
-        QString spec = line.trimmed();
-        if (spec.startsWith('@')) {
-            links.append({parents[depth], spec.mid(1)});
+        QString entry = line.trimmed();
+        if (entry.startsWith('@')) {
+            links.append({parents[depth], entry.mid(1)});
             continue;
         }
         Note note;
-        const qsizetype bang = spec.indexOf(" !");
+        const qsizetype bang = entry.indexOf(" !");
         if (bang >= 0) {
-            note.flags = quint8(spec.mid(bang + 2).toInt(nullptr, 16));
-            spec.truncate(bang);
+            note.flags = quint8(entry.mid(bang + 2).toInt(nullptr, 16));
+            entry.truncate(bang);
         }
-        const qsizetype bar = spec.indexOf('|');
-        const QString rest = bar >= 0 ? spec.mid(bar + 1) : QString();
+        const qsizetype bar = entry.indexOf('|');
+        const QString rest = bar >= 0 ? entry.mid(bar + 1) : QString();
         if (bar >= 0)
-            spec.truncate(bar);
-        const qsizetype hash = spec.indexOf('#');
-        note.name = hash >= 0 ? spec.left(hash) : spec;
-        note.id = hash >= 0 ? spec.mid(hash + 1) : note.name;
+            entry.truncate(bar);
+        const qsizetype hash = entry.indexOf('#');
+        note.name = hash >= 0 ? entry.left(hash) : entry;
+        note.id = hash >= 0 ? entry.mid(hash + 1) : note.name;
         note.text = bar >= 0 ? note.name + "\n" + rest : note.name;
         parents.append(tree.add(note, parents[depth]));
     }
