@@ -10,6 +10,11 @@
 #   2  the folder or the database file is not as expected, or a commit failed;
 #   3  the pull failed for another reason (network, no upstream, other files in the way);
 #   4  the push failed.
+#
+# Where kestrelbook-merge is found (KBK_MERGE, the PATH, or the folder of the program that runs
+# this script), git merges the database note by note with it rather than line by line: what
+# both computers did is kept, a note changed differently on both gets a copy titled
+# "... (conflict <date>)", and the merge tells in the output what it did.
 
 # The database file's name, as in the tree document's "database", without its folder.
 database=${KBK_DATABASE:-notes.xml}
@@ -19,6 +24,55 @@ GIT_TERMINAL_PROMPT=0
 export GIT_TERMINAL_PROMPT
 GIT_SSH_COMMAND=${GIT_SSH_COMMAND:-ssh -o BatchMode=yes}
 export GIT_SSH_COMMAND
+
+argument=$1
+
+# The note-by-note merge program: KBK_MERGE when set, else kestrelbook-merge on the PATH, else
+# the one beside the program that started this script.
+find_merge() {
+    if [ -n "${KBK_MERGE+set}" ]; then
+        [ -n "$KBK_MERGE" ] && [ -x "$KBK_MERGE" ] && printf '%s\n' "$KBK_MERGE"
+        return
+    fi
+    if command -v kestrelbook-merge >/dev/null 2>&1; then
+        echo kestrelbook-merge
+        return
+    fi
+    program=$(readlink "/proc/$PPID/exe" 2>/dev/null || ps -o comm= -p "$PPID" 2>/dev/null)
+    beside=$(dirname -- "$program")/kestrelbook-merge
+    [ -n "$program" ] && [ -x "$beside" ] && printf '%s\n' "$beside"
+}
+
+# Registers the merge driver in this clone and names it for the database in .gitattributes,
+# which is committed with the database so that the other clones use it too.
+register_merge() {
+    case $1 in
+    */*) command="'$(printf '%s' "$1" | sed "s/'/'\\\\''/g")'" ;;
+    *) command=$1 ;;
+    esac
+    git config merge.kestrelbook.name "Kestrelbook: merge the notes one by one" &&
+        git config merge.kestrelbook.driver "$command %O %A %B %P" || return 1
+    # Any other character of the name matches itself as one character.
+    line="/$(printf '%s' "$database" | sed 's/[^A-Za-z0-9._-]/?/g') merge=kestrelbook"
+    if ! grep -qxF -- "$line" .gitattributes 2>/dev/null; then
+        if [ -s .gitattributes ] && [ -n "$(tail -c 1 .gitattributes)" ]; then
+            echo >>.gitattributes
+        fi
+        printf '%s\n' "$line" >>.gitattributes || return 1
+    fi
+}
+
+# Where the note-by-note merge could not read a version, git leaves the file as it was here;
+# the line merge then puts the conflict markers in, to be mended by hand as before.
+line_merge() {
+    work=$(mktemp -d) || return 1
+    git show ":1:./$database" >"$work/base" 2>/dev/null || : >"$work/base"
+    if git show ":2:./$database" >"$work/ours" && git show ":3:./$database" >"$work/theirs"; then
+        git merge-file -L HEAD -L base -L theirs "$work/ours" "$work/base" "$work/theirs"
+        cp -- "$work/ours" "$database"
+    fi
+    rm -rf -- "$work"
+}
 
 conflicted() {
     [ -n "$(git ls-files -u -- "$database")" ]
@@ -49,9 +103,22 @@ if git rev-parse -q --verify MERGE_HEAD >/dev/null; then
     fi
 fi
 
-git add -- "$database" || exit 2
-if ! git diff --cached --quiet -- "$database"; then
-    if ! git commit -q -m "Sync $1" -- "$database"; then
+set -- "$database"
+merge_program=$(find_merge)
+if [ -n "$merge_program" ]; then
+    if ! register_merge "$merge_program"; then
+        echo "cannot register the merge driver $merge_program"
+        exit 2
+    fi
+    set -- "$database" .gitattributes
+else
+    echo "kestrelbook-merge not found: git merges $database line by line"
+    git config --remove-section merge.kestrelbook 2>/dev/null
+fi
+
+git add -- "$@" || exit 2
+if ! git diff --cached --quiet -- "$@"; then
+    if ! git commit -q -m "Sync $argument" -- "$@"; then
         echo "cannot commit $database"
         exit 2
     fi
@@ -59,6 +126,7 @@ fi
 
 if ! git pull -q --no-rebase --no-edit; then
     if conflicted; then
+        has_markers || line_merge
         echo "merge conflict in $database: mend it, reload and synchronise again"
         exit 1
     fi
@@ -70,5 +138,5 @@ if ! git push -q; then
     echo "push failed"
     exit 4
 fi
-echo "synchronised $1"
+echo "synchronised $argument"
 exit 0

@@ -8,7 +8,8 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(expected bin/kestrelbook bin/kestrelbook-start share/applications/kestrelbook.desktop)
+set(expected bin/kestrelbook bin/kestrelbook-start bin/kestrelbook-merge
+    share/applications/kestrelbook.desktop)
 foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/kestrelbook.png)
 endforeach()

@@ -177,6 +177,7 @@ private slots:
     void cmdQuoting_data();
     void cmdQuoting();
     void sampleScriptBetweenClones();
+    void sampleScriptMergesNoteByNote();
     void noRunWithoutSave();
     void scriptUnreadable();
     void longOutput();
@@ -185,9 +186,11 @@ private slots:
 
 private:
     // Every variable a test sets, and what it held before.
-    static constexpr const char* touched[] = {
-        "COMPUTERNAME",       "KBK_DATABASE",        "GIT_AUTHOR_NAME",     "GIT_AUTHOR_EMAIL",
-        "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL"};
+    static constexpr const char* touched[] = {"COMPUTERNAME",        "KBK_DATABASE",
+                                              "GIT_AUTHOR_NAME",     "GIT_AUTHOR_EMAIL",
+                                              "GIT_COMMITTER_NAME",  "GIT_COMMITTER_EMAIL",
+                                              "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL",
+                                              "KBK_MERGE",           "PATH"};
     QList<std::pair<bool, QByteArray>> before;
 };
 
@@ -543,6 +546,8 @@ void TestSync::sampleScriptBetweenClones()
         qputenv(name, "test@example.invalid");
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
     qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+    // Without the note-by-note merge git merges the lines.
+    qputenv("KBK_MERGE", "");
 
     SyncWorkspace ws;
     ScriptedPrompt prompt;
@@ -613,6 +618,92 @@ void TestSync::sampleScriptBetweenClones()
     QVERIFY(settings.changed_id.isEmpty());
     QVERIFY(git(theirs, {"pull", "-q", "--no-rebase"}));
     QCOMPARE(Workspace::read(theirs + "/db.xml"), mended);
+}
+
+// Both computers change one note and each adds one; the sample script, finding the merge
+// program on the PATH, has git merge the file note by note: the run succeeds, the log tells
+// of the conflict copy, the window takes the merged tree, and after the other computer's next
+// run both clones hold the same file.
+void TestSync::sampleScriptMergesNoteByNote()
+{
+    if (QStandardPaths::findExecutable("git").isEmpty())
+        QSKIP("git is not installed");
+    qputenv("KBK_DATABASE", "db.xml");
+    for (const char* name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
+        qputenv(name, "Test");
+    for (const char* name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
+        qputenv(name, "test@example.invalid");
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+    qunsetenv("KBK_MERGE");
+    qputenv("PATH",
+            QFileInfo(KBK_MERGE_PROGRAM).absolutePath().toLocal8Bit() + ":" + qgetenv("PATH"));
+
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    const QString top = QDir::currentPath();
+    const QString mine = ws.path("data");
+    const QString theirs = ws.path("theirs");
+    QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray script = sample.readAll();
+    QVERIFY(git(top, {"init", "-q", "--bare", "remote.git"}));
+    QVERIFY(git(top, {"clone", "-q", "remote.git", "data"}));
+    MainWindow& window = ws.start(script, {}, fourNotes("Alpha", "Beta", "Delta"));
+    QVERIFY(git(mine, {"add", "db.xml"}));
+    QVERIFY(git(mine, {"commit", "-q", "-m", "start"}));
+    QVERIFY(git(mine, {"push", "-q", "-u", "origin", "HEAD"}));
+    QVERIFY(git(top, {"clone", "-q", "remote.git", "theirs"}));
+    ws.write("theirs/sync.bat", script);
+    // The other computer runs the script as the program would.
+    auto syncTheirs = [&] {
+        QProcess process;
+        process.setWorkingDirectory(theirs);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("/bin/sh", {"sync.bat", "[OTHER]:"});
+        const bool done = process.waitForFinished(120000) && process.exitCode() == 0;
+        if (!done)
+            qWarning().noquote() << process.readAll();
+        return done;
+    };
+
+    QByteArray other = fourNotes("Alpha", "Beta theirs", "Delta");
+    other.replace("</task>\n",
+                  "    <task name=\"Epsilon\" id=\"Epsilon\" flags=\"5\"/>\n</task>\n");
+    ws.write("theirs/db.xml", other);
+    QVERIFY(syncTheirs());
+
+    ws.select("Beta#0");
+    QTextBrowser* edit = window.editor()->textEdit;
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, " mine");
+    prompt.answers = {true};
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY(prompt.shown[0].text.startsWith("Файл data/db.xml"));
+    const QStringList titles = topTitles(window);
+    QCOMPARE(titles.size(), 6);
+    QCOMPARE(titles.mid(0, 2), (QStringList{"Alpha", "Beta mine"}));
+    QVERIFY2(titles[2].startsWith("Beta theirs (conflict "), qPrintable(titles[2]));
+    QCOMPARE(titles.mid(3), (QStringList{"Gamma", "Delta", "Epsilon"}));
+    const QString log = QString::fromUtf8(ws.log());
+    QVERIFY2(log.contains("kestrelbook-merge: merged db.xml note by note: notes 6;") &&
+                 log.contains("conflict copies made: 1.") &&
+                 log.contains("    " + titles[2] + "\n") &&
+                 log.contains("synchronised [DESK7]:Beta mine#0"),
+             qPrintable(log));
+    QCOMPARE(Workspace::read(mine + "/.gitattributes"), QByteArray("/db.xml merge=kestrelbook\n"));
+
+    QVERIFY(syncTheirs());
+    const QByteArray merged = Workspace::read(mine + "/db.xml");
+    QCOMPARE(Workspace::read(theirs + "/db.xml"), merged);
+    prompt.shown.clear();
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
+    QCOMPARE(prompt.lines(), QStringList());
+    QCOMPARE(Workspace::read(mine + "/db.xml"), merged);
+    QCOMPARE(topTitles(window), titles);
 }
 
 // The script would work on the old file and the ids would be emptied for a run that never saw

@@ -1,0 +1,260 @@
+#include "treefile.h"
+
+#include "filewriter.h"
+#include "idtable.h"
+#include "inputlimits.h"
+#include "report.h"
+#include "settings.h"
+#include "task.h"
+#include "taskmodel.h"
+#include "writerplan.h"
+#include "xmldocument.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <tinyxml2.h>
+
+namespace merge
+{
+
+namespace
+{
+
+// The reader reads the database that the settings name, and records its time and size there;
+// a read for the merge leaves the settings as they were.
+class ReadingPath
+{
+public:
+    explicit ReadingPath(const QString& path)
+        : database(settings.database), time(settings.database_time), size(settings.database_size)
+    {
+        settings.database = path;
+    }
+    ~ReadingPath()
+    {
+        settings.database = database;
+        settings.database_time = time;
+        settings.database_size = size;
+    }
+    ReadingPath(const ReadingPath&) = delete;
+    ReadingPath& operator=(const ReadingPath&) = delete;
+
+private:
+    QString database;
+    QDateTime time;
+    qint64 size;
+};
+
+// Nobody watches the trees of a merge.
+class Unheard : public TreeListener
+{
+public:
+    void beginInsert(Task*, int, int) override {}
+    void endInsert() override {}
+    void beginRemove(Task*, int, int) override {}
+    void endRemove() override {}
+    bool beginMove(Task*, int, Task*, int) override { return true; }
+    void endMove() override {}
+};
+
+} // namespace
+
+bool readTree(const QString& path, Tree& tree, QString* reason)
+{
+    const ReadingPath reading(path);
+    // The table of ids is the open tree's; the merge reads one tree at a time.
+    resetTaskGlobals();
+    bool failed = false;
+    {
+        Task root("root", 0, 0);
+        TaskModel model(&root);
+        Report report;
+        failed = model.readXml(&report);
+        if (failed && reason) {
+            QStringList texts;
+            for (const Message& message : report.messages)
+                texts << message.text;
+            *reason = texts.join('\n');
+        }
+        // After a read that worked, the report tells only of ids taken twice.
+        if (!failed)
+            tree = takeTree(&root, !report.messages.isEmpty());
+        // Emptied before the items go: a note destroyed then has no entry to look up and take
+        // out.
+        resetTaskGlobals();
+    }
+    return !failed;
+}
+
+Tree takeTree(const Task* root, bool idsTakenTwice)
+{
+    // The writer's plan says what the file holds: each note in full once, links elsewhere.
+    const std::vector<PlannedElement> plan = planElements(root);
+    const int elements = int(plan.size());
+    QList<int> noteOf(elements, -1);
+    Tree tree;
+    tree.notes.reserve(elements);
+    Note top;
+    top.name = root->data->name;
+    top.id = root->data->id;
+    tree.notes.append(top);
+    noteOf[0] = 0;
+    for (int k = 1; k < elements; ++k) {
+        if (plan[size_t(k)].link)
+            continue;
+        TaskData* data = plan[size_t(k)].item->data;
+        Note note;
+        note.id = data->id;
+        note.name = std::move(data->name);
+        note.text = std::move(data->text);
+        note.view = std::move(data->view);
+        note.time = data->time;
+        note.cost = data->cost;
+        note.flags = data->flags;
+        noteOf[k] = int(tree.notes.size());
+        tree.notes.append(std::move(note));
+    }
+    const int n = tree.size();
+    tree.home.fill(-1, n);
+    tree.children.resize(n);
+    // The element that a note was written in full as, for its links.
+    auto fullElement = [&](const TaskData* data) {
+        const int element = data->walkMark - 1;
+        return element > 0 && element < elements && !plan[size_t(element)].link &&
+                       plan[size_t(element)].item->data == data
+                   ? element
+                   : -1;
+    };
+    QList<int> lastParent(n, -1);
+    for (int k = 0; k < elements; ++k) {
+        const int parent = noteOf[k];
+        if (parent < 0)
+            continue;
+        for (int c = plan[size_t(k)].firstChild; c >= 0; c = plan[size_t(c)].next) {
+            const PlannedElement& e = plan[size_t(c)];
+            const int element = e.link ? fullElement(e.item->data) : c;
+            const int child = element < 0 ? -1 : noteOf[element];
+            // A parent holds a note once, as the reader makes it.
+            if (child < 0 || lastParent[child] == parent)
+                continue;
+            lastParent[child] = parent;
+            if (!e.link)
+                tree.home[child] = parent;
+            tree.children[parent].append(child);
+        }
+    }
+    // The reader keeps every note of an id taken twice; the merge tells them apart.
+    if (!idsTakenTwice)
+        return tree;
+    QSet<QString> ids;
+    for (int i = 1; i < n; ++i)
+        ids.insert(tree.notes[i].id);
+    QSet<QString> seen;
+    for (int i = 1; i < n; ++i) {
+        QString& id = tree.notes[i].id;
+        if (seen.contains(id))
+            while (ids.contains(id))
+                id += '!';
+        seen.insert(id);
+        ids.insert(id);
+    }
+    return tree;
+}
+
+Written writeTree(Tree tree, const QString& path)
+{
+    Written written;
+    resetTaskGlobals();
+    {
+        Unheard unheard;
+        Task root("root", 0, 0);
+        root.data->name = tree.notes[0].name;
+        const int n = tree.size();
+        QList<TaskData*> noteOf(n, nullptr);
+        noteOf[0] = root.data;
+        // Notes in full first, each below its home's only item, in the order of the children.
+        QList<int> order{0};
+        QList<int> level(n, 0);
+        int deepest = 0;
+        for (int k = 0; k < order.size(); ++k) {
+            const int p = order[k];
+            for (int c : tree.children[p]) {
+                if (tree.home[c] != p)
+                    continue;
+                Note& note = tree.notes[c];
+                TaskData prototype;
+                prototype.id = std::move(note.id);
+                prototype.name = std::move(note.name);
+                prototype.text = std::move(note.text);
+                prototype.view = std::move(note.view);
+                prototype.time = note.time;
+                prototype.cost = note.cost;
+                prototype.flags = note.flags;
+                noteOf[c] =
+                    noteOf[p]->items.first()->addNoteOutsideTable(std::move(prototype), unheard);
+                order.append(c);
+                level[c] = level[p] + 1;
+                deepest = qMax(deepest, level[c]);
+            }
+        }
+        // Then the links below every item of their holder, those deepest in the tree first,
+        // as the reader makes them.
+        qint64 items = n - 1;
+        bool tooLarge = false;
+        for (auto it = order.crbegin(); it != order.crend() && !tooLarge; ++it) {
+            const int p = *it;
+            for (int c : tree.children[p]) {
+                if (tree.home[c] == p || !noteOf[c])
+                    continue;
+                const QList<Task*> places = noteOf[p]->items;
+                for (Task* place : places) {
+                    items += subtreeItems(noteOf[c]->items.first());
+                    if (items > maxTreeItems) {
+                        tooLarge = true;
+                        break;
+                    }
+                    if (!place->addChild(noteOf[c], -1, unheard) &&
+                        place == noteOf[p]->items.first())
+                        ++written.droppedLinks;
+                }
+                if (tooLarge)
+                    break;
+            }
+        }
+        if (tooLarge || subtreeDepth(&root) - 1 > maxTreeDepth) {
+            written.reason =
+                QCoreApplication::translate(
+                    "merge", "The merged tree would hold more than %1 items or go more than "
+                             "%2 levels deep.")
+                    .arg(maxTreeItems)
+                    .arg(maxTreeDepth);
+        } else {
+            TaskModel model(&root);
+            const QByteArray bytes = model.toXml();
+            // Elements nest one level deeper than the notes, and a link one more. The parser
+            // takes trees of every file the printer writes up to a depth of its own (100 for
+            // the Debian build): trees well within that are not parsed again.
+            constexpr int surelyParsed = 64;
+            tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+            const tinyxml2::XMLError error =
+                deepest + 2 <= surelyParsed ? tinyxml2::XML_SUCCESS : parseDatabase(doc, bytes);
+            if (error != tinyxml2::XML_SUCCESS) {
+                written.reason =
+                    QCoreApplication::translate(
+                        "merge", "The merged tree would not read back (tinyxml2::XMLError=%1): "
+                                 "it nests deeper than the reader takes.")
+                        .arg(int(error));
+            } else {
+                const filewriter::Result result =
+                    filewriter::replaceFile(path, filewriter::textFileBytes(bytes));
+                written.ok = result.ok;
+                written.reason = result.reason;
+            }
+        }
+    }
+    resetTaskGlobals();
+    return written;
+}
+
+} // namespace merge

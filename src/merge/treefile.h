@@ -1,0 +1,35 @@
+#pragma once
+
+#include "mergetree.h"
+
+#include <QString>
+
+class Task;
+
+// The plain tree of a database file, read and written by the program's own reader and writer.
+namespace merge
+{
+
+// Reads the file as the program reads its database, with the same bounds for files from
+// elsewhere; false with the reader's reason when it is not a tree.
+bool readTree(const QString& path, Tree& tree, QString* reason);
+
+// What the file holds of the tree below the root, for a tree about to be destroyed: the notes'
+// titles, texts and views move out of it. Where the reader found ids taken twice, the later
+// notes of such an id get "!" added to it.
+Tree takeTree(const Task* root, bool idsTakenTwice);
+
+struct Written {
+    bool ok = false;
+    QString reason;
+    // Links the reader would pass over, since they would place a note below itself; the file
+    // holds the tree without them.
+    int droppedLinks = 0;
+};
+
+// Writes the tree over the file with the program's writer through the checked replacement,
+// once the reader is sure to take the bytes back as this tree. The notes' strings move into
+// the items made for the writer.
+Written writeTree(Tree tree, const QString& path);
+
+} // namespace merge
