@@ -35,7 +35,8 @@ PasswordDialog::PasswordDialog()
 void PasswordDialog::onEntryEdited()
 {
     const QString first = passwordEdit->text();
-    const bool usable = first == confirmEdit->text() && first.size() > 3;
+    // The key is derived from the password, so any password that is not empty will do.
+    const bool usable = first == confirmEdit->text() && !first.isEmpty();
     okButton->setEnabled(usable);
     chosen = usable ? first : QString();
 }

@@ -277,15 +277,13 @@ void TestProtectedNotes::dialogEnablesOkOnlyForUsablePasswords()
         const char* password;
     };
     const Step steps[] = {
-        {1, "abc", false, ""},
-        {2, "abc", false, ""}, // three characters are too few
-        {1, "d", false, ""},
-        {2, "d", true, "abcd"},
+        {1, "a", false, ""},
+        {2, "a", true, "a"}, // any password that is not empty
         {2, "e", false, ""}, // a change of either entry disables "Ok" again
-        {1, "e", true, "abcde"},
+        {1, "e", true, "ae"},
         // The key is derived, not cut from the password: there is no upper bound.
         {1, "fghijklmnopqrstuvwxyz0123456789", false, ""},
-        {2, "fghijklmnopqrstuvwxyz0123456789", true, "abcdefghijklmnopqrstuvwxyz0123456789"},
+        {2, "fghijklmnopqrstuvwxyz0123456789", true, "aefghijklmnopqrstuvwxyz0123456789"},
     };
 
     PasswordDialog dialog;
