@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages needed to build, run and test the program (git for the
-# sample synchronisation script and its test; Xvfb, xwininfo, ImageMagick and a font for the
-# test that starts the program in a real X window). With --fuzz, also clang and its libFuzzer
-# runtime for the fuzz targets.
+# Installs the Debian/Ubuntu packages needed to build, run and test the program (Qt Linguist's
+# lupdate and lrelease with their CMake functions, and Qt's own translations, for the
+# program's languages; git for the sample synchronisation script and its test; Xvfb, xwininfo,
+# ImageMagick and a font for the test that starts the program in a real X window). With
+# --fuzz, also clang and its libFuzzer runtime for the fuzz targets.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libsodium-dev libgl-dev
-    git xvfb x11-utils imagemagick fonts-dejavu-core)
+    qt6-l10n-tools qt6-tools-dev qt6-translations-l10n git
+    xvfb x11-utils imagemagick fonts-dejavu-core)
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-dev)
 fi

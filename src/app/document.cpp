@@ -39,7 +39,10 @@ void startPeriodic(QTimer& timer, int periodSeconds)
         timer.start(int(qMin(qint64(periodSeconds) * 1000, qint64(INT_MAX))));
 }
 
-const char* const makeRoom = "Make room on the disk or make the folder writable, then save again.";
+QString makeRoom()
+{
+    return Document::tr("Make room on the disk or make the folder writable, then save again.");
+}
 
 const char* const lastDocumentFile = "kbk.ini";
 
@@ -140,7 +143,8 @@ bool Document::lockWorkspace(QString* why)
     QString host;
     QString application;
     lock->getLockInfo(&pid, &host, &application);
-    const QString other = tr("another copy of Kestrelbook (process %1 on %2)").arg(pid).arg(host);
+    const QString other =
+        tr("another copy of Kestrelbook (process %1 on %2)").arg(QString::number(pid), host);
     *why = tr("%1 has this workspace open.").arg(other);
     prompt::critical(tr("Kestrelbook is already running"),
                      tr("The workspace %1 is open in %2.\n\nUse that window, or close it and "
@@ -160,9 +164,9 @@ bool Document::start(QString* why)
     }
     QFile lastDocument(lastDocumentFile);
     if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *why = "there is no kbk.ini in " + QDir::currentPath() +
-               " to name one. Run kestrelbook-start for a ready workspace, or put the path of a "
-               "tree document into kbk.ini and start again.";
+        *why = tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready "
+                  "workspace, or put the path of a tree document into kbk.ini and start again.")
+                   .arg(QDir::currentPath());
         return false;
     }
     settings.document_path = QString::fromUtf8(lastDocument.readAll());
@@ -177,13 +181,14 @@ bool Document::start(QString* why)
         Report written;
         settings.write(&written);
         prompt::show(written);
-        *why = missing + " was not found. Fill in default.json, written here, name it in kbk.ini "
-                         "and start again.";
+        *why = tr("%1 was not found. Fill in default.json, written here, name it in kbk.ini and "
+                  "start again.")
+                   .arg(missing);
         return false;
     }
     if (settings.load_status != 0) {
-        *why = settings.document_path +
-               " could not be used, as the message said. Mend it and start again.";
+        *why = tr("%1 could not be used, as the message said. Mend it and start again.")
+                   .arg(settings.document_path);
         return false;
     }
 
@@ -266,25 +271,27 @@ void Document::recordDatabaseStamp(const persistence::Stamp& stamp)
 void Document::reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice,
                                 bool databaseTouched) const
 {
-    const QString where =
-        backupHoldsTree
-            ? "the whole tree, with your changes, is in the backup file " + settings.temp_path
-            : "the changes since the last save are only in the program";
+    const QString where = backupHoldsTree
+                              ? tr("the whole tree, with your changes, is in the backup file %1")
+                                    .arg(settings.temp_path)
+                              : tr("the changes since the last save are only in the program");
     const QString database =
-        databaseTouched ? " was replaced, but the new file could not be confirmed on disk; "
-                        : " was left as it was; ";
-    prompt::critical("Save failed", what + "\n\nThe database file " + settings.database + database +
-                                        where + ".\n" + advice);
+        databaseTouched
+            ? tr("The database file %1 was replaced, but the new file could not be confirmed on "
+                 "disk; ")
+                  .arg(settings.database)
+            : tr("The database file %1 was left as it was; ").arg(settings.database);
+    prompt::critical(tr("Save failed"), what + "\n\n" + database + where + ".\n" + advice);
 }
 
 bool Document::writeBackup(const QByteArray& bytes, bool always)
 {
     const persistence::BackupResult backup = files().writeBackup(bytes, root->anyChanged());
     if (!backup.keptAs.isEmpty())
-        prompt::warning("Backup kept", "The backup file " + settings.temp_path +
-                                           " held changes that the database file " +
-                                           settings.database + " never got. It was kept as " +
-                                           backup.keptAs + ".");
+        prompt::warning(tr("Backup kept"),
+                        tr("The backup file %1 held changes that the database "
+                           "file %2 never got. It was kept as %3.")
+                            .arg(settings.temp_path, settings.database, backup.keptAs));
     if (backup) {
         backupFailureShown = false;
         return true;
@@ -292,9 +299,9 @@ bool Document::writeBackup(const QByteArray& bytes, bool always)
     qWarning() << "could not write" << settings.temp_path << backup.reason;
     // The auto-save tells once, not at every period, until a backup gets through again.
     if (always || !backupFailureShown)
-        reportFailedSave("Could not write the backup file " + settings.temp_path + ":\n" +
-                             backup.reason,
-                         false, makeRoom);
+        reportFailedSave(
+            tr("Could not write the backup file %1:\n%2").arg(settings.temp_path, backup.reason),
+            false, makeRoom());
     backupFailureShown = true;
     return false;
 }
@@ -308,20 +315,21 @@ bool Document::replaceDatabase(const QByteArray& bytes)
     if (replaced)
         return true;
     if (replaced.xmlError == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
-        reportFailedSave("The tree is nested too deeply to be read again " + replaced.reason +
-                             ", so it was not put in place of the database file.",
+        reportFailedSave(tr("The tree is nested too deeply to be read again %1, so it was not "
+                            "put in place of the database file.")
+                             .arg(replaced.reason),
                          true,
-                         "Move the most deeply nested items up (to the left) until no branch is "
-                         "more than about 90 levels deep, then save again.");
+                         tr("Move the most deeply nested items up (to the left) until no branch "
+                            "is more than about 90 levels deep, then save again."));
     } else if (replaced.xmlError != 0) {
-        reportFailedSave("The backup file " + settings.temp_path +
-                             " does not read back as a tree " + replaced.reason +
-                             ", so it was not put in place of the database file.",
-                         false, "Save again.");
+        reportFailedSave(tr("The backup file %1 does not read back as a tree %2, so it was not "
+                            "put in place of the database file.")
+                             .arg(settings.temp_path, replaced.reason),
+                         false, tr("Save again."));
     } else {
-        reportFailedSave("Could not replace the database file " + settings.database + ":\n" +
-                             replaced.reason,
-                         true, makeRoom, replaced.databaseTouched());
+        reportFailedSave(tr("Could not replace the database file %1:\n%2")
+                             .arg(settings.database, replaced.reason),
+                         true, makeRoom(), replaced.databaseTouched());
     }
     return false;
 }
@@ -379,10 +387,10 @@ bool Document::mayClose()
     // A failed save must not take the edits with it: the window stays unless the user says
     // otherwise.
     if (!exitSaveDone && !saveXml(true) &&
-        !prompt::askYesNo(prompt::Icon::Warning, "Save failed",
-                          "The tree could not be saved, as the previous message says.\n\n"
-                          "Quit without saving?\nNo keeps the window open, so that you can "
-                          "save again once the cause is mended.",
+        !prompt::askYesNo(prompt::Icon::Warning, tr("Save failed"),
+                          tr("The tree could not be saved, as the previous message says.\n\n"
+                             "Quit without saving?\nNo keeps the window open, so that you can "
+                             "save again once the cause is mended."),
                           false))
         return false;
     exitSaveDone = true;
@@ -436,16 +444,15 @@ void Document::watch()
     const QString current = now.time.toString(Qt::TextDate);
     if (files().databaseHolds(bytes)) {
         recordDatabaseStamp(now);
-        prompt::information(QString(), "Изменилась дата " + settings.database + "\nc  " + recorded +
-                                           "\nна " + current + "\n" +
-                                           "Содержимое - неизменно\nРезервная копия "
-                                           "сохранена в temp.xml");
+        prompt::information(QString(), tr("Изменилась дата %1\nc  %2\nна %3\nСодержимое - "
+                                          "неизменно\nРезервная копия сохранена в temp.xml")
+                                           .arg(settings.database, recorded, current));
         return;
     }
 
-    const QString question = "Файл " + settings.database + "\nот " + recorded +
-                             "\n был изменен другой программой!" + "\nв " + current + "\n" +
-                             "Резервная копия сохранена в temp.xml \n\nПринять изменения?";
+    const QString question = tr("Файл %1\nот %2\n был изменен другой программой!\nв %3\n"
+                                "Резервная копия сохранена в temp.xml \n\nПринять изменения?")
+                                 .arg(settings.database, recorded, current);
     const QString whereKept = tr("No keeps this window's version; the other program's is then "
                                  "kept beside %1 under a dated name.")
                                   .arg(settings.database);
@@ -457,7 +464,7 @@ void Document::watch()
             reportFailedSave(tr("The other program's version could not be kept as a copy, so "
                                 "it was not saved over:\n%1")
                                  .arg(kept.reason),
-                             true, makeRoom);
+                             true, makeRoom());
             return;
         }
         saveXml(false);
@@ -534,9 +541,9 @@ bool Document::open()
     // Leaving a document saves it as the exit does; the backup file alone would be
     // overwritten by the next document's tree.
     if (!saveXml(true)) {
-        prompt::warning("Open", "The tree of " + settings.database +
-                                    " could not be saved, so it stays open.\nSave it "
-                                    "first, then open the other tree document.");
+        prompt::warning(tr("Open"), tr("The tree of %1 could not be saved, so it stays open.\n"
+                                       "Save it first, then open the other tree document.")
+                                        .arg(settings.database));
         return false;
     }
     // The changed ids in it are what the next sync sends; they must not be lost with it.
@@ -544,9 +551,9 @@ bool Document::open()
     Report written;
     if (settings.write(&written)) {
         prompt::show(written);
-        prompt::warning("Open", settings.document_path +
-                                    " could not be saved, so it stays open.\nMend the cause, "
-                                    "then open the other tree document.");
+        prompt::warning(tr("Open"), tr("%1 could not be saved, so it stays open.\nMend the "
+                                       "cause, then open the other tree document.")
+                                        .arg(settings.document_path));
         return false;
     }
     const QString path = prompt::openFileName(
@@ -557,10 +564,9 @@ bool Document::open()
     settings.document_path = path;
     if (const filewriter::Result result = filewriter::replaceFile(lastDocumentFile, path.toUtf8());
         !result)
-        prompt::warning("Open", QString(lastDocumentFile) +
-                                    " could not be written: " + result.reason +
-                                    "\nThe next start opens the tree document "
-                                    "it named before.");
+        prompt::warning(tr("Open"), tr("%1 could not be written: %2\nThe next start opens the "
+                                       "tree document it named before.")
+                                        .arg(QString(lastDocumentFile), result.reason));
     Report report;
     settings.read(&report);
     prompt::show(report);
@@ -584,8 +590,9 @@ void Document::sync()
     const QString argument = syncscript::argument(
         syncscript::computerName(QProcessEnvironment::systemEnvironment()), settings.changed_id);
     auto cannotRun = [&](const QString& reason = QString()) {
-        prompt::critical("Sync error ! ",
-                         " Cannot run " + script + (reason.isEmpty() ? "" : " " + reason) + "\n");
+        prompt::critical(tr("Sync error ! "), reason.isEmpty()
+                                                  ? tr(" Cannot run %1\n").arg(script)
+                                                  : tr(" Cannot run %1 %2\n").arg(script, reason));
     };
     // The interpreter starts even without a script it can read, and fails inside it; that is
     // no run. A pipe in its place would make the interpreter wait for ever.
@@ -598,31 +605,31 @@ void Document::sync()
         return;
     }
     if (syncscript::argumentTooLong(script, argument)) {
-        prompt::critical("Sync error ! ",
-                         " Cannot run " + script + ": its argument, the list of " +
-                             QString::number(settings.changed_id.size()) +
-                             " changed items, is longer than this system passes to a "
-                             "program.\nThe list was kept (\"changed_id\" in " +
-                             settings.document_path + ").\n");
+        prompt::critical(
+            tr("Sync error ! "),
+            tr(" Cannot run %1: its argument, the list of %2 changed items, is "
+               "longer than this system passes to a program.\nThe list was kept "
+               "(\"changed_id\" in %3).\n")
+                .arg(script, QString::number(settings.changed_id.size()), settings.document_path));
         return;
     }
 
     const syncscript::Run run = syncscript::run(folder, script, argument, [this](int poll) {
-        emit titleChanged(poll == 0
-                              ? QString("Starting")
-                              : titleBase() + " [syncing " + syncscript::spinnerFrame(poll) + "]");
+        emit titleChanged(
+            poll == 0 ? tr("Starting")
+                      : tr("%1 [syncing %2]").arg(titleBase(), syncscript::spinnerFrame(poll)));
     });
     if (!run.started) {
         cannotRun();
         return;
     }
-    emit titleChanged(titleBase() + " [synced]");
+    emit titleChanged(tr("%1 [synced]").arg(titleBase()));
 
     const QString output = syncscript::outputText(run.output);
     if (!syncscript::appendLog("kbk.log",
                                syncscript::logEntry(QDateTime::currentDateTime(), output))) {
-        emit titleChanged(titleBase() + " [sync error]");
-        prompt::critical("Error ! ", " Cannot write kbk.log\n");
+        emit titleChanged(tr("%1 [sync error]").arg(titleBase()));
+        prompt::critical(tr("Error ! "), tr(" Cannot write kbk.log\n"));
         return;
     }
 
@@ -630,11 +637,11 @@ void Document::sync()
     if (run.exitCode != 1)
         settings.changed_id.clear();
     if (run.exitCode != 0) {
-        emit titleChanged(titleBase() + " [sync error]");
+        emit titleChanged(tr("%1 [sync error]").arg(titleBase()));
         // A long output would make a box taller than the screen; the log has all of it.
-        prompt::critical("Error ! ",
-                         " Ошибка синхронизация. Код ошибки:" + QString::number(run.exitCode) +
-                             "\n" + syncscript::shownOutput(output) + "\n смотри sync.log\n");
+        prompt::critical(tr("Error ! "),
+                         tr(" Ошибка синхронизация. Код ошибки:%1\n%2\n смотри sync.log\n")
+                             .arg(QString::number(run.exitCode), syncscript::shownOutput(output)));
     }
     qDebug() << "----------";
     qDebug().noquote() << output;
@@ -648,8 +655,8 @@ void Document::removeTask(const QModelIndex& index)
     const Task* parent = model->taskFromIndex(index.parent());
     // Told before the tree changes: nothing may hold on to items while a box is open.
     if (parent->data->items.size() > 1)
-        prompt::information("Info1", "The note is removed from every place where its parent "
-                                     "stands, so that all of them stay alike.");
+        prompt::information(tr("Info1"), tr("The note is removed from every place where its "
+                                            "parent stands, so that all of them stay alike."));
     const QStringList noteIds = noteIdsAtOrBelow(parent->itemsRemovedWith(index.row()));
     std::unique_ptr<TreeCommand> command =
         record(tr("remove “%1”").arg(model->taskFromIndex(index)->data->name),
@@ -721,11 +728,11 @@ bool Document::linkRefused(const QModelIndex& parent, const QModelIndex& source)
     if (!parent.isValid() || !source.isValid() ||
         linkStaysWithinBounds(root, model->taskFromIndex(parent), model->taskFromIndex(source)))
         return false;
-    prompt::warning("Link", QString("The link was not made: the tree would then hold more than "
-                                    "%1 items or go more than %2 levels deep, beyond what can be "
-                                    "shown and saved.")
-                                .arg(maxTreeItems)
-                                .arg(maxTreeDepth));
+    prompt::warning(tr("Link"),
+                    tr("The link was not made: the tree would then hold more than %1 "
+                       "items or go more than %2 levels deep, beyond what can be "
+                       "shown and saved.")
+                        .arg(QString::number(maxTreeItems), QString::number(maxTreeDepth)));
     return true;
 }
 

@@ -1,12 +1,15 @@
 #include "mainwindow.h"
 #include "quitsignal.h"
+#include "translations.h"
 #include "widgetprompt.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    loadTranslations(QLocale::system());
     WidgetPromptHandler boxes;
     prompt::setHandler(&boxes);
     {

@@ -54,29 +54,32 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         action->setObjectName(name);
         return action;
     };
-    undoAction = newAction("undoAction", "icons8-undo-32.png", "Отменить редактирование Ctrl+Z");
+    undoAction =
+        newAction("undoAction", "icons8-undo-32.png", tr("Отменить редактирование Ctrl+Z"));
     redoAction =
-        newAction("redoAction", "icons8-redo-32.png", "Восстановить редактирование Ctrl+Y");
-    saveAction = newAction("saveAction", "icons8-save-32.png", "Сохранить");
-    insertNoteAction = newAction("insertNoteAction", "icons8-note-32.png", "Добавить заметку");
+        newAction("redoAction", "icons8-redo-32.png", tr("Восстановить редактирование Ctrl+Y"));
+    saveAction = newAction("saveAction", "icons8-save-32.png", tr("Сохранить"));
+    insertNoteAction = newAction("insertNoteAction", "icons8-note-32.png", tr("Добавить заметку"));
     insertSubNoteAction =
-        newAction("insertSubNoteAction", "icons8-subnote-32", "Добавить подзаметку");
-    insertTaskAction = newAction("insertTaskAction", "icons8-v-32.png", "Добавить задачу");
+        newAction("insertSubNoteAction", "icons8-subnote-32", tr("Добавить подзаметку"));
+    insertTaskAction = newAction("insertTaskAction", "icons8-v-32.png", tr("Добавить задачу"));
     insertSubTaskAction =
-        newAction("insertSubTaskAction", "icons8-vv-32.png", "Добавить подзадачу");
-    moveLeftAction = newAction("moveLeftAction", "icons8-left-30.png", "Переместить влево");
-    moveRightAction = newAction("moveRightAction", "icons8-right-30.png", "Переместить вправо");
-    moveUpAction = newAction("moveUpAction", "icons8-up-30.png", "Переместить вверх");
-    moveDownAction = newAction("moveDownAction", "icons8-down-30.png", "Переместить вниз");
-    syncAction = newAction("syncAction", "icons8-cloud-sync-32.png", "Синхронизация ");
+        newAction("insertSubTaskAction", "icons8-vv-32.png", tr("Добавить подзадачу"));
+    moveLeftAction = newAction("moveLeftAction", "icons8-left-30.png", tr("Переместить влево"));
+    moveRightAction = newAction("moveRightAction", "icons8-right-30.png", tr("Переместить вправо"));
+    moveUpAction = newAction("moveUpAction", "icons8-up-30.png", tr("Переместить вверх"));
+    moveDownAction = newAction("moveDownAction", "icons8-down-30.png", tr("Переместить вниз"));
+    syncAction = newAction("syncAction", "icons8-cloud-sync-32.png", tr("Синхронизация "));
     copyLinkAction =
-        newAction("copyLinkAction", "icons8-clone-src-32.png", "Скопировать ссылку на заметку");
+        newAction("copyLinkAction", "icons8-clone-src-32.png", tr("Скопировать ссылку на заметку"));
     pasteLinkAction =
-        newAction("pasteLinkAction", "icons8-clone-dst-32.png", "Вставить ссылку на заметку");
-    moveLinkAction = newAction("moveLinkAction", "icons8-move-32.png", "Переместить заметку");
-    removeAction = newAction("removeAction", "icons8-del-32.png", "Удалить заметку");
-    reloadAction = newAction("reloadAction", "icons8-reload-32.png", "Отмена последних изменений");
-    clearSearchAction = newAction("clearSearchAction", "icons8-multiply-32.png", "Очистить поиск");
+        newAction("pasteLinkAction", "icons8-clone-dst-32.png", tr("Вставить ссылку на заметку"));
+    moveLinkAction = newAction("moveLinkAction", "icons8-move-32.png", tr("Переместить заметку"));
+    removeAction = newAction("removeAction", "icons8-del-32.png", tr("Удалить заметку"));
+    reloadAction =
+        newAction("reloadAction", "icons8-reload-32.png", tr("Отмена последних изменений"));
+    clearSearchAction =
+        newAction("clearSearchAction", "icons8-multiply-32.png", tr("Очистить поиск"));
 
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     copyLinkAction->setEnabled(true);
@@ -94,16 +97,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     toolBar->addAction(clearSearchAction);
     addToolBar(toolBar);
 
-    showPlannedAction = treeMenu->addAction("Show planned time");
+    showPlannedAction = treeMenu->addAction(tr("Show planned time"));
     showPlannedAction->setObjectName("showPlannedAction");
     showPlannedAction->setCheckable(true);
-    showElapsedAction = treeMenu->addAction("Show elapsed time");
+    showElapsedAction = treeMenu->addAction(tr("Show elapsed time"));
     showElapsedAction->setObjectName("showElapsedAction");
     showElapsedAction->setCheckable(true);
-    mathAction = editMenu->addAction("Math enable");
+    mathAction = editMenu->addAction(tr("Math enable"));
     mathAction->setObjectName("mathAction");
     mathAction->setCheckable(true);
-    sortAction = treeMenu->addAction("Sort by title (A-Z)");
+    sortAction = treeMenu->addAction(tr("Sort by title (A-Z)"));
     sortAction->setObjectName("sortAction");
     sortAction->setCheckable(false);
 
@@ -112,6 +115,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     doc = new Document(this);
     model = doc->taskModel();
     itemView = new ItemView(model, &treeView);
+    // The text's undo keys work where the text has the focus; the tree's history has its own
+    // while the tree has it, so that neither shortcut is ambiguous.
+    undoAction->setShortcuts(QKeySequence::Undo);
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* action : {undoAction, redoAction}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        itemView->textEdit->addAction(action);
+    }
 
     if (QString why; !doc->start(&why)) {
         if (!why.isEmpty())
@@ -185,12 +197,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(clearSearchAction, &QAction::triggered, this, &MainWindow::onClearSearch);
 
     fileMenu->addAction(saveAction);
-    QAction* openAction = fileMenu->addAction("Открыть");
+    QAction* openAction = fileMenu->addAction(tr("Открыть"));
     openAction->setObjectName("openAction");
     connect(openAction, &QAction::triggered, this, &MainWindow::onOpen);
     fileMenu->addAction(syncAction);
     fileMenu->addSeparator();
-    QAction* aboutAction = fileMenu->addAction("&About Kestrelbook");
+    QAction* aboutAction = fileMenu->addAction(tr("&About Kestrelbook"));
     aboutAction->setObjectName("aboutAction");
     connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
 
@@ -221,16 +233,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         entry->setShortcut(keys);
         connect(entry, &QAction::triggered, itemView, slot);
     };
-    addEditEntry("moveLineUpAction", "&Переместить строку ввверх",
+    addEditEntry("moveLineUpAction", tr("&Переместить строку ввверх"),
                  QKeySequence(Qt::ALT | Qt::Key_Up), &ItemView::onAltUp);
-    addEditEntry("moveLineDownAction", "&Переместить строку вниз",
+    addEditEntry("moveLineDownAction", tr("&Переместить строку вниз"),
                  QKeySequence(Qt::ALT | Qt::Key_Down), &ItemView::onAltDown);
     editMenu->addSeparator();
-    addEditEntry("timerNowAction", "&Дата и время", QKeySequence(Qt::ALT | Qt::Key_0),
+    addEditEntry("timerNowAction", tr("&Дата и время"), QKeySequence(Qt::ALT | Qt::Key_0),
                  &ItemView::onTimerNow);
-    addEditEntry("timerStartAction", "&Начало периода", QKeySequence(Qt::ALT | Qt::Key_1),
+    addEditEntry("timerStartAction", tr("&Начало периода"), QKeySequence(Qt::ALT | Qt::Key_1),
                  &ItemView::onTimerStart);
-    addEditEntry("timerStopAction", "&Конец периода", QKeySequence(Qt::ALT | Qt::Key_2),
+    addEditEntry("timerStopAction", tr("&Конец периода"), QKeySequence(Qt::ALT | Qt::Key_2),
                  &ItemView::onTimerStop);
 
     onReload();
@@ -260,7 +272,7 @@ Task* MainWindow::rootTask() const
 void MainWindow::tellNoTreeDocument(const QString& why)
 {
     // Wrapped, so that the whole line shows in the window's default width.
-    auto* line = new QLabel("No tree document is open: " + why);
+    auto* line = new QLabel(tr("No tree document is open: %1").arg(why));
     line->setWordWrap(true);
     statusBar()->addWidget(line, 1);
 }

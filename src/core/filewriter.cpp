@@ -1,5 +1,6 @@
 #include "filewriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,11 @@ bool injectedFault()
 
 const char* const injectedReason = "input/output error (a test's injected fault)";
 
+// The reasons end up in the boxes that tell of a failed save.
+struct FileWriter {
+    Q_DECLARE_TR_FUNCTIONS(FileWriter)
+};
+
 Result failure(const QString& reason, bool renamed = false)
 {
     return Result{false, reason, renamed};
@@ -53,7 +59,7 @@ constexpr qint64 pieceSize = 1 << 20;
 Result syncFile(QFileDevice& file)
 {
     if (injectedFault())
-        return failure(QString("could not sync the file to disk: ") + injectedReason);
+        return failure(FileWriter::tr("could not sync the file to disk: %1").arg(injectedReason));
 #ifdef Q_OS_UNIX
     const int fd = file.handle();
 #if defined(Q_OS_DARWIN)
@@ -62,12 +68,14 @@ Result syncFile(QFileDevice& file)
     const int result = fd < 0 ? -1 : ::fdatasync(fd);
 #endif
     if (result != 0)
-        return failure(QString("could not sync the file to disk: ") +
-                       (fd < 0 ? "no file handle" : std::strerror(errno)));
+        return failure(FileWriter::tr("could not sync the file to disk: %1")
+                           .arg(fd < 0 ? FileWriter::tr("no file handle")
+                                       : QString::fromLocal8Bit(std::strerror(errno))));
 #elif defined(Q_OS_WIN)
     const int fd = file.handle();
     if (fd >= 0 && ::_commit(fd) != 0)
-        return failure("could not sync the file to disk: " + file.errorString());
+        return failure(
+            FileWriter::tr("could not sync the file to disk: %1").arg(file.errorString()));
 #else
     Q_UNUSED(file);
 #endif
@@ -125,19 +133,22 @@ bool renameOver(const QString& from, const QString& to, QString& reason)
 Result syncFolder(const QString& path)
 {
     if (injectedFault())
-        return failure(QString("could not sync the folder: ") + injectedReason, true);
+        return failure(FileWriter::tr("could not sync the folder: %1").arg(injectedReason), true);
 #ifdef Q_OS_UNIX
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return failure(QString("could not open the folder to sync it: ") + std::strerror(errno),
+        return failure(FileWriter::tr("could not open the folder to sync it: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno))),
                        true);
     const int result = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     // Some file systems cannot sync a folder at all; there is nothing more to be had.
     if (result != 0 && error != EINVAL && error != ENOTSUP)
-        return failure(QString("could not sync the folder: ") + std::strerror(error), true);
+        return failure(FileWriter::tr("could not sync the folder: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(error))),
+                       true);
 #else
     Q_UNUSED(path);
 #endif
@@ -148,15 +159,17 @@ Result readBack(const QString& path, const QByteArray& bytes)
 {
     const Comparison read = compareFile(path, bytes);
     if (!read.opened)
-        return failure("could not open the new file to read it back: " + read.error, true);
+        return failure(
+            FileWriter::tr("could not open the new file to read it back: %1").arg(read.error),
+            true);
     if (!read.error.isEmpty())
-        return failure("could not read the new file back: " + read.error, true);
+        return failure(FileWriter::tr("could not read the new file back: %1").arg(read.error),
+                       true);
     if (!read.same)
-        return failure(QString("the new file reads back different from what was written "
-                               "(%1 bytes read, %2 written, the first difference at byte %3)")
-                           .arg(read.size)
-                           .arg(bytes.size())
-                           .arg(read.firstDifference),
+        return failure(FileWriter::tr("the new file reads back different from what was written (%1 "
+                                      "bytes read, %2 written, the first difference at byte %3)")
+                           .arg(QString::number(read.size), QString::number(bytes.size()),
+                                QString::number(read.firstDifference)),
                        true);
     return {};
 }
@@ -207,7 +220,7 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
         const char* expected = nullptr;
         const qint64 wanted = next(comparedPiece, expected);
         if (wanted < 0) {
-            result.error = "the other file could not be read";
+            result.error = FileWriter::tr("the other file could not be read");
             return result;
         }
         const char* read = piece.constData();
@@ -269,11 +282,9 @@ Result writeAll(QIODevice& device, const QByteArray& bytes)
             const QString why = injected ? QString(injectedReason)
                                 : written < 0 && !device.errorString().isEmpty()
                                     ? device.errorString()
-                                    : QString("is the disk full?");
-            return failure(QString("only %1 of %2 bytes could be written (%3)")
-                               .arg(done)
-                               .arg(bytes.size())
-                               .arg(why));
+                                    : FileWriter::tr("is the disk full?");
+            return failure(FileWriter::tr("only %1 of %2 bytes could be written (%3)")
+                               .arg(QString::number(done), QString::number(bytes.size()), why));
         }
         done += written;
     }
@@ -287,7 +298,8 @@ Result replaceFile(const QString& path, const QByteArray& bytes)
     // failure.
     QFile file;
     if (!openTemporary(target.absoluteFilePath(), file))
-        return failure("could not create a temporary file beside it: " + file.errorString());
+        return failure(FileWriter::tr("could not create a temporary file beside it: %1")
+                           .arg(file.errorString()));
     // The new file keeps the old one's permissions; a new one gets the usual ones rather than
     // the owner-only ones of a temporary file.
     file.setPermissions(target.exists() ? target.permissions()
@@ -297,8 +309,8 @@ Result replaceFile(const QString& path, const QByteArray& bytes)
     if (result) {
         const bool injected = injectedFault();
         if (injected || !file.flush())
-            result = failure("could not flush the file: " +
-                             (injected ? QString(injectedReason) : file.errorString()));
+            result = failure(FileWriter::tr("could not flush the file: %1")
+                                 .arg(injected ? QString(injectedReason) : file.errorString()));
     }
     if (result)
         result = syncFile(file);
@@ -308,8 +320,8 @@ Result replaceFile(const QString& path, const QByteArray& bytes)
         file.close();
         const bool injected = injectedFault();
         if (injected || file.error() != QFileDevice::NoError)
-            result = failure("could not close the file: " +
-                             (injected ? QString(injectedReason) : file.errorString()));
+            result = failure(FileWriter::tr("could not close the file: %1")
+                                 .arg(injected ? QString(injectedReason) : file.errorString()));
     }
     // What the temporary file holds is checked before it can take the old file's place.
     if (result)
@@ -326,7 +338,7 @@ Result replaceFile(const QString& path, const QByteArray& bytes)
             result.renamed = false;
             return result;
         }
-        return failure("could not put the new file in place: " + reason);
+        return failure(FileWriter::tr("could not put the new file in place: %1").arg(reason));
     }
     if (Result folder = syncFolder(path); !folder)
         return folder;

@@ -3,6 +3,7 @@
 #include "settings.h"
 #include "task.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,8 +123,11 @@ setAsideImageFoldersOfRemovedNotes(const QStringList& noteIds,
                 setAsideFolders.append(setAsideFolder);
             continue;
         }
-        if (askRemoval("Folder " + path + " is not empty and contains " + QString::number(entries) +
-                       " files! .Delete folder ? ") &&
+        if (askRemoval(QCoreApplication::translate(
+                           "ImageFolders",
+                           "Folder %1 is not empty and contains %n files! .Delete folder ? ",
+                           nullptr, entries)
+                           .arg(path)) &&
             setAside(setAsideFolder))
             setAsideFolders.append(setAsideFolder);
     }

@@ -2,6 +2,7 @@
 
 #include "task.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QList>
 
@@ -61,6 +62,7 @@ QString notRegularFileReason(const QString& path)
     if (!info.exists() || info.isFile())
         return {};
     if (info.isDir())
-        return "is a folder";
-    return "is not a regular file (a pipe, a device or a socket)";
+        return QCoreApplication::translate("InputLimits", "is a folder");
+    return QCoreApplication::translate("InputLimits",
+                                       "is not a regular file (a pipe, a device or a socket)");
 }

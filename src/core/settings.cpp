@@ -53,18 +53,19 @@ int Settings::read(Report* report)
 {
     ReportOrLog told(report);
     if (!QFile::exists(document_path)) {
-        told->warning("Error", document_path + " not found. It will be created automaticly");
+        told->warning(tr("Error"),
+                      tr("%1 not found. It will be created automaticly").arg(document_path));
         return 1;
     }
     // A pipe or a device would make the read wait, perhaps for ever; it is refused unopened.
     if (const QString reason = notRegularFileReason(document_path); !reason.isEmpty()) {
-        told->critical("Error. cannot open ",
-                       document_path + " " + reason + "; the tree document must be a file.");
+        told->critical(tr("Error. cannot open "),
+                       tr("%1 %2; the tree document must be a file.").arg(document_path, reason));
         return 2;
     }
     QFile file(document_path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        told->critical("Error. cannot open ", document_path);
+        told->critical(tr("Error. cannot open "), document_path);
         return 2;
     }
     const QString text = QString::fromUtf8(file.readAll());
@@ -74,8 +75,9 @@ int Settings::read(Report* report)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        told->critical("Error  ", "Error in " + document_path + " at position " +
-                                      QString::number(error.offset) + "\n" + error.errorString());
+        told->critical(tr("Error  "),
+                       tr("Error in %1 at position %2\n%3")
+                           .arg(document_path, QString::number(error.offset), error.errorString()));
         return 999;
     }
     const QJsonObject current = doc.object().value("current").toObject();
@@ -94,30 +96,33 @@ int Settings::read(Report* report)
     readBool(current, "elapsed_time", elapsed_time);
 
     if (!QFileInfo::exists(database)) {
-        told->critical("Error ! ", database + " Not found.\n Check 'database' in " + document_path);
+        told->critical(tr("Error ! "),
+                       tr("%1 Not found.\n Check 'database' in %2").arg(database, document_path));
         return 3;
     }
     if (const QString reason = notRegularFileReason(database); !reason.isEmpty()) {
-        told->critical("Error ! ", database + " " + reason +
-                                       "; the database must be a file.\n Check 'database' in " +
-                                       document_path);
+        told->critical(tr("Error ! "),
+                       tr("%1 %2; the database must be a file.\n Check 'database' in %3")
+                           .arg(database, reason, document_path));
         return 3;
     }
     database_time = QFileInfo(database).lastModified();
     database_size = QFileInfo(database).size();
     if (!QFileInfo::exists(sync_script)) {
-        told->critical("Error ! ",
-                       sync_script + " Not found.\n Check 'sync_script' in " + document_path);
+        told->critical(
+            tr("Error ! "),
+            tr("%1 Not found.\n Check 'sync_script' in %2").arg(sync_script, document_path));
         return 6;
     }
     if (const QString reason = notRegularFileReason(sync_script); !reason.isEmpty()) {
-        told->critical("Error ! ", sync_script + " " + reason +
-                                       "; the script must be a file.\n Check 'sync_script' in " +
-                                       document_path);
+        told->critical(tr("Error ! "),
+                       tr("%1 %2; the script must be a file.\n Check 'sync_script' in %3")
+                           .arg(sync_script, reason, document_path));
         return 6;
     }
     if (!QFileInfo::exists(img_dir)) {
-        told->critical("Error ! ", img_dir + " Not found.\n Check 'img_dir' in " + document_path);
+        told->critical(tr("Error ! "),
+                       tr("%1 Not found.\n Check 'img_dir' in %2").arg(img_dir, document_path));
         return 5;
     }
     return 0;
@@ -145,7 +150,7 @@ bool Settings::write(Report* report)
         filewriter::replaceFile(document_path, filewriter::textFileBytes(bytes));
     if (!result) {
         qWarning() << "could not write" << document_path << result.reason;
-        told->critical("Error ! ", database + " Failed to save settings.json\n");
+        told->critical(tr("Error ! "), tr("%1 Failed to save settings.json\n").arg(database));
         return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,8 @@ class Report;
 // The process-wide settings record; most fields mirror the keys of the tree document.
 class Settings
 {
+    Q_DECLARE_TR_FUNCTIONS(Settings)
+
 public:
     // load_status before the start-up read has run; counts as a failed start.
     static constexpr int NotRead = -1;

@@ -170,9 +170,9 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
     if (section == 0)
         return rootTask->data->name;
     if (section == 1 && section < columnCount())
-        return settings.planned_time ? QStringLiteral("Planned") : QStringLiteral("Elapsed");
+        return settings.planned_time ? tr("Planned") : tr("Elapsed");
     if (section == 2 && section < columnCount())
-        return QStringLiteral("Elapsed");
+        return tr("Elapsed");
     return {};
 }
 
@@ -422,14 +422,12 @@ QModelIndex TaskModel::moveTaskRight(QModelIndex index, Report* report)
         clone && holdsFirstItem(moved)) {
         const QString cloneName = clone->data->name;
         if (report)
-            report->warning(
-                "Cannot move",
-                "This place of \"" + cloneName +
-                    "\" is a linked copy. The database keeps only what stands below the "
-                    "first place of a note, so \"" +
-                    moved->data->name +
-                    "\" would be lost at the next start.\nMove it below the first place of \"" +
-                    cloneName + "\" instead.");
+            report->warning(tr("Cannot move"),
+                            tr("This place of \"%1\" is a linked copy. The database keeps only "
+                               "what stands below the first place of a note, so \"%2\" would be "
+                               "lost at the next start.\nMove it below the first place of \"%1\" "
+                               "instead.")
+                                .arg(cloneName, moved->data->name));
         return {};
     }
     moveOneRow(index, previous, 0);

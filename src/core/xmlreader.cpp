@@ -406,17 +406,17 @@ void reportDuplicates(Report& report, const QStringList& ids)
 {
     const int shown = qMin(int(ids.size()), maxDuplicateMessages);
     for (int i = 0; i < shown; ++i)
-        report.critical("Error in XML", "duplicate ID:" + ids.at(i));
+        report.critical(TaskModel::tr("Error in XML"),
+                        TaskModel::tr("duplicate ID:%1").arg(ids.at(i)));
     if (ids.size() <= shown)
         return;
     for (int i = shown; i < ids.size(); ++i)
         qDebug().noquote() << "duplicate ID:" << ids.at(i);
-    report.critical("Error in XML",
-                    QString("%1 more duplicate IDs in %2 (listed in the debug output). Every "
-                            "note was read; a link to such an ID shows the last note that "
-                            "has it.")
-                        .arg(ids.size() - shown)
-                        .arg(settings.database));
+    report.critical(TaskModel::tr("Error in XML"),
+                    TaskModel::tr("%1 more duplicate IDs in %2 (listed in the debug output). Every "
+                                  "note was read; a link to such an ID shows the last note that "
+                                  "has it.")
+                        .arg(QString::number(ids.size() - shown), settings.database));
 }
 
 XMLError loadDocument(XMLDocument& doc, const QString& path)
@@ -475,21 +475,22 @@ bool TaskModel::readXml(Report* report)
 
     if (error != XML_SUCCESS) {
         const QString reason = notRegularFileReason(settings.database);
-        told->critical("Error in XML",
-                       reason.isEmpty()
-                           ? "Error tinyxml2::XMLError=" + QString::number(int(error)) +
-                                 "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"
-                           : settings.database + " " + reason + "; the database must be a file.");
+        told->critical(
+            tr("Error in XML"),
+            reason.isEmpty()
+                ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
+                     "'<<<<<<< HEAD' in xml")
+                      .arg(QString::number(int(error)))
+                : tr("%1 %2; the database must be a file.").arg(settings.database, reason));
         return true;
     }
     if (reading.tooLarge) {
-        told->critical("Error in XML",
-                       QString("The links in %1 multiply beyond what can be shown: the tree "
-                               "would hold more than %2 items or go more than %3 levels deep. "
-                               "Nothing was loaded, and the file was left as it is.")
-                           .arg(settings.database)
-                           .arg(maxTreeItems)
-                           .arg(maxTreeDepth));
+        told->critical(tr("Error in XML"),
+                       tr("The links in %1 multiply beyond what can be shown: the tree would "
+                          "hold more than %2 items or go more than %3 levels deep. Nothing was "
+                          "loaded, and the file was left as it is.")
+                           .arg(settings.database, QString::number(maxTreeItems),
+                                QString::number(maxTreeDepth)));
         return true;
     }
     reportDuplicates(*told, reading.duplicates);

@@ -58,20 +58,21 @@ void ItemView::onInsertImage()
     // A title such as ".." or "a/b" names no folder of its own inside the image folder.
     const QString folderPath = imageFolderPath(folder);
     if (folderPath.isEmpty()) {
-        prompt::critical("Error! ", "Cannot create dir " + shownFolder);
+        prompt::critical(tr("Error! "), tr("Cannot create dir %1").arg(shownFolder));
         return;
     }
     if (QFileInfo(folderPath).isDir()) {
         // The references of a protected note are in its sealed text.
         if (!openStoredText(item->data).contains("![image]")) {
-            prompt::critical("Error", "Невозможно вставить изображение\nДиректория изображений " +
-                                          shownFolder +
-                                          " \n уже существует для другой заметки с таким же "
-                                          "именем.\nПереименуйте заголовок любой из двух заметок");
+            prompt::critical(tr("Error"),
+                             tr("Невозможно вставить изображение\nДиректория изображений %1 \n "
+                                "уже существует для другой заметки с таким же именем.\n"
+                                "Переименуйте заголовок любой из двух заметок")
+                                 .arg(shownFolder));
             return;
         }
     } else if (!QDir().mkdir(folderPath)) {
-        prompt::critical("Error! ", "Cannot create dir " + shownFolder);
+        prompt::critical(tr("Error! "), tr("Cannot create dir %1").arg(shownFolder));
         return;
     }
 
@@ -85,7 +86,7 @@ void ItemView::onInsertImage()
     }
     const QByteArray bytes = pngBytes(pixmap);
     if (bytes.isEmpty() || !writeWholeFile(path, bytes)) {
-        prompt::critical("Error ! ", "Error writing image " + path);
+        prompt::critical(tr("Error ! "), tr("Error writing image %1").arg(path));
         return;
     }
 

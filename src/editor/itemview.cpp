@@ -24,31 +24,31 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     : QWidget(parent), treeView(view), model(taskModel)
 {
     taskCheck = new QCheckBox(this);
-    taskLabel = new QLabel("task", this);
+    taskLabel = new QLabel(tr("task"), this);
     taskLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     titleLockCheck = new QCheckBox(this);
-    titleLockLabel = new QLabel("lock title", this);
+    titleLockLabel = new QLabel(tr("lock title"), this);
     passCheck = new QCheckBox(this);
-    passLabel = new QLabel("pass", this);
+    passLabel = new QLabel(tr("pass"), this);
     passwordEdit = new QLineEdit(this);
     passwordEdit->setEchoMode(QLineEdit::Password);
-    linkedWithLabel = new QLabel("linked with:", this);
-    linksLabel = new QLabel("links", this);
+    linkedWithLabel = new QLabel(tr("linked with:"), this);
+    linksLabel = new QLabel(tr("links"), this);
     linksLabel->setTextFormat(Qt::RichText);
     linksLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                         Qt::LinksAccessibleByKeyboard);
-    timeButton = new QPushButton("time", this);
-    startButton = new QPushButton("start", this);
-    stopButton = new QPushButton("stop", this);
-    putImageButton = new QPushButton("put img", this);
+    timeButton = new QPushButton(tr("time"), this);
+    startButton = new QPushButton(tr("start"), this);
+    stopButton = new QPushButton(tr("stop"), this);
+    putImageButton = new QPushButton(tr("put img"), this);
     readOnlyCheck = new QCheckBox(this);
-    readOnlyLabel = new QLabel("ReadOnly", this);
+    readOnlyLabel = new QLabel(tr("ReadOnly"), this);
     monoCheck = new QCheckBox(this);
-    monoLabel = new QLabel("Mono", this);
-    plainTextRadio = new QRadioButton("PlainText", this);
+    monoLabel = new QLabel(tr("Mono"), this);
+    plainTextRadio = new QRadioButton(tr("PlainText"), this);
     plainTextRadio->setChecked(true);
-    markDownRadio = new QRadioButton("MarkDown", this);
-    htmlRadio = new QRadioButton("HTML", this);
+    markDownRadio = new QRadioButton(tr("MarkDown"), this);
+    htmlRadio = new QRadioButton(tr("HTML"), this);
     textEdit = new QTextBrowser(this);
     textEdit->setReadOnly(false);
     // Links are opened here rather than by the browser: it would show a relative or "file:"
@@ -135,8 +135,9 @@ void ItemView::onAnchorClicked(const QUrl& url)
     if (scheme != "http" && scheme != "https" && scheme != "mailto") {
         const QString shown = target.toDisplayString();
         if (!prompt::askYesNo(
-                prompt::Icon::Warning, "Open link",
-                "The note links to\n" + shown + "\nwhich is not a web address. Open it?", false))
+                prompt::Icon::Warning, tr("Open link"),
+                tr("The note links to\n%1\nwhich is not a web address. Open it?").arg(shown),
+                false))
             return;
     }
     if (urlOpener)

@@ -94,8 +94,9 @@ bool ItemView::moveImageFolder(Task* item, const QString& title)
     // Where names are not case-sensitive, "Plan" to "plan" finds its own folder in the way.
     const bool taken = QFileInfo::exists(to) && QFileInfo(to) != QFileInfo(from);
     if (to.isEmpty() || taken || !QDir().rename(from, to)) {
-        prompt::critical("Error! ", "Невозможно переименовать \n" + settings.img_dir + "/" +
-                                        oldFolder + "\n" + settings.img_dir + "/" + newFolder);
+        prompt::critical(tr("Error! "), tr("Невозможно переименовать \n%1\n%2")
+                                            .arg(settings.img_dir + "/" + oldFolder,
+                                                 settings.img_dir + "/" + newFolder));
         return false;
     }
     onSaveEditor(item);
@@ -126,9 +127,9 @@ bool ItemView::followImageTarget(const QString& line, int column)
         return true; // the target has not changed
     const QString to = imageFilePath(currentImageTarget);
     if (to.isEmpty() || !QFile::rename(from, to)) {
-        prompt::critical("Error! ", "Невозможно переименовать \n" + settings.img_dir + "/" +
-                                        previousImageTarget + "\n=>\n" + settings.img_dir + "/" +
-                                        currentImageTarget);
+        prompt::critical(tr("Error! "), tr("Невозможно переименовать \n%1\n=>\n%2")
+                                            .arg(settings.img_dir + "/" + previousImageTarget,
+                                                 settings.img_dir + "/" + currentImageTarget));
         return false;
     }
     return true;

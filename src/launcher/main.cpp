@@ -2,11 +2,13 @@
 // or else the per-user data folder. A folder without a workspace gets the welcome workspace
 // first; one that holds a workspace is used as it is.
 
+#include "translations.h"
 #include "workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 
 #include <cstdio>
@@ -20,6 +22,17 @@
 namespace
 {
 
+struct Launcher {
+    Q_DECLARE_TR_FUNCTIONS(Launcher)
+};
+
+// The welcome tree in the program's language; English where the program shows its source texts.
+QString welcomeLanguage()
+{
+    const QString language = installedLanguage();
+    return language.isEmpty() ? QStringLiteral("en") : language;
+}
+
 void say(std::FILE* stream, const QString& text)
 {
     std::fprintf(stream, "%s\n", qPrintable(text));
@@ -30,18 +43,18 @@ int startProgram(const QString& program, const QString& folder)
 {
 #ifdef Q_OS_UNIX
     if (!QDir::setCurrent(folder)) {
-        say(stderr, "kestrelbook-start: cannot enter " + folder);
+        say(stderr, Launcher::tr("kestrelbook-start: cannot enter %1").arg(folder));
         return 1;
     }
     const QByteArray path = QFile::encodeName(program);
     char* const arguments[] = {const_cast<char*>(path.constData()), nullptr};
     execv(path.constData(), arguments);
-    say(stderr, "kestrelbook-start: cannot start " + program + ": " +
-                    QString::fromLocal8Bit(strerror(errno)));
+    say(stderr, Launcher::tr("kestrelbook-start: cannot start %1: %2")
+                    .arg(program, QString::fromLocal8Bit(strerror(errno))));
     return 1;
 #else
     if (!QProcess::startDetached(program, {}, folder)) {
-        say(stderr, "kestrelbook-start: cannot start " + program);
+        say(stderr, Launcher::tr("kestrelbook-start: cannot start %1").arg(program));
         return 1;
     }
     return 0;
@@ -55,34 +68,36 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     // The data folder is named after the program it serves, not after this launcher.
     QCoreApplication::setApplicationName("kestrelbook");
+    loadTranslations(QLocale::system());
 
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.size() > 1 || (!arguments.isEmpty() && arguments[0].startsWith('-'))) {
-        say(stderr, "usage: kestrelbook-start [workspace folder]\n"
-                    "Without a folder it uses $KBK_WORKSPACE, or else " +
-                        workspace::defaultFolder() + ".");
+        say(stderr, Launcher::tr("usage: kestrelbook-start [workspace folder]\nWithout a folder it "
+                                 "uses $KBK_WORKSPACE, or else %1.")
+                        .arg(workspace::defaultFolder()));
         return 2;
     }
     QString folder = arguments.value(0, qEnvironmentVariable("KBK_WORKSPACE"));
     if (folder.isEmpty())
         folder = workspace::defaultFolder();
     if (folder.isEmpty()) {
-        say(stderr, "kestrelbook-start: this system names no data folder; name a workspace "
-                    "folder as the argument");
+        say(stderr, Launcher::tr("kestrelbook-start: this system names no data folder; name a "
+                                 "workspace folder as the argument"));
         return 1;
     }
     folder = QFileInfo(folder).absoluteFilePath();
 
     QString message;
-    switch (workspace::prepare(folder, ":/welcome", &message)) {
+    // The welcome tree speaks the language the program is about to show.
+    switch (workspace::prepare(folder, ":/welcome/" + welcomeLanguage(), &message)) {
     case workspace::Outcome::Failed:
-        say(stderr, "kestrelbook-start: " + message);
+        say(stderr, Launcher::tr("kestrelbook-start: %1").arg(message));
         return 1;
     case workspace::Outcome::Created:
-        say(stdout, "Made a welcome workspace in " + folder);
+        say(stdout, Launcher::tr("Made a welcome workspace in %1").arg(folder));
         break;
     case workspace::Outcome::Reused:
-        say(stdout, "Workspace: " + folder);
+        say(stdout, Launcher::tr("Workspace: %1").arg(folder));
         break;
     }
     std::fflush(stdout);

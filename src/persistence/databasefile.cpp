@@ -4,6 +4,7 @@
 #include "inputlimits.h"
 #include "xmldocument.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -132,9 +133,11 @@ BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChan
             QFile file(backup);
             if (!file.rename(kept)) {
                 result.ok = false;
-                result.reason = "it holds changes that the database file never got, and it "
-                                "could not be kept as " +
-                                kept + ": " + file.errorString();
+                result.reason =
+                    QCoreApplication::translate(
+                        "DatabaseFile", "it holds changes that the database file never got, and it "
+                                        "could not be kept as %1: %2")
+                        .arg(kept, file.errorString());
                 return result;
             }
             result.keptAs = kept;
@@ -196,7 +199,8 @@ filewriter::Result DatabaseFile::keepDatabaseCopy(QString* keptAs) const
     if (!readFile(database, bytes)) {
         filewriter::Result failed;
         failed.ok = false;
-        failed.reason = database + " could not be read";
+        failed.reason =
+            QCoreApplication::translate("DatabaseFile", "%1 could not be read").arg(database);
         return failed;
     }
     *keptAs = keptBackupName(database);

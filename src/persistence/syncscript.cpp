@@ -2,6 +2,7 @@
 
 #include "filewriter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -155,8 +156,9 @@ QString shownOutput(const QString& output)
 {
     if (output.size() <= shownOutputLength)
         return output;
-    return QString("[... the first %1 characters are left out; the whole output is in kbk.log]\n")
-               .arg(output.size() - shownOutputLength) +
+    return QCoreApplication::translate("SyncScript", "[... the first %1 characters are left out; "
+                                                     "the whole output is in kbk.log]\n")
+               .arg(QString::number(output.size() - shownOutputLength)) +
            output.right(shownOutputLength);
 }
 

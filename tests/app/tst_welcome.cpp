@@ -2,25 +2,29 @@
 #include "mainwindow.h"
 #include "testsupport.h"
 #include "timesums.h"
+#include "translations.h"
 
 #include <QAction>
 #include <QDirIterator>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 #include <algorithm>
 
-// The welcome workspace that kestrelbook-start gives a new user: it must open, show every
-// feature, and leave the user's files as they are when only looked at.
+// The welcome workspace that kestrelbook-start gives a new user, in each language: it must
+// open, show every feature, name the menus as the window shows them, and leave the user's
+// files as they are when only looked at.
 
 namespace
 {
 
-void copyWelcome(const Workspace& ws)
+void copyWelcome(const Workspace& ws, const QString& language)
 {
-    const QDir source(KBK_WELCOME_DIR);
+    const QDir source(KBK_WELCOME_DIR "/" + language);
     QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -43,10 +47,24 @@ QList<Task*> allItems(MainWindow& window)
     return items;
 }
 
-QString welcomePassword()
+// The first note tells the password of the protected one.
+QString welcomePassword(MainWindow& window)
 {
-    const QRegularExpression sentence("password is (\\S+)");
-    return sentence.match(noteWithId("Welcome")->text).captured(1);
+    const QRegularExpression sentence("(?:password is|пароль —) (\\S+)");
+    return sentence.match(window.rootTask()->children.at(0)->data->text).captured(1);
+}
+
+// Each language's welcome tree, opened in a window that speaks it.
+void addLanguages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Russian") << "ru";
+}
+
+void showLanguage(const QString& language)
+{
+    QVERIFY(loadTranslations(QLocale(language)));
 }
 
 } // namespace
@@ -55,22 +73,31 @@ class TestWelcome : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { loadTranslations(QLocale::c()); }
+    void opensWithEveryFeature_data() { addLanguages(); }
     void opensWithEveryFeature();
+    void namesMenuEntriesAsTheWindowShowsThem_data() { addLanguages(); }
+    void namesMenuEntriesAsTheWindowShowsThem();
+    void secretOpensWithTheGivenPassword_data() { addLanguages(); }
     void secretOpensWithTheGivenPassword();
+    void lookingAtEveryNoteChangesNoFile_data() { addLanguages(); }
     void lookingAtEveryNoteChangesNoFile();
+    void syncScriptDoesNothing_data() { addLanguages(); }
     void syncScriptDoesNothing();
 };
 
 void TestWelcome::opensWithEveryFeature()
 {
+    QFETCH(QString, language);
+    showLanguage(language);
     Workspace ws;
     ScriptedPrompt prompt;
-    copyWelcome(ws);
+    copyWelcome(ws, language);
     MainWindow window;
     QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
     QCOMPARE(window.windowTitle(), QString("Kestrelbook - notes.xml"));
     QVERIFY(window.tree()->currentTask());
-    QCOMPARE(window.tree()->currentTask()->id(), QString("Welcome#0"));
+    QCOMPARE(window.tree()->currentTask(), window.rootTask()->children.at(0));
     QCOMPARE(window.timer(0)->interval(), 10000);
     QCOMPARE(window.timer(1)->interval(), 60000);
     QVERIFY(!window.timer(2)->isActive());
@@ -100,38 +127,76 @@ void TestWelcome::opensWithEveryFeature()
     QVERIFY(!QImage(ws.path("img/" + target)).isNull());
 }
 
-void TestWelcome::secretOpensWithTheGivenPassword()
+void TestWelcome::namesMenuEntriesAsTheWindowShowsThem()
 {
+    QFETCH(QString, language);
+    showLanguage(language);
     Workspace ws;
     ScriptedPrompt prompt;
-    copyWelcome(ws);
+    copyWelcome(ws, language);
+    MainWindow window;
+    QHash<QString, QStringList> entries;
+    for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+        for (const QAction* entry : menu->actions())
+            entries[QString(menu->title()).remove('&')] << QString(entry->text()).remove('&');
+    }
+    // "Menu > Entry" wherever a note names one.
+    const QRegularExpression path("(\\w+) > ", QRegularExpression::UseUnicodePropertiesOption);
+    int named = 0;
+    for (const Task* item : allItems(window)) {
+        const QString& text = item->data->text;
+        for (auto it = path.globalMatch(text); it.hasNext(); ++named) {
+            const QRegularExpressionMatch match = it.next();
+            const QString rest = text.mid(match.capturedEnd());
+            const QStringList menu = entries.value(match.captured(1));
+            QVERIFY2(std::any_of(menu.cbegin(), menu.cend(),
+                                 [&](const QString& entry) {
+                                     return !entry.isEmpty() && rest.startsWith(entry);
+                                 }),
+                     qPrintable(match.captured(0) + rest.section('\n', 0, 0)));
+        }
+    }
+    QVERIFY(named >= 4);
+}
+
+void TestWelcome::secretOpensWithTheGivenPassword()
+{
+    QFETCH(QString, language);
+    Workspace ws;
+    ScriptedPrompt prompt;
+    copyWelcome(ws, language);
     MainWindow window;
     ItemView* editor = window.editor();
-    window.tree()->focus2("Secret#0");
+    const Task* secret = allItems(window).constLast();
+    window.tree()->focus2(secret->id());
+    QVERIFY(secret->data->hasFlag(TaskData::PassFlag));
     QVERIFY(!editor->textEdit->isEnabled());
     QVERIFY(editor->passwordEdit->isEnabled());
-    const QString password = welcomePassword();
+    const QString password = welcomePassword(window);
     QVERIFY(!password.isEmpty());
     QTest::keyClicks(editor->passwordEdit, password);
     QVERIFY(editor->textEdit->isEnabled());
-    QVERIFY(editor->textEdit->toPlainText().startsWith("Secret\nYou opened the protected note."));
+    QVERIFY(editor->textEdit->toPlainText().startsWith(secret->data->name + "\n"));
+    QVERIFY(editor->textEdit->toPlainText().contains("notes.xml"));
 }
 
 void TestWelcome::lookingAtEveryNoteChangesNoFile()
 {
+    QFETCH(QString, language);
     Workspace ws;
     ScriptedPrompt prompt;
-    copyWelcome(ws);
+    copyWelcome(ws, language);
     const QByteArray database = Workspace::read(ws.path("notes.xml"));
     {
         MainWindow window;
+        const QString first = window.tree()->currentTask()->id();
         for (Task* item : allItems(window)) {
             window.tree()->focus2(item->id());
             QCOMPARE(window.tree()->currentTask(), item);
         }
-        window.tree()->focus2("Secret#0");
-        QTest::keyClicks(window.editor()->passwordEdit, welcomePassword());
-        window.tree()->focus2("Welcome#0");
+        window.tree()->focus2(allItems(window).constLast()->id());
+        QTest::keyClicks(window.editor()->passwordEdit, welcomePassword(window));
+        window.tree()->focus2(first);
     }
     QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
     QCOMPARE(Workspace::read(ws.path("notes.xml")), database);
@@ -140,15 +205,19 @@ void TestWelcome::lookingAtEveryNoteChangesNoFile()
 
 void TestWelcome::syncScriptDoesNothing()
 {
+    QFETCH(QString, language);
     Workspace ws;
     ScriptedPrompt prompt;
-    copyWelcome(ws);
+    copyWelcome(ws, language);
     const QByteArray database = Workspace::read(ws.path("notes.xml"));
     MainWindow window;
     window.findChild<QAction*>("syncAction")->trigger();
     QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
     QVERIFY(window.windowTitle().endsWith(" [synced]"));
-    QVERIFY(Workspace::read(ws.path("kbk.log")).contains("No synchronisation is set up"));
+    const QString log = QString::fromUtf8(Workspace::read(ws.path("kbk.log")));
+    QVERIFY2(log.contains(language == "ru" ? "Синхронизация для этой рабочей папки не настроена"
+                                           : "No synchronisation is set up"),
+             qPrintable(log));
     QCOMPARE(Workspace::read(ws.path("notes.xml")), database);
 }
 

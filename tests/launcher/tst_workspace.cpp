@@ -7,7 +7,7 @@
 namespace
 {
 
-const QString welcome = KBK_WELCOME_DIR;
+const QString welcome = KBK_WELCOME_DIR "/en";
 
 // Every file below the folder with its bytes, by relative path.
 QMap<QString, QByteArray> contents(const QString& folder)

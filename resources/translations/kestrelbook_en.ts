@@ -1,0 +1,933 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en">
+<context>
+    <name>DatabaseFile</name>
+    <message>
+        <source>it holds changes that the database file never got, and it could not be kept as %1: %2</source>
+        <translation>it holds changes that the database file never got, and it could not be kept as %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be read</source>
+        <translation>%1 could not be read</translation>
+    </message>
+</context>
+<context>
+    <name>Document</name>
+    <message>
+        <source>Make room on the disk or make the folder writable, then save again.</source>
+        <translation>Make room on the disk or make the folder writable, then save again.</translation>
+    </message>
+    <message>
+        <source>Planned</source>
+        <translation>Planned</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number. The planned value stays as it was.</source>
+        <translation>&quot;%1&quot; is not a number. The planned value stays as it was.</translation>
+    </message>
+    <message>
+        <source>another copy of Kestrelbook (process %1 on %2)</source>
+        <translation>another copy of Kestrelbook (process %1 on %2)</translation>
+    </message>
+    <message>
+        <source>%1 has this workspace open.</source>
+        <translation>%1 has this workspace open.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook is already running</source>
+        <translation>Kestrelbook is already running</translation>
+    </message>
+    <message>
+        <source>The workspace %1 is open in %2.
+
+Use that window, or close it and start again: two copies would save over each other&apos;s notes.</source>
+        <translation>The workspace %1 is open in %2.
+
+Use that window, or close it and start again: two copies would save over each other&apos;s notes.</translation>
+    </message>
+    <message>
+        <source>there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready workspace, or put the path of a tree document into kbk.ini and start again.</source>
+        <translation>there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready workspace, or put the path of a tree document into kbk.ini and start again.</translation>
+    </message>
+    <message>
+        <source>%1 was not found. Fill in default.json, written here, name it in kbk.ini and start again.</source>
+        <translation>%1 was not found. Fill in default.json, written here, name it in kbk.ini and start again.</translation>
+    </message>
+    <message>
+        <source>%1 could not be used, as the message said. Mend it and start again.</source>
+        <translation>%1 could not be used, as the message said. Mend it and start again.</translation>
+    </message>
+    <message>
+        <source>the whole tree, with your changes, is in the backup file %1</source>
+        <translation>the whole tree, with your changes, is in the backup file %1</translation>
+    </message>
+    <message>
+        <source>the changes since the last save are only in the program</source>
+        <translation>the changes since the last save are only in the program</translation>
+    </message>
+    <message>
+        <source>The database file %1 was replaced, but the new file could not be confirmed on disk; </source>
+        <translation>The database file %1 was replaced, but the new file could not be confirmed on disk; </translation>
+    </message>
+    <message>
+        <source>The database file %1 was left as it was; </source>
+        <translation>The database file %1 was left as it was; </translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>Backup kept</source>
+        <translation>Backup kept</translation>
+    </message>
+    <message>
+        <source>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</source>
+        <translation>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</translation>
+    </message>
+    <message>
+        <source>Could not write the backup file %1:
+%2</source>
+        <translation>Could not write the backup file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</source>
+        <translation>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</translation>
+    </message>
+    <message>
+        <source>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</source>
+        <translation>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</translation>
+    </message>
+    <message>
+        <source>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</source>
+        <translation>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</translation>
+    </message>
+    <message>
+        <source>Save again.</source>
+        <translation>Save again.</translation>
+    </message>
+    <message>
+        <source>Could not replace the database file %1:
+%2</source>
+        <translation>Could not replace the database file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The tree could not be saved, as the previous message says.
+
+Quit without saving?
+No keeps the window open, so that you can save again once the cause is mended.</source>
+        <translation>The tree could not be saved, as the previous message says.
+
+Quit without saving?
+No keeps the window open, so that you can save again once the cause is mended.</translation>
+    </message>
+    <message>
+        <source>Изменилась дата %1
+c  %2
+на %3
+Содержимое - неизменно
+Резервная копия сохранена в temp.xml</source>
+        <translation>The date of %1 changed
+from %2
+to %3
+The content is unchanged
+A backup copy was saved in temp.xml</translation>
+    </message>
+    <message>
+        <source>Файл %1
+от %2
+ был изменен другой программой!
+в %3
+Резервная копия сохранена в temp.xml 
+
+Принять изменения?</source>
+        <translation>The file %1
+of %2
+was changed by another program
+at %3
+A backup copy was saved in temp.xml
+
+Accept the changes?</translation>
+    </message>
+    <message>
+        <source>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</source>
+        <translation>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</translation>
+    </message>
+    <message>
+        <source>The other program&apos;s version could not be kept as a copy, so it was not saved over:
+%1</source>
+        <translation>The other program&apos;s version could not be kept as a copy, so it was not saved over:
+%1</translation>
+    </message>
+    <message>
+        <source>Recover unsaved changes</source>
+        <translation>Recover unsaved changes</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+No opens %2 as it is; the backup is then kept beside it under a dated name.</source>
+        <translation>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+No opens %2 as it is; the backup is then kept beside it under a dated name.</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>The changes made since the last save are lost when the tree is read again from %1.
+
+Reload anyway?</source>
+        <translation>The changes made since the last save are lost when the tree is read again from %1.
+
+Reload anyway?</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>The tree of %1 could not be saved, so it stays open.
+Save it first, then open the other tree document.</source>
+        <translation>The tree of %1 could not be saved, so it stays open.
+Save it first, then open the other tree document.</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved, so it stays open.
+Mend the cause, then open the other tree document.</source>
+        <translation>%1 could not be saved, so it stays open.
+Mend the cause, then open the other tree document.</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2
+The next start opens the tree document it named before.</source>
+        <translation>%1 could not be written: %2
+The next start opens the tree document it named before.</translation>
+    </message>
+    <message>
+        <source>Sync error ! </source>
+        <translation>Sync error</translation>
+    </message>
+    <message>
+        <source> Cannot run %1
+</source>
+        <translation>Cannot run %1
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1 %2
+</source>
+        <translation>Cannot run %1: it %2
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
+The list was kept (&quot;changed_id&quot; in %3).
+</source>
+        <translation>Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
+The list was kept (&quot;changed_id&quot; in %3).
+</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>Starting</translation>
+    </message>
+    <message>
+        <source>%1 [syncing %2]</source>
+        <translation>%1 [syncing %2]</translation>
+    </message>
+    <message>
+        <source>%1 [synced]</source>
+        <translation>%1 [synced]</translation>
+    </message>
+    <message>
+        <source>%1 [sync error]</source>
+        <translation>%1 [sync error]</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source> Cannot write kbk.log
+</source>
+        <translation>Cannot write kbk.log
+</translation>
+    </message>
+    <message>
+        <source> Ошибка синхронизация. Код ошибки:%1
+%2
+ смотри sync.log
+</source>
+        <translation>Synchronisation failed. Exit code: %1
+%2
+see kbk.log
+</translation>
+    </message>
+    <message>
+        <source>Info1</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The note is removed from every place where its parent stands, so that all of them stay alike.</source>
+        <translation>The note is removed from every place where its parent stands, so that all of them stay alike.</translation>
+    </message>
+    <message>
+        <source>remove “%1”</source>
+        <translation>remove “%1”</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</source>
+        <translation>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</translation>
+    </message>
+    <message>
+        <source>move right “%1”</source>
+        <translation>move right “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>FileWriter</name>
+    <message>
+        <source>could not sync the file to disk: %1</source>
+        <translation>could not sync the file to disk: %1</translation>
+    </message>
+    <message>
+        <source>no file handle</source>
+        <translation>no file handle</translation>
+    </message>
+    <message>
+        <source>could not sync the folder: %1</source>
+        <translation>could not sync the folder: %1</translation>
+    </message>
+    <message>
+        <source>could not open the folder to sync it: %1</source>
+        <translation>could not open the folder to sync it: %1</translation>
+    </message>
+    <message>
+        <source>could not open the new file to read it back: %1</source>
+        <translation>could not open the new file to read it back: %1</translation>
+    </message>
+    <message>
+        <source>could not read the new file back: %1</source>
+        <translation>could not read the new file back: %1</translation>
+    </message>
+    <message>
+        <source>the new file reads back different from what was written (%1 bytes read, %2 written, the first difference at byte %3)</source>
+        <translation>the new file reads back different from what was written (%1 bytes read, %2 written, the first difference at byte %3)</translation>
+    </message>
+    <message>
+        <source>the other file could not be read</source>
+        <translation>the other file could not be read</translation>
+    </message>
+    <message>
+        <source>is the disk full?</source>
+        <translation>is the disk full?</translation>
+    </message>
+    <message>
+        <source>only %1 of %2 bytes could be written (%3)</source>
+        <translation>only %1 of %2 bytes could be written (%3)</translation>
+    </message>
+    <message>
+        <source>could not create a temporary file beside it: %1</source>
+        <translation>could not create a temporary file beside it: %1</translation>
+    </message>
+    <message>
+        <source>could not flush the file: %1</source>
+        <translation>could not flush the file: %1</translation>
+    </message>
+    <message>
+        <source>could not close the file: %1</source>
+        <translation>could not close the file: %1</translation>
+    </message>
+    <message>
+        <source>could not put the new file in place: %1</source>
+        <translation>could not put the new file in place: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFolders</name>
+    <message numerus="yes">
+        <source>Folder %1 is not empty and contains %n files! .Delete folder ? </source>
+        <translation>
+            <numerusform>The folder %1 is not empty: it holds %n file. Delete the folder?</numerusform>
+            <numerusform>The folder %1 is not empty: it holds %n files. Delete the folder?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>InputLimits</name>
+    <message>
+        <source>is a folder</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>is not a regular file (a pipe, a device or a socket)</source>
+        <translation>is not a regular file (a pipe, a device or a socket)</translation>
+    </message>
+</context>
+<context>
+    <name>ItemView</name>
+    <message>
+        <source>Error! </source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Cannot create dir %1</source>
+        <translation>Cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Невозможно вставить изображение
+Директория изображений %1 
+ уже существует для другой заметки с таким же именем.
+Переименуйте заголовок любой из двух заметок</source>
+        <translation>Cannot insert the image
+The image folder %1
+already exists for another note of the same name.
+Rename the title of either of the two notes</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Error writing image %1</source>
+        <translation>Error writing image %1</translation>
+    </message>
+    <message>
+        <source>task</source>
+        <translation>task</translation>
+    </message>
+    <message>
+        <source>lock title</source>
+        <translation>lock title</translation>
+    </message>
+    <message>
+        <source>pass</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>linked with:</source>
+        <translation>linked with:</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>links</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>start</source>
+        <translation>start</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+    <message>
+        <source>put img</source>
+        <translation>put img</translation>
+    </message>
+    <message>
+        <source>ReadOnly</source>
+        <translation>ReadOnly</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>PlainText</source>
+        <translation>PlainText</translation>
+    </message>
+    <message>
+        <source>MarkDown</source>
+        <translation>MarkDown</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>Open link</source>
+        <translation>Open link</translation>
+    </message>
+    <message>
+        <source>The note links to
+%1
+which is not a web address. Open it?</source>
+        <translation>The note links to
+%1
+which is not a web address. Open it?</translation>
+    </message>
+    <message>
+        <source>Невозможно переименовать 
+%1
+%2</source>
+        <translation>Cannot rename
+%1
+to
+%2</translation>
+    </message>
+    <message>
+        <source>Невозможно переименовать 
+%1
+=&gt;
+%2</source>
+        <translation>Cannot rename
+%1
+=&gt;
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>Launcher</name>
+    <message>
+        <source>kestrelbook-start: cannot enter %1</source>
+        <translation>kestrelbook-start: cannot enter %1</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: cannot start %1: %2</source>
+        <translation>kestrelbook-start: cannot start %1: %2</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: cannot start %1</source>
+        <translation>kestrelbook-start: cannot start %1</translation>
+    </message>
+    <message>
+        <source>usage: kestrelbook-start [workspace folder]
+Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
+        <translation>usage: kestrelbook-start [workspace folder]
+Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: this system names no data folder; name a workspace folder as the argument</source>
+        <translation>kestrelbook-start: this system names no data folder; name a workspace folder as the argument</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: %1</source>
+        <translation>kestrelbook-start: %1</translation>
+    </message>
+    <message>
+        <source>Made a welcome workspace in %1</source>
+        <translation>Made a welcome workspace in %1</translation>
+    </message>
+    <message>
+        <source>Workspace: %1</source>
+        <translation>Workspace: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Kestrelbook - </source>
+        <translation>Kestrelbook - </translation>
+    </message>
+    <message>
+        <source>Open tree document</source>
+        <translation>Open tree document</translation>
+    </message>
+    <message>
+        <source>json Files (*.json)</source>
+        <translation>JSON files (*.json)</translation>
+    </message>
+    <message>
+        <source>Kestrelbook</source>
+        <translation>Kestrelbook</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Tree</source>
+        <translation>&amp;Tree</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>Отменить редактирование Ctrl+Z</source>
+        <translation>Undo typing</translation>
+    </message>
+    <message>
+        <source>Восстановить редактирование Ctrl+Y</source>
+        <translation>Redo typing</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Добавить заметку</source>
+        <translation>Add note</translation>
+    </message>
+    <message>
+        <source>Добавить подзаметку</source>
+        <translation>Add subnote</translation>
+    </message>
+    <message>
+        <source>Добавить задачу</source>
+        <translation>Add task</translation>
+    </message>
+    <message>
+        <source>Добавить подзадачу</source>
+        <translation>Add subtask</translation>
+    </message>
+    <message>
+        <source>Переместить влево</source>
+        <translation>Move left</translation>
+    </message>
+    <message>
+        <source>Переместить вправо</source>
+        <translation>Move right</translation>
+    </message>
+    <message>
+        <source>Переместить вверх</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Переместить вниз</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>Синхронизация </source>
+        <translation>Synchronise</translation>
+    </message>
+    <message>
+        <source>Скопировать ссылку на заметку</source>
+        <translation>Copy link to note</translation>
+    </message>
+    <message>
+        <source>Вставить ссылку на заметку</source>
+        <translation>Paste link to note</translation>
+    </message>
+    <message>
+        <source>Переместить заметку</source>
+        <translation>Move note</translation>
+    </message>
+    <message>
+        <source>Удалить заметку</source>
+        <translation>Remove note</translation>
+    </message>
+    <message>
+        <source>Отмена последних изменений</source>
+        <translation>Undo changes since the last save</translation>
+    </message>
+    <message>
+        <source>Очистить поиск</source>
+        <translation>Clear search</translation>
+    </message>
+    <message>
+        <source>Show planned time</source>
+        <translation>Show planned time</translation>
+    </message>
+    <message>
+        <source>Show elapsed time</source>
+        <translation>Show elapsed time</translation>
+    </message>
+    <message>
+        <source>Math enable</source>
+        <translation>Math enable</translation>
+    </message>
+    <message>
+        <source>Sort by title (A-Z)</source>
+        <translation>Sort by title (A-Z)</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>&amp;About Kestrelbook</source>
+        <translation>&amp;About Kestrelbook</translation>
+    </message>
+    <message>
+        <source>&amp;Переместить строку ввверх</source>
+        <translation>Move line &amp;up</translation>
+    </message>
+    <message>
+        <source>&amp;Переместить строку вниз</source>
+        <translation>Move line &amp;down</translation>
+    </message>
+    <message>
+        <source>&amp;Дата и время</source>
+        <translation>&amp;Date and time</translation>
+    </message>
+    <message>
+        <source>&amp;Начало периода</source>
+        <translation>&amp;Start of period</translation>
+    </message>
+    <message>
+        <source>&amp;Конец периода</source>
+        <translation>&amp;End of period</translation>
+    </message>
+    <message>
+        <source>No tree document is open: %1</source>
+        <translation>No tree document is open: %1</translation>
+    </message>
+    <message>
+        <source>About Kestrelbook</source>
+        <translation>About Kestrelbook</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Kestrelbook %1&lt;/h3&gt;&lt;p&gt;A personal tree of notes and tasks, kept in one XML file.&lt;/p&gt;&lt;p&gt;Built with Qt %2, running on Qt %3.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Kestrelbook %1&lt;/h3&gt;&lt;p&gt;A personal tree of notes and tasks, kept in one XML file.&lt;/p&gt;&lt;p&gt;Built with Qt %2, running on Qt %3.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>sort by title</source>
+        <translation>sort by title</translation>
+    </message>
+    <message>
+        <source>insert task</source>
+        <translation>insert task</translation>
+    </message>
+    <message>
+        <source>insert note</source>
+        <translation>insert note</translation>
+    </message>
+    <message>
+        <source>insert subtask</source>
+        <translation>insert subtask</translation>
+    </message>
+    <message>
+        <source>insert subnote</source>
+        <translation>insert subnote</translation>
+    </message>
+    <message>
+        <source>move up %1</source>
+        <translation>move up %1</translation>
+    </message>
+    <message>
+        <source>move down %1</source>
+        <translation>move down %1</translation>
+    </message>
+    <message>
+        <source>move left %1</source>
+        <translation>move left %1</translation>
+    </message>
+    <message>
+        <source>paste link to %1</source>
+        <translation>paste link to %1</translation>
+    </message>
+    <message>
+        <source>move %1</source>
+        <translation>move %1</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Enter password/confirm</source>
+        <translation>Enter the password, then confirm it</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>At most 16 characters: a longer password cannot be used as a key.</source>
+        <translation>At most 16 characters: a longer password cannot be used as a key.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>%1 not found. It will be created automaticly</source>
+        <translation>%1 not found. It will be created automatically</translation>
+    </message>
+    <message>
+        <source>Error. cannot open </source>
+        <translation>Error: cannot open</translation>
+    </message>
+    <message>
+        <source>%1 %2; the tree document must be a file.</source>
+        <translation>%1 %2; the tree document must be a file.</translation>
+    </message>
+    <message>
+        <source>Error  </source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Error in %1 at position %2
+%3</source>
+        <translation>Error in %1 at position %2
+%3</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>%1 Not found.
+ Check &apos;database&apos; in %2</source>
+        <translation>%1 not found.
+Check &apos;database&apos; in %2</translation>
+    </message>
+    <message>
+        <source>%1 %2; the database must be a file.
+ Check &apos;database&apos; in %3</source>
+        <translation>%1 %2; the database must be a file.
+Check &apos;database&apos; in %3</translation>
+    </message>
+    <message>
+        <source>%1 Not found.
+ Check &apos;sync_script&apos; in %2</source>
+        <translation>%1 not found.
+Check &apos;sync_script&apos; in %2</translation>
+    </message>
+    <message>
+        <source>%1 %2; the script must be a file.
+ Check &apos;sync_script&apos; in %3</source>
+        <translation>%1 %2; the script must be a file.
+Check &apos;sync_script&apos; in %3</translation>
+    </message>
+    <message>
+        <source>%1 Not found.
+ Check &apos;img_dir&apos; in %2</source>
+        <translation>%1 not found.
+Check &apos;img_dir&apos; in %2</translation>
+    </message>
+    <message>
+        <source>%1 Failed to save settings.json
+</source>
+        <translation>%1: failed to save the tree document
+</translation>
+    </message>
+</context>
+<context>
+    <name>SyncScript</name>
+    <message>
+        <source>[... the first %1 characters are left out; the whole output is in kbk.log]
+</source>
+        <translation>[... the first %1 characters are left out; the whole output is in kbk.log]
+</translation>
+    </message>
+</context>
+<context>
+    <name>TaskModel</name>
+    <message>
+        <source>tick “%1”</source>
+        <translation>tick “%1”</translation>
+    </message>
+    <message>
+        <source>count “%1”</source>
+        <translation>count “%1”</translation>
+    </message>
+    <message>
+        <source>cost of “%1”</source>
+        <translation>cost of “%1”</translation>
+    </message>
+    <message>
+        <source>planned value of “%1”</source>
+        <translation>planned value of “%1”</translation>
+    </message>
+    <message>
+        <source>Planned</source>
+        <translation>Planned</translation>
+    </message>
+    <message>
+        <source>Elapsed</source>
+        <translation>Elapsed</translation>
+    </message>
+    <message>
+        <source>Cannot move</source>
+        <translation>Cannot move</translation>
+    </message>
+    <message>
+        <source>This place of &quot;%1&quot; is a linked copy. The database keeps only what stands below the first place of a note, so &quot;%2&quot; would be lost at the next start.
+Move it below the first place of &quot;%1&quot; instead.</source>
+        <translation>This place of &quot;%1&quot; is a linked copy. The database keeps only what stands below the first place of a note, so &quot;%2&quot; would be lost at the next start.
+Move it below the first place of &quot;%1&quot; instead.</translation>
+    </message>
+    <message>
+        <source>Error in XML</source>
+        <translation>Error in XML</translation>
+    </message>
+    <message>
+        <source>duplicate ID:%1</source>
+        <translation>duplicate ID: %1</translation>
+    </message>
+    <message>
+        <source>%1 more duplicate IDs in %2 (listed in the debug output). Every note was read; a link to such an ID shows the last note that has it.</source>
+        <translation>%1 more duplicate IDs in %2 (listed in the debug output). Every note was read; a link to such an ID shows the last note that has it.</translation>
+    </message>
+    <message>
+        <source>Error tinyxml2::XMLError=%1
+ Check merge conflict by looking  &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in xml</source>
+        <translation>Error tinyxml2::XMLError=%1
+Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML</translation>
+    </message>
+    <message>
+        <source>%1 %2; the database must be a file.</source>
+        <translation>%1 %2; the database must be a file.</translation>
+    </message>
+    <message>
+        <source>The links in %1 multiply beyond what can be shown: the tree would hold more than %2 items or go more than %3 levels deep. Nothing was loaded, and the file was left as it is.</source>
+        <translation>The links in %1 multiply beyond what can be shown: the tree would hold more than %2 items or go more than %3 levels deep. Nothing was loaded, and the file was left as it is.</translation>
+    </message>
+</context>
+<context>
+    <name>Workspace</name>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>cannot make the folder %1</translation>
+    </message>
+    <message>
+        <source>%1 is a file, not a folder</source>
+        <translation>%1 is a file, not a folder</translation>
+    </message>
+    <message>
+        <source>%1 holds files but no kbk.ini, so it is no workspace; name an empty or new folder instead</source>
+        <translation>%1 holds files but no kbk.ini, so it is no workspace; name an empty or new folder instead</translation>
+    </message>
+    <message>
+        <source>the welcome workspace %1 is missing</source>
+        <translation>the welcome workspace %1 is missing</translation>
+    </message>
+    <message>
+        <source>cannot make a folder in %1: %2</source>
+        <translation>cannot make a folder in %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot replace the empty folder %1</source>
+        <translation>cannot replace the empty folder %1</translation>
+    </message>
+    <message>
+        <source>cannot move the new workspace to %1</source>
+        <translation>cannot move the new workspace to %1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,934 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en">
+<context>
+    <name>DatabaseFile</name>
+    <message>
+        <source>it holds changes that the database file never got, and it could not be kept as %1: %2</source>
+        <translation>в нём есть изменения, которых нет в файле базы данных, и его не удалось сохранить как %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be read</source>
+        <translation>не удалось прочитать %1</translation>
+    </message>
+</context>
+<context>
+    <name>Document</name>
+    <message>
+        <source>Make room on the disk or make the folder writable, then save again.</source>
+        <translation>Освободите место на диске или разрешите запись в папку, затем сохраните снова.</translation>
+    </message>
+    <message>
+        <source>Planned</source>
+        <translation>План</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number. The planned value stays as it was.</source>
+        <translation>«%1» — не число. Плановое значение осталось прежним.</translation>
+    </message>
+    <message>
+        <source>another copy of Kestrelbook (process %1 on %2)</source>
+        <translation>другой экземпляр Kestrelbook (процесс %1 на %2)</translation>
+    </message>
+    <message>
+        <source>%1 has this workspace open.</source>
+        <translation>%1 уже открыл эту рабочую папку.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook is already running</source>
+        <translation>Kestrelbook уже запущен</translation>
+    </message>
+    <message>
+        <source>The workspace %1 is open in %2.
+
+Use that window, or close it and start again: two copies would save over each other&apos;s notes.</source>
+        <translation>Рабочая папка %1 открыта в программе: %2.
+
+Работайте в том окне или закройте его и запустите программу снова: две копии затирали бы заметки друг друга.</translation>
+    </message>
+    <message>
+        <source>there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready workspace, or put the path of a tree document into kbk.ini and start again.</source>
+        <translation>в %1 нет файла kbk.ini, который бы его указывал. Запустите kestrelbook-start, чтобы получить готовую рабочую папку, или впишите путь к документу дерева в kbk.ini и запустите программу снова.</translation>
+    </message>
+    <message>
+        <source>%1 was not found. Fill in default.json, written here, name it in kbk.ini and start again.</source>
+        <translation>%1 не найден. Заполните созданный здесь default.json, укажите его в kbk.ini и запустите программу снова.</translation>
+    </message>
+    <message>
+        <source>%1 could not be used, as the message said. Mend it and start again.</source>
+        <translation>%1 нельзя использовать (причина — в сообщении). Исправьте его и запустите программу снова.</translation>
+    </message>
+    <message>
+        <source>the whole tree, with your changes, is in the backup file %1</source>
+        <translation>всё дерево с вашими изменениями находится в резервной копии %1</translation>
+    </message>
+    <message>
+        <source>the changes since the last save are only in the program</source>
+        <translation>изменения после последнего сохранения есть только в программе</translation>
+    </message>
+    <message>
+        <source>The database file %1 was replaced, but the new file could not be confirmed on disk; </source>
+        <translation>Файл базы данных %1 заменён, но записанный файл не удалось проверить на диске; </translation>
+    </message>
+    <message>
+        <source>The database file %1 was left as it was; </source>
+        <translation>Файл базы данных %1 остался прежним; </translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Сохранение не удалось</translation>
+    </message>
+    <message>
+        <source>Backup kept</source>
+        <translation>Резервная копия сохранена</translation>
+    </message>
+    <message>
+        <source>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</source>
+        <translation>В резервной копии %1 были изменения, которых нет в файле базы данных %2. Она сохранена как %3.</translation>
+    </message>
+    <message>
+        <source>Could not write the backup file %1:
+%2</source>
+        <translation>Не удалось записать резервную копию %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</source>
+        <translation>Дерево вложено слишком глубоко, чтобы его можно было прочитать снова %1, поэтому оно не записано вместо файла базы данных.</translation>
+    </message>
+    <message>
+        <source>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</source>
+        <translation>Переместите самые глубоко вложенные элементы выше (влево), чтобы ни одна ветвь не была глубже примерно 90 уровней, затем сохраните снова.</translation>
+    </message>
+    <message>
+        <source>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</source>
+        <translation>Резервная копия %1 не читается как дерево %2, поэтому она не записана вместо файла базы данных.</translation>
+    </message>
+    <message>
+        <source>Save again.</source>
+        <translation>Сохраните снова.</translation>
+    </message>
+    <message>
+        <source>Could not replace the database file %1:
+%2</source>
+        <translation>Не удалось заменить файл базы данных %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The tree could not be saved, as the previous message says.
+
+Quit without saving?
+No keeps the window open, so that you can save again once the cause is mended.</source>
+        <translation>Дерево не удалось сохранить (причина — в предыдущем сообщении).
+
+Выйти без сохранения?
+«Нет» оставляет окно открытым, чтобы сохранить снова, когда причина будет устранена.</translation>
+    </message>
+    <message>
+        <source>Изменилась дата %1
+c  %2
+на %3
+Содержимое - неизменно
+Резервная копия сохранена в temp.xml</source>
+        <translation>Изменилась дата %1
+с %2
+на %3
+Содержимое не изменилось
+Резервная копия сохранена в temp.xml</translation>
+    </message>
+    <message>
+        <source>Файл %1
+от %2
+ был изменен другой программой!
+в %3
+Резервная копия сохранена в temp.xml 
+
+Принять изменения?</source>
+        <translation>Файл %1
+от %2
+был изменён другой программой
+в %3
+Резервная копия сохранена в temp.xml
+
+Принять изменения?</translation>
+    </message>
+    <message>
+        <source>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</source>
+        <translation>«Нет» оставляет версию этого окна; версия другой программы тогда сохраняется рядом с %1 под именем с датой.</translation>
+    </message>
+    <message>
+        <source>The other program&apos;s version could not be kept as a copy, so it was not saved over:
+%1</source>
+        <translation>Версию другой программы не удалось сохранить как копию, поэтому она не перезаписана:
+%1</translation>
+    </message>
+    <message>
+        <source>Recover unsaved changes</source>
+        <translation>Восстановить несохранённые изменения</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+No opens %2 as it is; the backup is then kept beside it under a dated name.</source>
+        <translation>В прошлый раз Kestrelbook завершился некорректно, и в резервной копии %1 есть изменения, которых нет в %2.
+
+Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.
+«Нет» открывает %2 как есть; резервная копия тогда сохраняется рядом под именем с датой.</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Перечитать</translation>
+    </message>
+    <message>
+        <source>The changes made since the last save are lost when the tree is read again from %1.
+
+Reload anyway?</source>
+        <translation>Изменения после последнего сохранения будут потеряны, если перечитать дерево из %1.
+
+Всё равно перечитать?</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>The tree of %1 could not be saved, so it stays open.
+Save it first, then open the other tree document.</source>
+        <translation>Дерево %1 не удалось сохранить, поэтому оно остаётся открытым.
+Сначала сохраните его, затем откройте другой документ дерева.</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved, so it stays open.
+Mend the cause, then open the other tree document.</source>
+        <translation>%1 не удалось сохранить, поэтому он остаётся открытым.
+Устраните причину, затем откройте другой документ дерева.</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2
+The next start opens the tree document it named before.</source>
+        <translation>Не удалось записать %1: %2
+При следующем запуске откроется документ дерева, который был указан в нём раньше.</translation>
+    </message>
+    <message>
+        <source>Sync error ! </source>
+        <translation>Ошибка синхронизации</translation>
+    </message>
+    <message>
+        <source> Cannot run %1
+</source>
+        <translation>Не удаётся запустить %1
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1 %2
+</source>
+        <translation>Не удаётся запустить %1: это %2
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
+The list was kept (&quot;changed_id&quot; in %3).
+</source>
+        <translation>Не удаётся запустить %1: его аргумент, список из %2 изменённых элементов, длиннее, чем система может передать программе.
+Список сохранён (&quot;changed_id&quot; в %3).
+</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>Запуск</translation>
+    </message>
+    <message>
+        <source>%1 [syncing %2]</source>
+        <translation>%1 [синхронизация %2]</translation>
+    </message>
+    <message>
+        <source>%1 [synced]</source>
+        <translation>%1 [синхронизировано]</translation>
+    </message>
+    <message>
+        <source>%1 [sync error]</source>
+        <translation>%1 [ошибка синхронизации]</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source> Cannot write kbk.log
+</source>
+        <translation>Не удаётся записать kbk.log
+</translation>
+    </message>
+    <message>
+        <source> Ошибка синхронизация. Код ошибки:%1
+%2
+ смотри sync.log
+</source>
+        <translation>Ошибка синхронизации. Код ошибки: %1
+%2
+смотри kbk.log
+</translation>
+    </message>
+    <message>
+        <source>Info1</source>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>The note is removed from every place where its parent stands, so that all of them stay alike.</source>
+        <translation>Заметка удаляется из всех мест, где стоит её родитель, чтобы все они оставались одинаковыми.</translation>
+    </message>
+    <message>
+        <source>remove “%1”</source>
+        <translation>удаление «%1»</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Ссылка</translation>
+    </message>
+    <message>
+        <source>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</source>
+        <translation>Ссылка не создана: в дереве стало бы больше %1 элементов или больше %2 уровней вложенности, а это больше, чем можно показать и сохранить.</translation>
+    </message>
+    <message>
+        <source>move right “%1”</source>
+        <translation>перемещение вправо «%1»</translation>
+    </message>
+</context>
+<context>
+    <name>FileWriter</name>
+    <message>
+        <source>could not sync the file to disk: %1</source>
+        <translation>не удалось сбросить файл на диск: %1</translation>
+    </message>
+    <message>
+        <source>no file handle</source>
+        <translation>нет дескриптора файла</translation>
+    </message>
+    <message>
+        <source>could not sync the folder: %1</source>
+        <translation>не удалось сбросить папку на диск: %1</translation>
+    </message>
+    <message>
+        <source>could not open the folder to sync it: %1</source>
+        <translation>не удалось открыть папку, чтобы сбросить её на диск: %1</translation>
+    </message>
+    <message>
+        <source>could not open the new file to read it back: %1</source>
+        <translation>не удалось открыть новый файл для проверочного чтения: %1</translation>
+    </message>
+    <message>
+        <source>could not read the new file back: %1</source>
+        <translation>не удалось прочитать новый файл для проверки: %1</translation>
+    </message>
+    <message>
+        <source>the new file reads back different from what was written (%1 bytes read, %2 written, the first difference at byte %3)</source>
+        <translation>новый файл читается не так, как был записан (прочитано байт: %1, записано: %2, первое различие в байте %3)</translation>
+    </message>
+    <message>
+        <source>the other file could not be read</source>
+        <translation>не удалось прочитать другой файл</translation>
+    </message>
+    <message>
+        <source>is the disk full?</source>
+        <translation>диск переполнен?</translation>
+    </message>
+    <message>
+        <source>only %1 of %2 bytes could be written (%3)</source>
+        <translation>удалось записать только %1 из %2 байт (%3)</translation>
+    </message>
+    <message>
+        <source>could not create a temporary file beside it: %1</source>
+        <translation>не удалось создать рядом временный файл: %1</translation>
+    </message>
+    <message>
+        <source>could not flush the file: %1</source>
+        <translation>не удалось дописать буфер файла: %1</translation>
+    </message>
+    <message>
+        <source>could not close the file: %1</source>
+        <translation>не удалось закрыть файл: %1</translation>
+    </message>
+    <message>
+        <source>could not put the new file in place: %1</source>
+        <translation>не удалось поставить новый файл на место старого: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFolders</name>
+    <message numerus="yes">
+        <source>Folder %1 is not empty and contains %n files! .Delete folder ? </source>
+        <translation>
+            <numerusform>Папка %1 не пуста: в ней %n файл. Удалить папку?</numerusform>
+            <numerusform>Папка %1 не пуста: в ней %n файла. Удалить папку?</numerusform>
+            <numerusform>Папка %1 не пуста: в ней %n файлов. Удалить папку?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>InputLimits</name>
+    <message>
+        <source>is a folder</source>
+        <translation>папка</translation>
+    </message>
+    <message>
+        <source>is not a regular file (a pipe, a device or a socket)</source>
+        <translation>не обычный файл (канал, устройство или сокет)</translation>
+    </message>
+</context>
+<context>
+    <name>ItemView</name>
+    <message>
+        <source>Error! </source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Cannot create dir %1</source>
+        <translation>Не удаётся создать папку %1</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Невозможно вставить изображение
+Директория изображений %1 
+ уже существует для другой заметки с таким же именем.
+Переименуйте заголовок любой из двух заметок</source>
+        <translation>Невозможно вставить изображение
+Директория изображений %1
+уже существует для другой заметки с таким же именем.
+Переименуйте заголовок любой из двух заметок</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Error writing image %1</source>
+        <translation>Ошибка записи изображения %1</translation>
+    </message>
+    <message>
+        <source>task</source>
+        <translation>задача</translation>
+    </message>
+    <message>
+        <source>lock title</source>
+        <translation>закрепить заголовок</translation>
+    </message>
+    <message>
+        <source>pass</source>
+        <translation>пароль</translation>
+    </message>
+    <message>
+        <source>linked with:</source>
+        <translation>связана с:</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>ссылки</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>время</translation>
+    </message>
+    <message>
+        <source>start</source>
+        <translation>начало</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>конец</translation>
+    </message>
+    <message>
+        <source>put img</source>
+        <translation>вставить изобр.</translation>
+    </message>
+    <message>
+        <source>ReadOnly</source>
+        <translation>Только чтение</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Моно</translation>
+    </message>
+    <message>
+        <source>PlainText</source>
+        <translation>Текст</translation>
+    </message>
+    <message>
+        <source>MarkDown</source>
+        <translation>MarkDown</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>Open link</source>
+        <translation>Открыть ссылку</translation>
+    </message>
+    <message>
+        <source>The note links to
+%1
+which is not a web address. Open it?</source>
+        <translation>Заметка ссылается на
+%1
+— это не веб-адрес. Открыть?</translation>
+    </message>
+    <message>
+        <source>Невозможно переименовать 
+%1
+%2</source>
+        <translation>Невозможно переименовать
+%1
+в
+%2</translation>
+    </message>
+    <message>
+        <source>Невозможно переименовать 
+%1
+=&gt;
+%2</source>
+        <translation>Невозможно переименовать
+%1
+=&gt;
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>Launcher</name>
+    <message>
+        <source>kestrelbook-start: cannot enter %1</source>
+        <translation>kestrelbook-start: не удаётся перейти в %1</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: cannot start %1: %2</source>
+        <translation>kestrelbook-start: не удаётся запустить %1: %2</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: cannot start %1</source>
+        <translation>kestrelbook-start: не удаётся запустить %1</translation>
+    </message>
+    <message>
+        <source>usage: kestrelbook-start [workspace folder]
+Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
+        <translation>использование: kestrelbook-start [рабочая папка]
+Без папки используется $KBK_WORKSPACE, а если её нет — %1.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: this system names no data folder; name a workspace folder as the argument</source>
+        <translation>kestrelbook-start: в этой системе нет папки для данных; укажите рабочую папку аргументом</translation>
+    </message>
+    <message>
+        <source>kestrelbook-start: %1</source>
+        <translation>kestrelbook-start: %1</translation>
+    </message>
+    <message>
+        <source>Made a welcome workspace in %1</source>
+        <translation>Создана приветственная рабочая папка в %1</translation>
+    </message>
+    <message>
+        <source>Workspace: %1</source>
+        <translation>Рабочая папка: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Kestrelbook - </source>
+        <translation>Kestrelbook - </translation>
+    </message>
+    <message>
+        <source>Open tree document</source>
+        <translation>Открыть документ дерева</translation>
+    </message>
+    <message>
+        <source>json Files (*.json)</source>
+        <translation>Файлы JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Kestrelbook</source>
+        <translation>Kestrelbook</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>&amp;Tree</source>
+        <translation>&amp;Дерево</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Правка</translation>
+    </message>
+    <message>
+        <source>Отменить редактирование Ctrl+Z</source>
+        <translation>Отменить редактирование</translation>
+    </message>
+    <message>
+        <source>Восстановить редактирование Ctrl+Y</source>
+        <translation>Восстановить редактирование</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Добавить заметку</source>
+        <translation>Добавить заметку</translation>
+    </message>
+    <message>
+        <source>Добавить подзаметку</source>
+        <translation>Добавить подзаметку</translation>
+    </message>
+    <message>
+        <source>Добавить задачу</source>
+        <translation>Добавить задачу</translation>
+    </message>
+    <message>
+        <source>Добавить подзадачу</source>
+        <translation>Добавить подзадачу</translation>
+    </message>
+    <message>
+        <source>Переместить влево</source>
+        <translation>Переместить влево</translation>
+    </message>
+    <message>
+        <source>Переместить вправо</source>
+        <translation>Переместить вправо</translation>
+    </message>
+    <message>
+        <source>Переместить вверх</source>
+        <translation>Переместить вверх</translation>
+    </message>
+    <message>
+        <source>Переместить вниз</source>
+        <translation>Переместить вниз</translation>
+    </message>
+    <message>
+        <source>Синхронизация </source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>Скопировать ссылку на заметку</source>
+        <translation>Скопировать ссылку на заметку</translation>
+    </message>
+    <message>
+        <source>Вставить ссылку на заметку</source>
+        <translation>Вставить ссылку на заметку</translation>
+    </message>
+    <message>
+        <source>Переместить заметку</source>
+        <translation>Переместить заметку</translation>
+    </message>
+    <message>
+        <source>Удалить заметку</source>
+        <translation>Удалить заметку</translation>
+    </message>
+    <message>
+        <source>Отмена последних изменений</source>
+        <translation>Отмена последних изменений</translation>
+    </message>
+    <message>
+        <source>Очистить поиск</source>
+        <translation>Очистить поиск</translation>
+    </message>
+    <message>
+        <source>Show planned time</source>
+        <translation>Показывать плановое время</translation>
+    </message>
+    <message>
+        <source>Show elapsed time</source>
+        <translation>Показывать затраченное время</translation>
+    </message>
+    <message>
+        <source>Math enable</source>
+        <translation>Подсчёт сумм</translation>
+    </message>
+    <message>
+        <source>Sort by title (A-Z)</source>
+        <translation>Сортировать по заголовку (А-Я)</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>&amp;About Kestrelbook</source>
+        <translation>&amp;О программе Kestrelbook</translation>
+    </message>
+    <message>
+        <source>&amp;Переместить строку ввверх</source>
+        <translation>&amp;Переместить строку вверх</translation>
+    </message>
+    <message>
+        <source>&amp;Переместить строку вниз</source>
+        <translation>&amp;Переместить строку вниз</translation>
+    </message>
+    <message>
+        <source>&amp;Дата и время</source>
+        <translation>&amp;Дата и время</translation>
+    </message>
+    <message>
+        <source>&amp;Начало периода</source>
+        <translation>&amp;Начало периода</translation>
+    </message>
+    <message>
+        <source>&amp;Конец периода</source>
+        <translation>&amp;Конец периода</translation>
+    </message>
+    <message>
+        <source>No tree document is open: %1</source>
+        <translation>Документ дерева не открыт: %1</translation>
+    </message>
+    <message>
+        <source>About Kestrelbook</source>
+        <translation>О программе Kestrelbook</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Kestrelbook %1&lt;/h3&gt;&lt;p&gt;A personal tree of notes and tasks, kept in one XML file.&lt;/p&gt;&lt;p&gt;Built with Qt %2, running on Qt %3.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Kestrelbook %1&lt;/h3&gt;&lt;p&gt;Личное дерево заметок и задач в одном XML-файле.&lt;/p&gt;&lt;p&gt;Собрано с Qt %2, работает на Qt %3.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>sort by title</source>
+        <translation>сортировка по заголовку</translation>
+    </message>
+    <message>
+        <source>insert task</source>
+        <translation>добавление задачи</translation>
+    </message>
+    <message>
+        <source>insert note</source>
+        <translation>добавление заметки</translation>
+    </message>
+    <message>
+        <source>insert subtask</source>
+        <translation>добавление подзадачи</translation>
+    </message>
+    <message>
+        <source>insert subnote</source>
+        <translation>добавление подзаметки</translation>
+    </message>
+    <message>
+        <source>move up %1</source>
+        <translation>перемещение вверх %1</translation>
+    </message>
+    <message>
+        <source>move down %1</source>
+        <translation>перемещение вниз %1</translation>
+    </message>
+    <message>
+        <source>move left %1</source>
+        <translation>перемещение влево %1</translation>
+    </message>
+    <message>
+        <source>paste link to %1</source>
+        <translation>вставка ссылки на %1</translation>
+    </message>
+    <message>
+        <source>move %1</source>
+        <translation>перемещение %1</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Enter password/confirm</source>
+        <translation>Введите пароль и подтвердите его</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>At most 16 characters: a longer password cannot be used as a key.</source>
+        <translation>Не больше 16 символов: более длинный пароль нельзя использовать как ключ.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>%1 not found. It will be created automaticly</source>
+        <translation>%1 не найден. Он будет создан автоматически</translation>
+    </message>
+    <message>
+        <source>Error. cannot open </source>
+        <translation>Ошибка: не удаётся открыть</translation>
+    </message>
+    <message>
+        <source>%1 %2; the tree document must be a file.</source>
+        <translation>%1: %2; документ дерева должен быть файлом.</translation>
+    </message>
+    <message>
+        <source>Error  </source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Error in %1 at position %2
+%3</source>
+        <translation>Ошибка в %1 в позиции %2
+%3</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>%1 Not found.
+ Check &apos;database&apos; in %2</source>
+        <translation>%1 не найден.
+Проверьте &apos;database&apos; в %2</translation>
+    </message>
+    <message>
+        <source>%1 %2; the database must be a file.
+ Check &apos;database&apos; in %3</source>
+        <translation>%1: %2; база данных должна быть файлом.
+Проверьте &apos;database&apos; в %3</translation>
+    </message>
+    <message>
+        <source>%1 Not found.
+ Check &apos;sync_script&apos; in %2</source>
+        <translation>%1 не найден.
+Проверьте &apos;sync_script&apos; в %2</translation>
+    </message>
+    <message>
+        <source>%1 %2; the script must be a file.
+ Check &apos;sync_script&apos; in %3</source>
+        <translation>%1: %2; сценарий должен быть файлом.
+Проверьте &apos;sync_script&apos; в %3</translation>
+    </message>
+    <message>
+        <source>%1 Not found.
+ Check &apos;img_dir&apos; in %2</source>
+        <translation>%1 не найден.
+Проверьте &apos;img_dir&apos; в %2</translation>
+    </message>
+    <message>
+        <source>%1 Failed to save settings.json
+</source>
+        <translation>%1: не удалось сохранить документ дерева
+</translation>
+    </message>
+</context>
+<context>
+    <name>SyncScript</name>
+    <message>
+        <source>[... the first %1 characters are left out; the whole output is in kbk.log]
+</source>
+        <translation>[... первые символы (%1) пропущены; весь вывод — в kbk.log]
+</translation>
+    </message>
+</context>
+<context>
+    <name>TaskModel</name>
+    <message>
+        <source>tick “%1”</source>
+        <translation>отметка «%1»</translation>
+    </message>
+    <message>
+        <source>count “%1”</source>
+        <translation>учёт «%1»</translation>
+    </message>
+    <message>
+        <source>cost of “%1”</source>
+        <translation>стоимость «%1»</translation>
+    </message>
+    <message>
+        <source>planned value of “%1”</source>
+        <translation>плановое значение «%1»</translation>
+    </message>
+    <message>
+        <source>Planned</source>
+        <translation>План</translation>
+    </message>
+    <message>
+        <source>Elapsed</source>
+        <translation>Затрачено</translation>
+    </message>
+    <message>
+        <source>Cannot move</source>
+        <translation>Перемещение невозможно</translation>
+    </message>
+    <message>
+        <source>This place of &quot;%1&quot; is a linked copy. The database keeps only what stands below the first place of a note, so &quot;%2&quot; would be lost at the next start.
+Move it below the first place of &quot;%1&quot; instead.</source>
+        <translation>Это место «%1» — связанная копия. База данных хранит только то, что стоит под первым местом заметки, поэтому «%2» пропала бы при следующем запуске.
+Переместите её под первое место «%1».</translation>
+    </message>
+    <message>
+        <source>Error in XML</source>
+        <translation>Ошибка в XML</translation>
+    </message>
+    <message>
+        <source>duplicate ID:%1</source>
+        <translation>повторяющийся ID: %1</translation>
+    </message>
+    <message>
+        <source>%1 more duplicate IDs in %2 (listed in the debug output). Every note was read; a link to such an ID shows the last note that has it.</source>
+        <translation>Ещё повторяющихся ID в %2: %1 (перечислены в отладочном выводе). Все заметки прочитаны; ссылка на такой ID показывает последнюю заметку с ним.</translation>
+    </message>
+    <message>
+        <source>Error tinyxml2::XMLError=%1
+ Check merge conflict by looking  &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in xml</source>
+        <translation>Ошибка tinyxml2::XMLError=%1
+Проверьте, нет ли конфликта слияния: поищите &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; в XML</translation>
+    </message>
+    <message>
+        <source>%1 %2; the database must be a file.</source>
+        <translation>%1: %2; база данных должна быть файлом.</translation>
+    </message>
+    <message>
+        <source>The links in %1 multiply beyond what can be shown: the tree would hold more than %2 items or go more than %3 levels deep. Nothing was loaded, and the file was left as it is.</source>
+        <translation>Ссылки в %1 размножаются сверх того, что можно показать: в дереве было бы больше %2 элементов или больше %3 уровней вложенности. Ничего не загружено, файл остался как был.</translation>
+    </message>
+</context>
+<context>
+    <name>Workspace</name>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1</source>
+        <translation>не удаётся создать папку %1</translation>
+    </message>
+    <message>
+        <source>%1 is a file, not a folder</source>
+        <translation>%1 — файл, а не папка</translation>
+    </message>
+    <message>
+        <source>%1 holds files but no kbk.ini, so it is no workspace; name an empty or new folder instead</source>
+        <translation>в %1 есть файлы, но нет kbk.ini, поэтому это не рабочая папка; укажите пустую или новую папку</translation>
+    </message>
+    <message>
+        <source>the welcome workspace %1 is missing</source>
+        <translation>приветственной рабочей папки %1 нет</translation>
+    </message>
+    <message>
+        <source>cannot make a folder in %1: %2</source>
+        <translation>не удаётся создать папку в %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot replace the empty folder %1</source>
+        <translation>не удаётся заменить пустую папку %1</translation>
+    </message>
+    <message>
+        <source>cannot move the new workspace to %1</source>
+        <translation>не удаётся перенести новую рабочую папку в %1</translation>
+    </message>
+</context>
+</TS>
