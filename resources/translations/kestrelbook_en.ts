@@ -494,6 +494,14 @@ to
 =&gt;
 %2</translation>
     </message>
+    <message>
+        <source>Protected note</source>
+        <translation>Protected note</translation>
+    </message>
+    <message>
+        <source>The protected text of this note is damaged and cannot be opened.</source>
+        <translation>The protected text of this note is damaged and cannot be opened.</translation>
+    </message>
 </context>
 <context>
     <name>Launcher</name>
@@ -744,10 +752,6 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>At most 16 characters: a longer password cannot be used as a key.</source>
-        <translation>At most 16 characters: a longer password cannot be used as a key.</translation>
     </message>
 </context>
 <context>

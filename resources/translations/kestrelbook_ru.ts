@@ -495,6 +495,14 @@ which is not a web address. Open it?</source>
 =&gt;
 %2</translation>
     </message>
+    <message>
+        <source>Protected note</source>
+        <translation>Защищённая заметка</translation>
+    </message>
+    <message>
+        <source>The protected text of this note is damaged and cannot be opened.</source>
+        <translation>Защищённый текст этой заметки повреждён, открыть его нельзя.</translation>
+    </message>
 </context>
 <context>
     <name>Launcher</name>
@@ -745,10 +753,6 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
-    </message>
-    <message>
-        <source>At most 16 characters: a longer password cannot be used as a key.</source>
-        <translation>Не больше 16 символов: более длинный пароль нельзя использовать как ключ.</translation>
     </message>
 </context>
 <context>
