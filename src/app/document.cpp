@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include "busy.h"
+#include "debuglog.h"
 #include "filewriter.h"
 #include "imagefolders.h"
 #include "inputlimits.h"
@@ -430,8 +431,8 @@ void Document::watch()
     if (!databaseChangedOutside())
         return;
     const persistence::Stamp now = persistence::stampOf(settings.database);
-    qDebug() << settings.database_time;
-    qDebug() << now.time;
+    qCDebug(kbkDebug) << settings.database_time;
+    qCDebug(kbkDebug) << now.time;
 
     storeEditor();
     // Without the backup the question would promise one that is not there, and Yes would
@@ -643,8 +644,8 @@ void Document::sync()
                          tr(" Ошибка синхронизация. Код ошибки:%1\n%2\n смотри sync.log\n")
                              .arg(QString::number(run.exitCode), syncscript::shownOutput(output)));
     }
-    qDebug() << "----------";
-    qDebug().noquote() << output;
+    qCDebug(kbkDebug) << "----------";
+    qCDebug(kbkDebug).noquote() << output;
 
     watch();
 }

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "busy.h"
+#include "debuglog.h"
 #include "document.h"
 #include "itemview.h"
 #include "proxymodel.h"
@@ -309,7 +310,7 @@ void MainWindow::onSearchEdited()
     else
         model->searchEngine().clearSearch(rootTask());
     itemView->onLoadEditor(nullptr);
-    qDebug() << "inv:proxyModel->invalidate()";
+    qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
     // With the search over, the current note is there to be edited again.
     if (text.isEmpty())
@@ -399,7 +400,7 @@ void MainWindow::showReplayed(const Task* place)
 
 void MainWindow::showReloadedTree(const QString& itemId)
 {
-    qDebug() << "inv:proxyModel->invalidate()";
+    qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     if (proxyModel)
         proxyModel->invalidate();
     // Without a tree there is no note to edit.

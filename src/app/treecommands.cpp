@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "busy.h"
+#include "debuglog.h"
 #include "document.h"
 #include "itemview.h"
 #include "proxymodel.h"
@@ -124,7 +125,7 @@ void MainWindow::onPasteLinkTask()
     const Task* added = nullptr;
     doc->run(tr("paste link to %1").arg(quoted(model->taskFromIndex(linkSource))),
              [&] { added = model->linkSubTask(currentSourceIndex(), linkSource); });
-    qDebug() << "inv:proxyModel->invalidate()";
+    qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
     if (added)
         treeView.focus2(added->id());
@@ -152,7 +153,7 @@ void MainWindow::onMoveLinkTask()
         return;
     }
     const QString addedId = added->id();
-    qDebug() << "inv:proxyModel->invalidate()";
+    qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
     treeView.focus2(addedId);
     resetLinkActions();

@@ -1,6 +1,7 @@
 #include "prompt.h"
 
 #include "busy.h"
+#include "debuglog.h"
 
 #include <QDebug>
 
@@ -16,7 +17,7 @@ bool show(const Box& box)
     const busy::Scope busy;
     if (currentHandler)
         return currentHandler->show(box);
-    qDebug().noquote() << "box:" << box.title << "|" << box.text;
+    qCDebug(kbkDebug).noquote() << "box:" << box.title << "|" << box.text;
     return box.buttons == Buttons::Ok || box.defaultYes;
 }
 } // namespace
@@ -67,7 +68,7 @@ QString openFileName(QObject* parent, const QString& caption, const QString& dir
     const busy::Scope busy;
     if (currentHandler)
         return currentHandler->openFileName({parent, caption, dir, filter});
-    qDebug().noquote() << "open file dialog:" << caption;
+    qCDebug(kbkDebug).noquote() << "open file dialog:" << caption;
     return {};
 }
 

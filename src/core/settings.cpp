@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "debuglog.h"
 #include "filewriter.h"
 #include "inputlimits.h"
 #include "report.h"
@@ -69,7 +70,7 @@ int Settings::read(Report* report)
         return 2;
     }
     const QString text = QString::fromUtf8(file.readAll());
-    qDebug().noquote() << text;
+    qCDebug(kbkDebug).noquote() << text;
     file.close();
 
     QJsonParseError error;

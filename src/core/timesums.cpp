@@ -1,5 +1,6 @@
 #include "timesums.h"
 
+#include "debuglog.h"
 #include "task.h"
 
 #include <QDebug>
@@ -140,11 +141,11 @@ int lastPeriod(const QString& text)
             startText = match.captured(2);
             start = QDateTime::fromString(startText, format);
             result = 0;
-            qDebug().noquote() << startText << "--";
+            qCDebug(kbkDebug).noquote() << startText << "--";
         } else {
             stop = QDateTime::fromString(match.captured(2), format);
             result = start.isValid() && stop.isValid() ? start.secsTo(stop) : 0;
-            qDebug().noquote() << startText << "--" << match.captured(2);
+            qCDebug(kbkDebug).noquote() << startText << "--" << match.captured(2);
         }
     }
     return clampToInt(result);

@@ -410,8 +410,9 @@ void reportDuplicates(Report& report, const QStringList& ids)
                         TaskModel::tr("duplicate ID:%1").arg(ids.at(i)));
     if (ids.size() <= shown)
         return;
+    // Warnings rather than diagnostics: the box sends the user to them.
     for (int i = shown; i < ids.size(); ++i)
-        qDebug().noquote() << "duplicate ID:" << ids.at(i);
+        qWarning().noquote() << "duplicate ID:" << ids.at(i);
     report.critical(TaskModel::tr("Error in XML"),
                     TaskModel::tr("%1 more duplicate IDs in %2 (listed in the debug output). Every "
                                   "note was read; a link to such an ID shows the last note that "

@@ -3,6 +3,7 @@
 #include "itemview.h"
 
 #include "amounts.h"
+#include "debuglog.h"
 #include "imagefolders.h"
 #include "prompt.h"
 #include "settings.h"
@@ -114,7 +115,7 @@ bool ItemView::followImageTarget(const QString& line, int column)
     qsizetype end = 0;
     if (!targetAround(line, column, start, end))
         return true;
-    qDebug() << "currect:" << QDir::currentPath();
+    qCDebug(kbkDebug) << "currect:" << QDir::currentPath();
     // A target from a synchronised database may point anywhere: only files inside a note's
     // folder are renamed.
     const QString from = imageFilePath(previousImageTarget);
@@ -122,7 +123,7 @@ bool ItemView::followImageTarget(const QString& line, int column)
         return true;
     if (currentImageTarget == previousImageTarget)
         currentImageTarget = line.mid(start, end - start);
-    qDebug() << "edt:" << previousImageTarget << ">>" << currentImageTarget;
+    qCDebug(kbkDebug) << "edt:" << previousImageTarget << ">>" << currentImageTarget;
     if (currentImageTarget == previousImageTarget)
         return true; // the target has not changed
     const QString to = imageFilePath(currentImageTarget);

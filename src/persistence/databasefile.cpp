@@ -1,5 +1,6 @@
 #include "databasefile.h"
 
+#include "debuglog.h"
 #include "filewriter.h"
 #include "inputlimits.h"
 #include "xmldocument.h"
@@ -215,7 +216,8 @@ void DatabaseFile::checkBackupBeforeRead()
     QByteArray backupBytes;
     if (!readFile(backup, backupBytes) || known.matches(backupBytes))
         return;
-    qDebug() << "the backup file holds changes of its own; it is kept at the next backup write";
+    qCDebug(kbkDebug)
+        << "the backup file holds changes of its own; it is kept at the next backup write";
     backupHoldsMore = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -93,6 +94,7 @@ private slots:
     void sortOneLevel_data();
     void sortOneLevel();
     void aboutBox();
+    void debugLinesOnlyWhenAsked();
 };
 
 void TestMainWindow::structureAfterStart()
@@ -310,6 +312,28 @@ void TestMainWindow::aboutBox()
     QCOMPARE(title, QString("About Kestrelbook"));
     QVERIFY(text.contains("Kestrelbook " KBK_VERSION));
     QVERIFY(text.contains(qVersion()));
+}
+
+void TestMainWindow::debugLinesOnlyWhenAsked()
+{
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            lines << QString::fromLatin1(context.category) + ": " + text;
+        });
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+
+    QTest::keyClicks(window.searchField(), "a");
+    const bool quietByDefault = lines.filter("inv:").isEmpty();
+    QLoggingCategory::setFilterRules("kestrelbook.debug=true");
+    QTest::keyClicks(window.searchField(), "b");
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    QVERIFY2(quietByDefault, qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter("inv:"), QStringList{"kestrelbook: inv:proxyModel->invalidate()"});
 }
 
 QTEST_MAIN(TestMainWindow)
