@@ -739,6 +739,26 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <source>move %1</source>
         <translation>перемещение %1</translation>
     </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Выход</translation>
+    </message>
+    <message>
+        <source>&amp;New note</source>
+        <translation>&amp;Новая заметка</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>Пере&amp;именовать</translation>
+    </message>
+    <message>
+        <source>&amp;Find</source>
+        <translation>На&amp;йти</translation>
+    </message>
+    <message>
+        <source>Clear the search</source>
+        <translation>Очистить поиск</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>

@@ -50,37 +50,38 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     toolBar = new QToolBar(this);
 
     // The actions belong to the window so that they go with it.
-    auto newAction = [this](const char* name, const char* icon, const QString& text) {
+    auto toolAction = [this](const char* name, const char* icon, const QString& text) {
         auto* action = new QAction(QIcon(QPixmap(QString(":/icons/") + icon)), text, this);
         action->setObjectName(name);
         return action;
     };
     undoAction =
-        newAction("undoAction", "icons8-undo-32.png", tr("Отменить редактирование Ctrl+Z"));
+        toolAction("undoAction", "icons8-undo-32.png", tr("Отменить редактирование Ctrl+Z"));
     redoAction =
-        newAction("redoAction", "icons8-redo-32.png", tr("Восстановить редактирование Ctrl+Y"));
-    saveAction = newAction("saveAction", "icons8-save-32.png", tr("Сохранить"));
-    insertNoteAction = newAction("insertNoteAction", "icons8-note-32.png", tr("Добавить заметку"));
+        toolAction("redoAction", "icons8-redo-32.png", tr("Восстановить редактирование Ctrl+Y"));
+    saveAction = toolAction("saveAction", "icons8-save-32.png", tr("Сохранить"));
+    insertNoteAction = toolAction("insertNoteAction", "icons8-note-32.png", tr("Добавить заметку"));
     insertSubNoteAction =
-        newAction("insertSubNoteAction", "icons8-subnote-32", tr("Добавить подзаметку"));
-    insertTaskAction = newAction("insertTaskAction", "icons8-v-32.png", tr("Добавить задачу"));
+        toolAction("insertSubNoteAction", "icons8-subnote-32", tr("Добавить подзаметку"));
+    insertTaskAction = toolAction("insertTaskAction", "icons8-v-32.png", tr("Добавить задачу"));
     insertSubTaskAction =
-        newAction("insertSubTaskAction", "icons8-vv-32.png", tr("Добавить подзадачу"));
-    moveLeftAction = newAction("moveLeftAction", "icons8-left-30.png", tr("Переместить влево"));
-    moveRightAction = newAction("moveRightAction", "icons8-right-30.png", tr("Переместить вправо"));
-    moveUpAction = newAction("moveUpAction", "icons8-up-30.png", tr("Переместить вверх"));
-    moveDownAction = newAction("moveDownAction", "icons8-down-30.png", tr("Переместить вниз"));
-    syncAction = newAction("syncAction", "icons8-cloud-sync-32.png", tr("Синхронизация "));
-    copyLinkAction =
-        newAction("copyLinkAction", "icons8-clone-src-32.png", tr("Скопировать ссылку на заметку"));
+        toolAction("insertSubTaskAction", "icons8-vv-32.png", tr("Добавить подзадачу"));
+    moveLeftAction = toolAction("moveLeftAction", "icons8-left-30.png", tr("Переместить влево"));
+    moveRightAction =
+        toolAction("moveRightAction", "icons8-right-30.png", tr("Переместить вправо"));
+    moveUpAction = toolAction("moveUpAction", "icons8-up-30.png", tr("Переместить вверх"));
+    moveDownAction = toolAction("moveDownAction", "icons8-down-30.png", tr("Переместить вниз"));
+    syncAction = toolAction("syncAction", "icons8-cloud-sync-32.png", tr("Синхронизация "));
+    copyLinkAction = toolAction("copyLinkAction", "icons8-clone-src-32.png",
+                                tr("Скопировать ссылку на заметку"));
     pasteLinkAction =
-        newAction("pasteLinkAction", "icons8-clone-dst-32.png", tr("Вставить ссылку на заметку"));
-    moveLinkAction = newAction("moveLinkAction", "icons8-move-32.png", tr("Переместить заметку"));
-    removeAction = newAction("removeAction", "icons8-del-32.png", tr("Удалить заметку"));
+        toolAction("pasteLinkAction", "icons8-clone-dst-32.png", tr("Вставить ссылку на заметку"));
+    moveLinkAction = toolAction("moveLinkAction", "icons8-move-32.png", tr("Переместить заметку"));
+    removeAction = toolAction("removeAction", "icons8-del-32.png", tr("Удалить заметку"));
     reloadAction =
-        newAction("reloadAction", "icons8-reload-32.png", tr("Отмена последних изменений"));
+        toolAction("reloadAction", "icons8-reload-32.png", tr("Отмена последних изменений"));
     clearSearchAction =
-        newAction("clearSearchAction", "icons8-multiply-32.png", tr("Очистить поиск"));
+        toolAction("clearSearchAction", "icons8-multiply-32.png", tr("Очистить поиск"));
 
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     copyLinkAction->setEnabled(true);
@@ -113,6 +114,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     setMenuBar(bar);
 
+    // Quitting goes through the window's close, so that the exit's save runs; it works in a
+    // window that opened no tree as well.
+    quitAction = new QAction(tr("&Quit"), this);
+    quitAction->setObjectName("quitAction");
+    quitAction->setShortcuts(QKeySequence::Quit);
+    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+
     doc = new Document(this);
     model = doc->taskModel();
     itemView = new ItemView(model, &treeView);
@@ -129,6 +137,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     if (QString why; !doc->start(&why)) {
         if (!why.isEmpty())
             tellNoTreeDocument(why);
+        fileMenu->addAction(quitAction);
         return;
     }
     // What the user works on, for the document's saves and reloads.
@@ -206,8 +215,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     QAction* aboutAction = fileMenu->addAction(tr("&About Kestrelbook"));
     aboutAction->setObjectName("aboutAction");
     connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
+    fileMenu->addSeparator();
+    fileMenu->addAction(quitAction);
 
     treeMenu->addActions({moveUpAction, moveDownAction, moveLeftAction, moveRightAction});
+    treeMenu->addSeparator();
+    // The file menu opens tree documents; a new note belongs to the tree.
+    newAction = treeMenu->addAction(tr("&New note"));
+    newAction->setObjectName("newAction");
+    newAction->setShortcuts(QKeySequence::New);
+    connect(newAction, &QAction::triggered, this, &MainWindow::onNewNote);
+    renameAction = treeMenu->addAction(tr("&Rename"));
+    renameAction->setObjectName("renameAction");
+    renameAction->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(renameAction, &QAction::triggered, this, &MainWindow::onRename);
 
     // The tree's history answers the standard keys while the tree has the focus; the editor
     // keeps them for its text while it has.
@@ -245,6 +266,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
                  &ItemView::onTimerStart);
     addEditEntry("timerStopAction", tr("&Конец периода"), QKeySequence(Qt::ALT | Qt::Key_2),
                  &ItemView::onTimerStop);
+    editMenu->addSeparator();
+    findAction = editMenu->addAction(tr("&Find"));
+    findAction->setObjectName("findAction");
+    findAction->setShortcuts(QKeySequence::Find);
+    connect(findAction, &QAction::triggered, this, &MainWindow::onFind);
+    escapeSearchAction = new QAction(tr("Clear the search"), searchEdit);
+    escapeSearchAction->setObjectName("escapeSearchAction");
+    escapeSearchAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    escapeSearchAction->setShortcutContext(Qt::WidgetShortcut);
+    searchEdit->addAction(escapeSearchAction);
+    connect(escapeSearchAction, &QAction::triggered, this, &MainWindow::onEscapeSearch);
 
     onReload();
     setWindowTitle(doc->titleBase());
@@ -315,6 +347,20 @@ void MainWindow::onSearchEdited()
     // With the search over, the current note is there to be edited again.
     if (text.isEmpty())
         itemView->onLoadEditor(treeView.currentTask());
+}
+
+void MainWindow::onFind()
+{
+    searchEdit->setFocus(Qt::ShortcutFocusReason);
+    searchEdit->selectAll();
+}
+
+void MainWindow::onEscapeSearch()
+{
+    if (searchEdit->text().isEmpty())
+        treeView.setFocus(Qt::ShortcutFocusReason);
+    else
+        onClearSearch();
 }
 
 void MainWindow::onClearSearch()

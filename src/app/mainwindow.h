@@ -62,6 +62,14 @@ public slots:
     void onSort();
     void lockTimers();
     void unlockTimers();
+    // A note after the current item, or at the top of the tree when there is none.
+    void onNewNote();
+    // Puts the focus into the current note's text with its title selected.
+    void onRename();
+    void onFind();
+    // Escape in the search field: clears the search, or, with nothing to clear, goes back to
+    // the tree.
+    void onEscapeSearch();
 
 protected:
     // The exit's save; a failed one asks before the window goes.
@@ -72,6 +80,8 @@ private:
     QModelIndex currentSourceIndex() const;
     void insertAfter(bool isTask);
     void insertBelow(bool isTask);
+    // Makes a new item current, its branch open, and its text ready to take its title.
+    void showInserted(const QModelIndex& added);
     void resetLinkActions();
     // The status bar line of a window that opened no tree document: why, and what to do.
     void tellNoTreeDocument(const QString& why);
@@ -110,6 +120,11 @@ private:
     QAction* removeAction = nullptr;
     QAction* reloadAction = nullptr;
     QAction* clearSearchAction = nullptr;
+    QAction* newAction = nullptr;
+    QAction* renameAction = nullptr;
+    QAction* findAction = nullptr;
+    QAction* escapeSearchAction = nullptr;
+    QAction* quitAction = nullptr;
     QLineEdit* searchEdit = nullptr;
     QPersistentModelIndex linkSource;
 };

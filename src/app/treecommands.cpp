@@ -30,7 +30,7 @@ void MainWindow::insertAfter(bool isTask)
     QModelIndex added;
     doc->run(isTask ? tr("insert task") : tr("insert note"),
              [&] { added = model->insertNewTask(currentSourceIndex(), isTask); });
-    treeView.setCurrentIndex(proxyModel->mapFromSource(added));
+    showInserted(added);
     saveAction->setEnabled(true);
 }
 
@@ -40,10 +40,18 @@ void MainWindow::insertBelow(bool isTask)
     QModelIndex added;
     doc->run(isTask ? tr("insert subtask") : tr("insert subnote"),
              [&] { added = model->insertNewSubTask(currentSourceIndex(), isTask); });
+    showInserted(added);
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::showInserted(const QModelIndex& added)
+{
+    if (!added.isValid())
+        return;
     const QModelIndex shown = proxyModel->mapFromSource(added);
     treeView.expand(shown.parent());
     treeView.setCurrentIndex(shown);
-    saveAction->setEnabled(true);
+    itemView->focusTitle();
 }
 
 void MainWindow::resetLinkActions()
@@ -71,6 +79,24 @@ void MainWindow::onInsertNewNote()
 void MainWindow::onInsertNewSubNote()
 {
     insertBelow(false);
+}
+
+void MainWindow::onNewNote()
+{
+    if (treeView.currentIndex().isValid()) {
+        onInsertNewNote();
+        return;
+    }
+    const busy::Scope busy;
+    QModelIndex added;
+    doc->run(tr("insert note"), [&] { added = model->insertNewSubTask(QModelIndex(), false); });
+    showInserted(added);
+    saveAction->setEnabled(true);
+}
+
+void MainWindow::onRename()
+{
+    itemView->focusTitle();
 }
 
 void MainWindow::onMoveTaskUp()

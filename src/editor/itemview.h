@@ -75,6 +75,11 @@ public:
     Task* currentTask() const;
     QModelIndex currentIndex() const;
 
+    // Puts the focus into the current note's text with its title line selected, so that what
+    // the user types next names the note. Where typing cannot rename it (a locked title, a
+    // protected or read-only note) the text only takes the focus.
+    void focusTitle();
+
 signals:
     void dataChanged(const QModelIndex& current, const QModelIndex& previous,
                      const QList<int>& roles = QList<int>());

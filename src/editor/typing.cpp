@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTextBlock>
 #include <QTextBrowser>
 
@@ -65,6 +66,30 @@ void ItemView::onTextEdited()
         textEdit->insertPlainText(QString::number(sum, 'f', 3));
         textEdit->insertPlainText("]");
     }
+}
+
+void ItemView::focusTitle()
+{
+    Task* item = currentTask();
+    if (!item)
+        return;
+    // A search closes the editor over the current row; asking to name the note opens it.
+    if (!textEdit->isEnabled())
+        onLoadEditor(item);
+    if (!textEdit->isEnabled()) {
+        // A protected note waits for its password.
+        if (passwordEdit->isEnabled())
+            passwordEdit->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    textEdit->setFocus(Qt::ShortcutFocusReason);
+    const TaskData* note = item->data;
+    if (note->hasFlag(TaskData::TitleLockedFlag) || note->hasFlag(TaskData::PassFlag) ||
+        textEdit->isReadOnly())
+        return;
+    QTextCursor title(textEdit->document());
+    title.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    textEdit->setTextCursor(title);
 }
 
 void ItemView::onTextCursorPositionChanged()

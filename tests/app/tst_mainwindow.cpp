@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -94,6 +95,12 @@ private slots:
     void sortOneLevel_data();
     void sortOneLevel();
     void aboutBox();
+    void standardShortcuts_data();
+    void standardShortcuts();
+    void typingNamesTheNote_data();
+    void typingNamesTheNote();
+    void findAndEscape();
+    void quitRunsTheExitSave();
     void debugLinesOnlyWhenAsked();
 };
 
@@ -104,15 +111,17 @@ void TestMainWindow::structureAfterStart()
 
     QCOMPARE(window.windowTitle(), QString("Kestrelbook - db.xml"));
     QCOMPARE(window.size(), QSize(1000, 600));
-    QCOMPARE(menuTexts(window),
-             QStringList({"&File: Сохранить | Открыть | Синхронизация  |  | &About Kestrelbook",
-                          "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
-                          "Переместить вверх | Переместить вниз | Переместить влево | "
-                          "Переместить вправо",
-                          "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
-                          "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
-                          "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
-                          "&Конец периода"}));
+    QCOMPARE(
+        menuTexts(window),
+        QStringList({"&File: Сохранить | Открыть | Синхронизация  |  | &About Kestrelbook |  | "
+                     "&Quit",
+                     "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
+                     "Переместить вверх | Переместить вниз | Переместить влево | "
+                     "Переместить вправо |  | &New note | &Rename",
+                     "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
+                     "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
+                     "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
+                     "&Конец периода |  | &Find"}));
 
     auto* toolBar = window.findChild<QToolBar*>();
     QCOMPARE(entryTexts(toolBar), toolbarTexts);
@@ -138,7 +147,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 31);
+    QCOMPARE(names.size(), 35);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());
@@ -162,7 +171,7 @@ void TestMainWindow::failedStartConnectsNothing()
     MainWindow& window = *ws.window;
     prompt.shown.clear();
 
-    QCOMPARE(menuTexts(window), QStringList({"&File: ",
+    QCOMPARE(menuTexts(window), QStringList({"&File: &Quit",
                                              "&Tree: Show planned time | Show elapsed time | "
                                              "Sort by title (A-Z)",
                                              "&Edit: Math enable"}));
@@ -312,6 +321,192 @@ void TestMainWindow::aboutBox()
     QCOMPARE(title, QString("About Kestrelbook"));
     QVERIFY(text.contains("Kestrelbook " KBK_VERSION));
     QVERIFY(text.contains(qVersion()));
+}
+
+void TestMainWindow::standardShortcuts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<QKeySequence>>("keys");
+
+    QTest::newRow("new") << "newAction" << QKeySequence::keyBindings(QKeySequence::New);
+    QTest::newRow("find") << "findAction" << QKeySequence::keyBindings(QKeySequence::Find);
+    QTest::newRow("rename") << "renameAction" << QList<QKeySequence>{Qt::Key_F2};
+    QTest::newRow("save") << "saveAction" << QList<QKeySequence>{Qt::CTRL | Qt::Key_S};
+    // None on some systems, where the window's close button and Alt+F4 quit.
+    QTest::newRow("quit") << "quitAction" << QKeySequence::keyBindings(QKeySequence::Quit);
+}
+
+// Each key reaches its action from the tree and from the note's text alike.
+void TestMainWindow::standardShortcuts()
+{
+    QFETCH(QString, name);
+    QFETCH(QList<QKeySequence>, keys);
+
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    showActive(window);
+    QAction* action = ws.action(name);
+    QCOMPARE(action->shortcuts(), keys);
+    if (keys.isEmpty())
+        return;
+    // Stopped at the action, so that the window stays as it is between the two presses.
+    disconnect(action, &QAction::triggered, nullptr, nullptr);
+    action->setEnabled(true);
+    QSignalSpy triggered(action, &QAction::triggered);
+    for (QWidget* focus :
+         {static_cast<QWidget*>(window.tree()), static_cast<QWidget*>(window.editor()->textEdit)}) {
+        ws.select("A#0");
+        focus->setFocus();
+        QTest::keySequence(focus, keys.first());
+    }
+    QCOMPARE(triggered.size(), 2);
+}
+
+void TestMainWindow::typingNamesTheNote_data()
+{
+    // How the note is reached: a key pressed in the tree or an action triggered; typing then
+    // goes wherever the focus went.
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("top");
+
+    const QStringList unchanged{"b", "B", "a", "A"};
+    QTest::newRow("F2 renames") << "B#0" << false << ""
+                                << "F2"
+                                << "Named"
+                                << "Named\nholds abc" << QStringList{"b", "Named", "a", "A"};
+    QTest::newRow("F2 opens the editor a search closed")
+        << "B#0" << false << "holds"
+        << "F2"
+        << "Named"
+        << "Named\nholds abc" << QStringList{"Named"};
+    QTest::newRow("F2 on a locked title only focuses") << "B#0" << true << ""
+                                                       << "F2"
+                                                       << "B"
+                                                       << "NamedB\nholds abc" << unchanged;
+    QTest::newRow("F2 without a current item") << "" << false << ""
+                                               << "F2"
+                                               << ""
+                                               << "" << unchanged;
+    QTest::newRow("Ctrl+N after the current item")
+        << "b#0" << false << ""
+        << "newAction"
+        << "Named"
+        << "Named" << QStringList{"b", "Named", "B", "a", "A"};
+    QTest::newRow("Ctrl+N without a current item")
+        << "" << false << ""
+        << "newAction"
+        << "Named"
+        << "Named" << QStringList{"Named", "b", "B", "a", "A"};
+    QTest::newRow("Insert in the tree") << "A#0" << false << ""
+                                        << "Insert"
+                                        << "Named"
+                                        << "Named" << QStringList{"b", "B", "a", "A", "Named"};
+    QTest::newRow("subnote") << "A#0" << false << ""
+                             << "insertSubNoteAction"
+                             << "Named"
+                             << "Named" << unchanged;
+    QTest::newRow("subtask") << "b#0" << false << ""
+                             << "insertSubTaskAction"
+                             << "Named"
+                             << "Named" << unchanged;
+    QTest::newRow("task") << "b#0" << false << ""
+                          << "insertTaskAction"
+                          << "Named"
+                          << "Named" << QStringList{"b", "Named", "B", "a", "A"};
+}
+
+void TestMainWindow::typingNamesTheNote()
+{
+    QFETCH(QString, current);
+    QFETCH(bool, locked);
+    QFETCH(QString, search);
+    QFETCH(QString, step);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QStringList, top);
+
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    showActive(window);
+    if (locked)
+        noteWithId("B")->setFlag(TaskData::TitleLockedFlag, true);
+    if (!current.isEmpty())
+        ws.select(current);
+    if (!search.isEmpty())
+        QTest::keyClicks(window.searchField(), search);
+    // The tree would make its first row current when it takes the focus.
+    QWidget* focus = current.isEmpty() ? static_cast<QWidget*>(window.searchField())
+                                       : static_cast<QWidget*>(window.tree());
+    focus->setFocus();
+
+    if (step == "F2")
+        QTest::keyClick(focus, Qt::Key_F2);
+    else if (step == "Insert")
+        QTest::keyClick(focus, Qt::Key_Insert);
+    else
+        ws.action(step)->trigger();
+    QTextBrowser* edit = window.editor()->textEdit;
+    if (title.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(topTitles(*window.proxy()), top);
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), edit);
+    // Not the tree's own editor: its text would be thrown away.
+    QVERIFY(!window.tree()->viewport()->findChild<QLineEdit*>());
+
+    QTest::keyClicks(QApplication::focusWidget(), "Named");
+    QCOMPARE(window.tree()->currentTask()->data->name, title);
+    QCOMPARE(edit->toPlainText(), text);
+    QCOMPARE(topTitles(*window.proxy()), top);
+}
+
+void TestMainWindow::findAndEscape()
+{
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    showActive(window);
+    QLineEdit* field = window.searchField();
+    field->setText("old");
+    ws.select("a#0");
+    window.tree()->setFocus();
+
+    QTest::keyClick(window.tree(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), field);
+    // What was there is replaced by what the user types.
+    QCOMPARE(field->selectedText(), QString("old"));
+    QTest::keyClicks(field, "deep");
+    QCOMPARE(topTitles(*window.proxy()), QStringList{"a"});
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(topTitles(*window.proxy()), (QStringList{"b", "B", "a", "A"}));
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    // With nothing to clear, Escape goes back to the tree.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), window.tree());
+}
+
+// Quitting closes the window as the user's close does: the exit's save runs.
+void TestMainWindow::quitRunsTheExitSave()
+{
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    showActive(window);
+    ws.select("A#0");
+    QTest::keyClicks(window.editor()->textEdit, "x");
+
+    ws.action("quitAction")->trigger();
+    QVERIFY(!window.isVisible());
+    QVERIFY(Workspace::read(ws.path("db.xml")).contains("text=\"xA\""));
+    QVERIFY(QFile::exists(ws.path("temp.xml")));
 }
 
 void TestMainWindow::debugLinesOnlyWhenAsked()
