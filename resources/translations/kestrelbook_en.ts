@@ -294,6 +294,26 @@ see kbk.log
         <source>move right “%1”</source>
         <translation>move right “%1”</translation>
     </message>
+    <message>
+        <source>the tree could not be saved, so the script did not run</source>
+        <translation>the tree could not be saved, so the script did not run</translation>
+    </message>
+    <message>
+        <source>cannot run %1</source>
+        <translation>cannot run %1</translation>
+    </message>
+    <message>
+        <source>the list of changed items is too long to hand to %1</source>
+        <translation>the list of changed items is too long to hand to %1</translation>
+    </message>
+    <message>
+        <source>cannot write the log %1</source>
+        <translation>cannot write the log %1</translation>
+    </message>
+    <message>
+        <source>the script ended with code %1; its output is in %2</source>
+        <translation>the script ended with code %1; its output is in %2</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>
@@ -743,6 +763,10 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
         <translation>&amp;Quit</translation>
     </message>
     <message>
+        <source>Saved at %1</source>
+        <translation>Saved at %1</translation>
+    </message>
+    <message>
         <source>&amp;New note</source>
         <translation>&amp;New note</translation>
     </message>
@@ -757,6 +781,26 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     <message>
         <source>Clear the search</source>
         <translation>Clear the search</translation>
+    </message>
+    <message>
+        <source>No notes match</source>
+        <translation>No notes match</translation>
+    </message>
+    <message>
+        <source>1 note matches</source>
+        <translation>1 note matches</translation>
+    </message>
+    <message>
+        <source>%1 notes match</source>
+        <translation>%1 notes match</translation>
+    </message>
+    <message>
+        <source>Synchronised</source>
+        <translation>Synchronised</translation>
+    </message>
+    <message>
+        <source>Synchronisation failed: %1</source>
+        <translation>Synchronisation failed: %1</translation>
     </message>
 </context>
 <context>

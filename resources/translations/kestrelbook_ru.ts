@@ -294,6 +294,26 @@ The list was kept (&quot;changed_id&quot; in %3).
         <source>move right “%1”</source>
         <translation>перемещение вправо «%1»</translation>
     </message>
+    <message>
+        <source>the tree could not be saved, so the script did not run</source>
+        <translation>дерево не удалось сохранить, поэтому скрипт не запускался</translation>
+    </message>
+    <message>
+        <source>cannot run %1</source>
+        <translation>не удаётся запустить %1</translation>
+    </message>
+    <message>
+        <source>the list of changed items is too long to hand to %1</source>
+        <translation>список изменённых элементов слишком длинный, чтобы передать его %1</translation>
+    </message>
+    <message>
+        <source>cannot write the log %1</source>
+        <translation>не удаётся записать журнал %1</translation>
+    </message>
+    <message>
+        <source>the script ended with code %1; its output is in %2</source>
+        <translation>скрипт завершился с кодом %1; его вывод — в %2</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>
@@ -744,6 +764,10 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <translation>&amp;Выход</translation>
     </message>
     <message>
+        <source>Saved at %1</source>
+        <translation>Сохранено в %1</translation>
+    </message>
+    <message>
         <source>&amp;New note</source>
         <translation>&amp;Новая заметка</translation>
     </message>
@@ -758,6 +782,26 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     <message>
         <source>Clear the search</source>
         <translation>Очистить поиск</translation>
+    </message>
+    <message>
+        <source>No notes match</source>
+        <translation>Заметок не найдено</translation>
+    </message>
+    <message>
+        <source>1 note matches</source>
+        <translation>Найдена 1 заметка</translation>
+    </message>
+    <message>
+        <source>%1 notes match</source>
+        <translation>Найдено заметок: %1</translation>
+    </message>
+    <message>
+        <source>Synchronised</source>
+        <translation>Синхронизировано</translation>
+    </message>
+    <message>
+        <source>Synchronisation failed: %1</source>
+        <translation>Синхронизация не удалась: %1</translation>
     </message>
 </context>
 <context>

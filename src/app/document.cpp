@@ -49,6 +49,8 @@ const char* const lastDocumentFile = "kbk.ini";
 
 const char* const lockFileName = "kestrelbook.lock";
 
+const char* const syncLog = "kbk.log";
+
 // Enough to walk back through an afternoon's work; each command keeps only what it changed.
 constexpr int historyLength = 500;
 
@@ -583,8 +585,10 @@ void Document::sync()
     const TimerSuspension suspension(this);
     // The script must see the tree: after a failed save (its box has said why) it would work
     // on the old file, and the changed ids wait for the next run.
-    if (!saveXml(true))
+    if (!saveXml(true)) {
+        emit synced(false, tr("the tree could not be saved, so the script did not run"));
         return;
+    }
 
     const QString folder = QFileInfo(settings.database).absolutePath();
     const QString script = folder + "/sync.bat";
@@ -594,7 +598,9 @@ void Document::sync()
         prompt::critical(tr("Sync error ! "), reason.isEmpty()
                                                   ? tr(" Cannot run %1\n").arg(script)
                                                   : tr(" Cannot run %1 %2\n").arg(script, reason));
+        emit synced(false, tr("cannot run %1").arg(script));
     };
+    const QString log = QFileInfo(syncLog).absoluteFilePath();
     // The interpreter starts even without a script it can read, and fails inside it; that is
     // no run. A pipe in its place would make the interpreter wait for ever.
     if (const QString reason = notRegularFileReason(script); !reason.isEmpty()) {
@@ -612,6 +618,7 @@ void Document::sync()
                "longer than this system passes to a program.\nThe list was kept "
                "(\"changed_id\" in %3).\n")
                 .arg(script, QString::number(settings.changed_id.size()), settings.document_path));
+        emit synced(false, tr("the list of changed items is too long to hand to %1").arg(script));
         return;
     }
 
@@ -627,10 +634,11 @@ void Document::sync()
     emit titleChanged(tr("%1 [synced]").arg(titleBase()));
 
     const QString output = syncscript::outputText(run.output);
-    if (!syncscript::appendLog("kbk.log",
+    if (!syncscript::appendLog(syncLog,
                                syncscript::logEntry(QDateTime::currentDateTime(), output))) {
         emit titleChanged(tr("%1 [sync error]").arg(titleBase()));
         prompt::critical(tr("Error ! "), tr(" Cannot write kbk.log\n"));
+        emit synced(false, tr("cannot write the log %1").arg(log));
         return;
     }
 
@@ -643,6 +651,10 @@ void Document::sync()
         prompt::critical(tr("Error ! "),
                          tr(" Ошибка синхронизация. Код ошибки:%1\n%2\n смотри sync.log\n")
                              .arg(QString::number(run.exitCode), syncscript::shownOutput(output)));
+        emit synced(false, tr("the script ended with code %1; its output is in %2")
+                               .arg(QString::number(run.exitCode), log));
+    } else {
+        emit synced(true, QString());
     }
     qCDebug(kbkDebug) << "----------";
     qCDebug(kbkDebug).noquote() << output;

@@ -87,6 +87,8 @@ signals:
     void saved();
     void saveAvailable(bool available);
     void titleChanged(const QString& title);
+    // A synchronisation ran to its end or stopped; why says what went wrong.
+    void synced(bool succeeded, const QString& why);
     // An undo or a redo changed the tree; the item, if any, is where it did.
     void replayed(const Task* place);
 

@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTime>
 #include <QToolBar>
 
 namespace
@@ -155,6 +156,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     splitter->addWidget(&treeView);
     splitter->addWidget(itemView);
     setCentralWidget(splitter);
+    // Made now rather than at its first message, so that the tree does not shrink then.
+    statusBar();
 
     connect(showElapsedAction, &QAction::triggered, this, &MainWindow::onElapsedTimeChanged);
     connect(showPlannedAction, &QAction::triggered, this, &MainWindow::onPlannedTimeChanged);
@@ -201,6 +204,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         document->setUndoRedoEnabled(false);
         document->setUndoRedoEnabled(true);
     });
+    connect(doc, &Document::saved, this, [this] {
+        statusBar()->showMessage(tr("Saved at %1").arg(QTime::currentTime().toString("hh:mm")));
+    });
+    connect(doc, &Document::synced, this, &MainWindow::showSyncResult);
     connect(doc, &Document::reloaded, this, &MainWindow::showReloadedTree);
     connect(doc, &Document::titleChanged, this, &QWidget::setWindowTitle);
     connect(searchEdit, &QLineEdit::textEdited, this, &MainWindow::onSearchEdited);
@@ -344,9 +351,16 @@ void MainWindow::onSearchEdited()
     itemView->onLoadEditor(nullptr);
     qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
-    // With the search over, the current note is there to be edited again.
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        // With the search over, the current note is there to be edited again.
         itemView->onLoadEditor(treeView.currentTask());
+        statusBar()->clearMessage();
+        return;
+    }
+    const int matches = model->searchEngine().matchCount();
+    statusBar()->showMessage(matches == 0   ? tr("No notes match")
+                             : matches == 1 ? tr("1 note matches")
+                                            : tr("%1 notes match").arg(matches));
 }
 
 void MainWindow::onFind()
@@ -454,4 +468,10 @@ void MainWindow::showReloadedTree(const QString& itemId)
     if (!model->isLoaded())
         itemView->onLoadEditor(nullptr);
     treeView.focus2(itemId);
+}
+
+void MainWindow::showSyncResult(bool succeeded, const QString& why)
+{
+    statusBar()->showMessage(succeeded ? tr("Synchronised")
+                                       : tr("Synchronisation failed: %1").arg(why));
 }

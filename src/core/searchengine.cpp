@@ -4,6 +4,8 @@
 #include "task.h"
 #include "textmatch.h"
 
+#include <QSet>
+
 namespace
 {
 
@@ -112,8 +114,11 @@ bool SearchEngine::noteMatches(TaskData* note, const SearchRound& round)
 // An item is shown when its note matches or an item below it is shown. The items are taken
 // last first, so that every child is settled before its parent; a hidden item hides its
 // whole subtree, so an item that the last round hid can be passed over on its own.
-void SearchEngine::searchFlat(FlatTree& flat, const SearchRound& round)
+int SearchEngine::searchFlat(FlatTree& flat, const SearchRound& round)
 {
+    int matches = 0;
+    // Only notes with several places can be met twice.
+    QSet<const TaskData*> countedClones;
     const std::vector<FlatItem>& items = flat.items;
     std::vector<bool>& shown = flat.shown;
     const int n = int(items.size());
@@ -138,8 +143,19 @@ void SearchEngine::searchFlat(FlatTree& flat, const SearchRound& round)
         }
         const FlatItem& entry = items[size_t(i)];
         bool visible = false;
-        if (!skipped(i))
-            visible = below[size_t(i)] || noteMatches(entry.note, round);
+        if (!skipped(i)) {
+            // Asked even where a shown item below decides already, so that every match counts.
+            const bool match = noteMatches(entry.note, round);
+            if (match && entry.parent >= 0) {
+                if (entry.note->items.size() < 2)
+                    ++matches;
+                else if (!countedClones.contains(entry.note)) {
+                    countedClones.insert(entry.note);
+                    ++matches;
+                }
+            }
+            visible = below[size_t(i)] || match;
+        }
         if (visible && entry.parent >= 0)
             below[size_t(entry.parent)] = true;
         if (shown[size_t(i)] != visible) {
@@ -147,6 +163,7 @@ void SearchEngine::searchFlat(FlatTree& flat, const SearchRound& round)
             entry.item->visible = visible;
         }
     }
+    return matches;
 }
 
 void SearchEngine::ownFlags()
@@ -166,8 +183,8 @@ bool SearchEngine::search(Task* top, const QString& text)
                            TreeGeneration::texts() == textChangesAtLastSearch;
     if (++searchRounds == 0)
         ++searchRounds;
-    searchFlat(flatTreeOf(top), {wanted.matcher, wanted.titleOnly, searchRounds,
-                                 narrows ? lastSearchRound : 0, unchanged});
+    lastMatchCount = searchFlat(flatTreeOf(top), {wanted.matcher, wanted.titleOnly, searchRounds,
+                                                  narrows ? lastSearchRound : 0, unchanged});
     ownFlags();
     lastSearchRound = searchRounds;
     lastSearchText = text;
@@ -179,6 +196,7 @@ bool SearchEngine::search(Task* top, const QString& text)
 
 bool SearchEngine::clearSearch(Task* top)
 {
+    lastMatchCount = 0;
     lastSearchRound = 0;
     lastSearchText.clear();
     lastSearchRoot = nullptr;

@@ -25,6 +25,9 @@ public:
     bool search(Task* top, const QString& text);
     // Shows every item below top.
     bool clearSearch(Task* top);
+    // How many notes below the top held the last text searched, each counted once however
+    // many places it has; 0 after clearing.
+    int matchCount() const { return lastMatchCount; }
 
 private:
     // The items below the searched root in tree order, kept while the tree stays as it is. A
@@ -58,7 +61,8 @@ private:
     static void flatten(Task* item, int parent, std::vector<FlatItem>& out);
     FlatTree& flatTreeOf(Task* root);
     static bool noteMatches(TaskData* note, const SearchRound& round);
-    static void searchFlat(FlatTree& flat, const SearchRound& round);
+    // Returns the number of notes that match.
+    static int searchFlat(FlatTree& flat, const SearchRound& round);
     // Marks the items' flags as this engine's own, so that another engine over the same tree
     // takes them for a change.
     void ownFlags();
@@ -72,6 +76,7 @@ private:
     quint64 treeChangesAtLastSearch = 0;
     quint64 textChangesAtLastSearch = 0;
     FlatTree flatTree;
+    int lastMatchCount = 0;
 
     // Every search has a number of its own, which it leaves on the notes it looks at. The
     // numbers are drawn for all engines from one sequence: a note that another engine looked

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
@@ -100,6 +101,8 @@ private slots:
     void typingNamesTheNote_data();
     void typingNamesTheNote();
     void findAndEscape();
+    void searchCountInStatusBar_data();
+    void searchCountInStatusBar();
     void quitRunsTheExitSave();
     void debugLinesOnlyWhenAsked();
 };
@@ -213,6 +216,9 @@ void TestMainWindow::ctrlSSaves()
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!ws.action("saveAction")->isEnabled());
+        const QString said = window.statusBar()->currentMessage();
+        QVERIFY2(QRegularExpression("^Saved at \\d\\d:\\d\\d$").match(said).hasMatch(),
+                 qPrintable(said));
     }
     QCOMPARE(saves.size(), 2);
 }
@@ -492,6 +498,39 @@ void TestMainWindow::findAndEscape()
     // With nothing to clear, Escape goes back to the tree.
     QTest::keyClick(field, Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), window.tree());
+}
+
+void TestMainWindow::searchCountInStatusBar_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("none") << "zzz"
+                          << "No notes match";
+    QTest::newRow("one, by its text") << "abc"
+                                      << "1 note matches";
+    // "a", "A" and "B" (by its text); the root's title is no note's.
+    QTest::newRow("several") << "a"
+                             << "3 notes match";
+    QTest::newRow("every title") << "#"
+                                 << "5 notes match";
+    QTest::newRow("cleared") << ""
+                             << "";
+}
+
+void TestMainWindow::searchCountInStatusBar()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, message);
+
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    QTest::keyClicks(window.searchField(), "zz");
+    window.searchField()->clear();
+    QTest::keyClicks(window.searchField(), search);
+    if (search.isEmpty())
+        window.onSearchEdited();
+    QCOMPARE(window.statusBar()->currentMessage(), message);
 }
 
 // Quitting closes the window as the user's close does: the exit's save runs.

@@ -4,6 +4,7 @@
 #include "treebuilder.h"
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 
 #include <memory>
 
@@ -38,6 +39,18 @@ QString wronglyShown(const Task* item, const QString& search, bool& shown)
     if (item->visible != shown)
         wrong += item->id() + " ";
     return wrong;
+}
+
+// The notes below the item that hold the search text, each once however many places it has.
+void collectMatches(const Task* item, const QString& search, QSet<const TaskData*>& notes)
+{
+    for (const Task* child : item->children) {
+        const QString needle = QString(search).remove('#');
+        if (child->data->name.contains(needle, Qt::CaseInsensitive) ||
+            (!search.contains('#') && child->data->text.contains(needle, Qt::CaseInsensitive)))
+            notes.insert(child->data);
+        collectMatches(child, search, notes);
+    }
 }
 
 } // namespace
@@ -91,24 +104,27 @@ private slots:
         QTest::addColumn<bool>("engine");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("shown");
+        // The notes that match, as the engine counts them: Shared AbC, in two places, once.
+        QTest::addColumn<int>("matches");
         // The model's engine, as typing searches, and the tree's own search must agree.
         for (const bool engine : {true, false}) {
             const char* by = engine ? "engine" : "tree";
             QTest::addRow("%s: title or text, any case", by)
                 << engine << "abc"
-                << QStringList{"Work", "Report", "Shared AbC", "Other", "Home", "Shared AbC"};
+                << QStringList{"Work", "Report", "Shared AbC", "Other", "Home", "Shared AbC"} << 2;
             QTest::addRow("%s: titles only with #", by)
                 << engine << "#abc"
-                << QStringList{"Work", "Report", "Shared AbC", "Home", "Shared AbC"};
+                << QStringList{"Work", "Report", "Shared AbC", "Home", "Shared AbC"} << 1;
             QTest::addRow("%s: # alone matches every title", by)
                 << engine << "#" << QStringList{"Work",  "Report", "Child",      "Shared AbC",
-                                                "Other", "Home",   "Shared AbC", "Secret"};
+                                                "Other", "Home",   "Shared AbC", "Secret"}
+                << 7;
             QTest::addRow("%s: children stay only when they match", by)
-                << engine << "child" << QStringList{"Work", "Report", "Child"};
+                << engine << "child" << QStringList{"Work", "Report", "Child"} << 1;
             QTest::addRow("%s: sealed text is not searched", by)
-                << engine << "plain words" << QStringList{};
+                << engine << "plain words" << QStringList{} << 0;
             QTest::addRow("%s: sealed note by title", by)
-                << engine << "SECRET" << QStringList{"Home", "Secret"};
+                << engine << "SECRET" << QStringList{"Home", "Secret"} << 1;
         }
     }
 
@@ -118,6 +134,7 @@ private slots:
         QFETCH(bool, engine);
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
+        QFETCH(int, matches);
         TaskData* secret = addSearchTree("U2VhbGVkIHRleHQ=");
         secret->setFlag(TaskData::PassFlag, true);
 
@@ -129,6 +146,8 @@ private slots:
             root->search(search);
         proxy->invalidate();
         QCOMPARE(shownTitles(*proxy), shown);
+        if (engine)
+            QCOMPARE(model->searchEngine().matchCount(), matches);
 
         // Items made while a search is active show once the search is cleared.
         model->insertNewSubTask(QModelIndex(), true);
@@ -210,6 +229,13 @@ private slots:
             bool shown = false;
             const QString wrong = wronglyShown(root, search, shown);
             QVERIFY2(wrong.isEmpty(), qPrintable("after " + step + ": " + wrong));
+            // The count follows the narrowed searches as well.
+            if (change.isEmpty()) {
+                QSet<const TaskData*> notes;
+                if (!search.isEmpty())
+                    collectMatches(root, search, notes);
+                QCOMPARE(typing.matchCount(), int(notes.size()));
+            }
         }
     }
 

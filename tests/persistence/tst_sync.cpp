@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTest>
 #include <QTextBrowser>
@@ -65,6 +66,8 @@ public:
     static QString base() { return "Kestrelbook - data/db.xml"; }
     QByteArray log() const { return read(path("kbk.log")); }
     void sync() const { action("syncAction")->trigger(); }
+    // What the status bar says of the last run.
+    QString status() const { return window->statusBar()->currentMessage(); }
 
     // Whether a timer tick now would still be deferred.
     static bool timersBlocked() { return busy::depth() > 0; }
@@ -260,6 +263,10 @@ void TestSync::exitCodes()
     QCOMPARE(prompt.lines(), code == 0 ? QStringList() : QStringList{errorBox(code, output)});
     QVERIFY(!prompt.held.contains(false));
     QCOMPARE(window.windowTitle(), ws.base() + (code == 0 ? " [synced]" : " [sync error]"));
+    QCOMPARE(ws.status(), code == 0 ? QString("Synchronised")
+                                    : "Synchronisation failed: the script ended with code " +
+                                          QString::number(code) + "; its output is in " +
+                                          ws.path("kbk.log"));
     QCOMPARE(settings.changed_id, idsKept ? twoIds : QStringList());
     QVERIFY(!ws.timersBlocked());
 
@@ -382,6 +389,7 @@ void TestSync::cannotStart()
     QVERIFY(!QFile::exists(ws.path("kbk.log")));
     QCOMPARE(settings.changed_id, twoIds);
     QCOMPARE(window.windowTitle(), ws.base());
+    QCOMPARE(ws.status(), "Synchronisation failed: cannot run " + ws.folder() + "/sync.bat");
     QVERIFY(!ws.timersBlocked());
 }
 
@@ -414,6 +422,7 @@ void TestSync::logUnwritable()
     QCOMPARE(prompt.lines(), QStringList{"critical | Error !  |  Cannot write kbk.log\n"});
     QVERIFY(!prompt.held.contains(false));
     QCOMPARE(window.windowTitle(), ws.base() + " [sync error]");
+    QCOMPARE(ws.status(), "Synchronisation failed: cannot write the log " + ws.path("kbk.log"));
     QCOMPARE(settings.changed_id, twoIds);
     QCOMPARE(topTitles(window), (QStringList{"Alpha", "Gamma"}));
     QVERIFY(!ws.timersBlocked());
@@ -723,6 +732,9 @@ void TestSync::noRunWithoutSave()
     QVERIFY(!QFile::exists(ws.path("kbk.log")));
     QCOMPARE(settings.changed_id, twoIds);
     QCOMPARE(window.windowTitle(), ws.base());
+    QCOMPARE(ws.status(),
+             QString("Synchronisation failed: the tree could not be saved, so the script did "
+                     "not run"));
     QVERIFY(!ws.timersBlocked());
 }
 
