@@ -138,6 +138,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     if (QString why; !doc->start(&why)) {
         if (!why.isEmpty())
             tellNoTreeDocument(why);
+        // Nothing here works without a tree document.
+        for (QAction* action : toolBar->actions())
+            action->setEnabled(false);
+        searchEdit->setEnabled(false);
         fileMenu->addAction(quitAction);
         return;
     }
@@ -467,7 +471,28 @@ void MainWindow::showReloadedTree(const QString& itemId)
     itemView->setEnabled(model->isLoaded());
     if (!model->isLoaded())
         itemView->onLoadEditor(nullptr);
+    enableTreeCommands(model->isLoaded());
     treeView.focus2(itemId);
+}
+
+void MainWindow::enableTreeCommands(bool enabled)
+{
+    for (QAction* action :
+         {undoAction, redoAction, insertNoteAction, insertSubNoteAction, insertTaskAction,
+          insertSubTaskAction, moveLeftAction, moveRightAction, moveUpAction, moveDownAction,
+          removeAction, clearSearchAction, sortAction, newAction, renameAction, findAction})
+        if (action)
+            action->setEnabled(enabled);
+    searchEdit->setEnabled(enabled);
+    if (!enabled) {
+        // With nothing read there is nothing to save over the database file.
+        saveAction->setEnabled(false);
+        for (QAction* action : {copyLinkAction, pasteLinkAction, moveLinkAction})
+            action->setEnabled(false);
+    } else if (!copyLinkAction->isEnabled()) {
+        // Back from a tree that could not be read; the remembered item went with it.
+        resetLinkActions();
+    }
 }
 
 void MainWindow::showSyncResult(bool succeeded, const QString& why)

@@ -83,6 +83,8 @@ private:
     // Makes a new item current, its branch open, and its text ready to take its title.
     void showInserted(const QModelIndex& added);
     void resetLinkActions();
+    // The commands that work on a tree, off while none is loaded.
+    void enableTreeCommands(bool enabled);
     // Tells in the status bar what a finished synchronisation came to.
     void showSyncResult(bool succeeded, const QString& why);
     // The status bar line of a window that opened no tree document: why, and what to do.

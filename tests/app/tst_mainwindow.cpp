@@ -104,6 +104,7 @@ private slots:
     void searchCountInStatusBar_data();
     void searchCountInStatusBar();
     void quitRunsTheExitSave();
+    void commandsOffWithoutATree();
     void debugLinesOnlyWhenAsked();
 };
 
@@ -180,6 +181,9 @@ void TestMainWindow::failedStartConnectsNothing()
                                              "&Edit: Math enable"}));
     QCOMPARE(entryTexts(window.findChild<QToolBar*>()), toolbarTexts);
     QVERIFY(!window.centralWidget());
+    // Nothing there works, and nothing looks as if it would.
+    for (const QAction* action : window.findChild<QToolBar*>()->actions())
+        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
 
     const QByteArray before = Workspace::read(ws.path("db.xml"));
     for (QAction* action : window.findChildren<QAction*>())
@@ -546,6 +550,39 @@ void TestMainWindow::quitRunsTheExitSave()
     QVERIFY(!window.isVisible());
     QVERIFY(Workspace::read(ws.path("db.xml")).contains("text=\"xA\""));
     QVERIFY(QFile::exists(ws.path("temp.xml")));
+}
+
+void TestMainWindow::commandsOffWithoutATree()
+{
+    const QStringList treeCommands{
+        "saveAction",          "insertNoteAction",  "insertSubNoteAction", "insertTaskAction",
+        "insertSubTaskAction", "moveLeftAction",    "moveRightAction",     "moveUpAction",
+        "moveDownAction",      "copyLinkAction",    "pasteLinkAction",     "moveLinkAction",
+        "removeAction",        "sortAction",        "newAction",           "renameAction",
+        "findAction",          "clearSearchAction", "undoAction",          "redoAction"};
+    const QStringList stillThere{"reloadAction", "openAction", "syncAction", "aboutAction",
+                                 "quitAction"};
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = ws.start("<task name=\"root\">\n<<<<<<< HEAD\n");
+    QVERIFY(!window.taskModel()->isLoaded());
+    for (const QString& name : treeCommands)
+        QVERIFY2(!ws.action(name)->isEnabled(), qPrintable(name));
+    for (const QString& name : stillThere)
+        QVERIFY2(ws.action(name)->isEnabled(), qPrintable(name));
+    QVERIFY(!window.searchField()->isEnabled());
+
+    // Mended and read again, the tree takes commands as after a start.
+    ws.write("db.xml", database);
+    ws.action("reloadAction")->trigger();
+    QVERIFY(window.taskModel()->isLoaded());
+    for (const QString& name : treeCommands) {
+        const bool offAtStart = name == "saveAction" || name == "pasteLinkAction" ||
+                                name == "moveLinkAction" || name.startsWith("undoTree");
+        QVERIFY2(ws.action(name)->isEnabled() != offAtStart, qPrintable(name));
+    }
+    QVERIFY(window.searchField()->isEnabled());
 }
 
 void TestMainWindow::debugLinesOnlyWhenAsked()
