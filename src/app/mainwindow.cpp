@@ -291,6 +291,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     onReload();
     setWindowTitle(doc->titleBase());
+    treeView.fitTitleColumn();
 }
 
 MainWindow::~MainWindow()

@@ -4,8 +4,11 @@
 #include "taskmodel.h"
 
 #include <QAbstractProxyModel>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolTip>
 
 MyTreeView::MyTreeView(QWidget* parent) : QTreeView(parent) {}
 
@@ -112,9 +115,56 @@ void MyTreeView::onExpanded(QModelIndex)
         return;
     resizePending = true;
     QTimer::singleShot(0, this, [this] {
-        resizePending = false;
-        resizeColumnToContents(0);
+        if (resizePending)
+            fitTitleColumn();
     });
+}
+
+void MyTreeView::fitTitleColumn()
+{
+    resizePending = false;
+    if (!model() || header()->count() == 0)
+        return;
+    if (!isVisible()) {
+        fitWhenShown = true;
+        return;
+    }
+    fitWhenShown = false;
+    // Within reason: a third of the view stays for the numbers, and a long title shows in its
+    // tool tip.
+    const int wanted = qMax(sizeHintForColumn(0), header()->sectionSizeHint(0));
+    const int most = qMax(header()->defaultSectionSize(), viewport()->width() * 2 / 3);
+    setColumnWidth(0, qMin(wanted, most));
+}
+
+void MyTreeView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    if (fitWhenShown)
+        fitTitleColumn();
+}
+
+bool MyTreeView::titleIsCut(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() != 0)
+        return false;
+    return sizeHintForIndex(index).width() > visualRect(index).width();
+}
+
+bool MyTreeView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (titleIsCut(index)) {
+        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(),
+                           visualRect(index));
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void MyTreeView::onTreeDoubleClicked(QModelIndex index)

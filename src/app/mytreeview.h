@@ -16,6 +16,12 @@ public:
     // The item of the current row, or null when there is none.
     Task* currentTask() const;
 
+    // Widens or narrows the title column to its titles, leaving room for the columns beside
+    // it; waits until the view is shown, when its width is known.
+    void fitTitleColumn();
+    // Whether the row's title is cut short where it is shown.
+    bool titleIsCut(const QModelIndex& index) const;
+
 signals:
     void deleteKeyEvent(QModelIndex index);
     void insertKeyEvent(QModelIndex index);
@@ -35,6 +41,9 @@ public slots:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A title cut short shows in full as a tool tip.
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QModelIndex sourceIndex(const QModelIndex& viewIndex) const;
@@ -42,4 +51,5 @@ private:
     QModelIndex findById(const QString& id, const QModelIndex& parent) const;
 
     bool resizePending = false;
+    bool fitWhenShown = false;
 };

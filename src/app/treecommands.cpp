@@ -214,12 +214,16 @@ void MainWindow::onElapsedTimeChanged()
 {
     settings.elapsed_time = showElapsedAction->isChecked();
     proxyModel->invalidate();
+    // The title column, stretched while it stood alone, would push the numbers out of view.
+    treeView.fitTitleColumn();
 }
 
 void MainWindow::onPlannedTimeChanged()
 {
     settings.planned_time = showPlannedAction->isChecked();
     proxyModel->invalidate();
+    // The title column, stretched while it stood alone, would push the numbers out of view.
+    treeView.fitTitleColumn();
 }
 
 void MainWindow::onMathChanged()

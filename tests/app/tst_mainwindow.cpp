@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace
 {
@@ -105,6 +107,8 @@ private slots:
     void searchCountInStatusBar();
     void quitRunsTheExitSave();
     void commandsOffWithoutATree();
+    void titleColumnAndToolTips_data();
+    void titleColumnAndToolTips();
     void debugLinesOnlyWhenAsked();
 };
 
@@ -583,6 +587,43 @@ void TestMainWindow::commandsOffWithoutATree()
         QVERIFY2(ws.action(name)->isEnabled() != offAtStart, qPrintable(name));
     }
     QVERIFY(window.searchField()->isEnabled());
+}
+
+void TestMainWindow::titleColumnAndToolTips_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("short title fits") << "Short" << false;
+    QTest::newRow("long title is cut") << QString(200, 'w') << true;
+}
+
+void TestMainWindow::titleColumnAndToolTips()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, cut);
+
+    WindowWorkspace ws;
+    ws.options.insert("planned_time", true);
+    MainWindow& window = ws.start(database);
+    noteWithId("A")->setName(title);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MyTreeView* tree = window.tree();
+    tree->fitTitleColumn();
+
+    // The titles take the room they need, but the planned column stays in view.
+    QVERIFY(tree->columnWidth(0) <= tree->viewport()->width() * 2 / 3);
+    const QModelIndex row = window.proxy()->index(3, 0);
+    QCOMPARE(tree->titleIsCut(row), cut);
+    for (int other = 0; other < 3; ++other)
+        QVERIFY(!tree->titleIsCut(window.proxy()->index(other, 0)));
+
+    const QRect place = tree->visualRect(row);
+    QHelpEvent help(QEvent::ToolTip, place.center(), tree->viewport()->mapToGlobal(place.center()));
+    QApplication::sendEvent(tree->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), cut ? title : QString());
+    QToolTip::hideText();
 }
 
 void TestMainWindow::debugLinesOnlyWhenAsked()
