@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +94,9 @@ class Workspace
 public:
     Workspace() : previous(QDir::currentPath()), previousTrash(moveToTrash)
     {
+        // What the program keeps in the user's folders (the window's state) goes to Qt's test
+        // folders instead.
+        QStandardPaths::setTestModeEnabled(true);
         QDir::setCurrent(dir.path());
         resetTaskGlobals();
         resetSettings();

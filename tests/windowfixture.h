@@ -3,10 +3,12 @@
 #include "document.h"
 #include "mainwindow.h"
 #include "testsupport.h"
+#include "windowstate.h"
 
 #include <QAction>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTimer>
 #include <memory>
 
@@ -42,7 +44,12 @@ public:
     // Runs the exit sequence.
     void close() { window.reset(); }
 
-    ~WindowWorkspace() { close(); }
+    // The window's state, kept in Qt's test folder (see Workspace), goes with the test.
+    ~WindowWorkspace()
+    {
+        close();
+        QSettings(windowstate::file(), QSettings::IniFormat).remove(windowstate::group(folder));
+    }
 
     // The window's action with this object name.
     QAction* action(const QString& name) const
@@ -63,4 +70,6 @@ public:
     }
 
     std::unique_ptr<MainWindow> window;
+    // The workspace as the window names it.
+    const QString folder = QDir::currentPath();
 };

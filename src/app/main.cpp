@@ -9,6 +9,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Names the folder of the window's state, whatever the program file is called.
+    QApplication::setApplicationName("kestrelbook");
     loadTranslations(QLocale::system());
     WidgetPromptHandler boxes;
     prompt::setHandler(&boxes);

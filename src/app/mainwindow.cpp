@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -122,6 +123,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     quitAction->setShortcuts(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
 
+    workspace = QDir::currentPath();
     doc = new Document(this);
     model = doc->taskModel();
     itemView = new ItemView(model, &treeView);
@@ -156,7 +158,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     treeView.taskModel = model;
     treeView.setModel(proxyModel);
 
-    auto* splitter = new QSplitter;
+    splitter = new QSplitter;
+    splitter->setObjectName("splitter");
     splitter->addWidget(&treeView);
     splitter->addWidget(itemView);
     setCentralWidget(splitter);
@@ -291,7 +294,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     onReload();
     setWindowTitle(doc->titleBase());
-    treeView.fitTitleColumn();
+    restoreWindowState();
 }
 
 MainWindow::~MainWindow()
@@ -412,6 +415,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    storeWindowState();
     QMainWindow::closeEvent(event);
 }
 

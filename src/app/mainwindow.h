@@ -10,6 +10,7 @@ class ItemView;
 class ProxyModel;
 class QAction;
 class QLineEdit;
+class QSplitter;
 class QTimer;
 class QToolBar;
 class Task;
@@ -72,7 +73,8 @@ public slots:
     void onEscapeSearch();
 
 protected:
-    // The exit's save; a failed one asks before the window goes.
+    // The exit's save; a failed one asks before the window goes. The window's state is kept
+    // once it goes.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -87,6 +89,10 @@ private:
     void enableTreeCommands(bool enabled);
     // Tells in the status bar what a finished synchronisation came to.
     void showSyncResult(bool succeeded, const QString& why);
+    // The size and place of the window, the splitter, the columns and the open branches, kept
+    // for the workspace between runs (windowstate.cpp).
+    void restoreWindowState();
+    void storeWindowState() const;
     // The status bar line of a window that opened no tree document: why, and what to do.
     void tellNoTreeDocument(const QString& why);
     // What the window shows of a tree that was read anew.
@@ -131,4 +137,7 @@ private:
     QAction* quitAction = nullptr;
     QLineEdit* searchEdit = nullptr;
     QPersistentModelIndex linkSource;
+    QSplitter* splitter = nullptr;
+    // The folder the program started in: the window's state is kept for it.
+    QString workspace;
 };

@@ -1,5 +1,6 @@
 #include "mytreeview.h"
 
+#include "idtable.h"
 #include "task.h"
 #include "taskmodel.h"
 
@@ -142,6 +143,62 @@ void MyTreeView::showEvent(QShowEvent* event)
     QTreeView::showEvent(event);
     if (fitWhenShown)
         fitTitleColumn();
+}
+
+QList<int> MyTreeView::columnWidths() const
+{
+    QList<int> widths;
+    for (int column = 0; column < header()->count(); ++column)
+        widths << columnWidth(column);
+    return widths;
+}
+
+void MyTreeView::setColumnWidths(const QList<int>& widths)
+{
+    resizePending = false;
+    fitWhenShown = false;
+    for (int column = 0; column < qMin(int(widths.size()), header()->count()); ++column)
+        if (widths.at(column) > 0)
+            setColumnWidth(column, widths.at(column));
+}
+
+void MyTreeView::expandedBelow(const QModelIndex& parent, QStringList& ids) const
+{
+    const int rows = model()->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model()->index(row, 0, parent);
+        if (!isExpanded(index))
+            continue;
+        ids << taskModel->taskFromIndex(sourceIndex(index))->id();
+        expandedBelow(index, ids);
+    }
+}
+
+QStringList MyTreeView::expandedIds() const
+{
+    QStringList ids;
+    if (model() && taskModel)
+        expandedBelow(rootIndex(), ids);
+    return ids;
+}
+
+void MyTreeView::expandIds(const QStringList& ids)
+{
+    if (!taskModel)
+        return;
+    for (const QString& id : ids) {
+        // The note's table finds the item without a walk of the tree.
+        const TaskData* note = itemsById.value(id.left(id.lastIndexOf('#')));
+        if (!note)
+            continue;
+        for (const Task* item : note->items)
+            if (item->hasId(id)) {
+                const QModelIndex shown = viewIndex(taskModel->indexOfTask(item));
+                for (QModelIndex up = shown; up.isValid(); up = up.parent())
+                    expand(up);
+                break;
+            }
+    }
 }
 
 bool MyTreeView::titleIsCut(const QModelIndex& index) const

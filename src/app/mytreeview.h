@@ -19,6 +19,12 @@ public:
     // Widens or narrows the title column to its titles, leaving room for the columns beside
     // it; waits until the view is shown, when its width is known.
     void fitTitleColumn();
+    // The widths the user left the columns at; they stand in for fitting the titles.
+    QList<int> columnWidths() const;
+    void setColumnWidths(const QList<int>& widths);
+    // The item ids of the open branches, of those that can be seen, and the opening of them.
+    QStringList expandedIds() const;
+    void expandIds(const QStringList& ids);
     // Whether the row's title is cut short where it is shown.
     bool titleIsCut(const QModelIndex& index) const;
 
@@ -49,6 +55,8 @@ private:
     QModelIndex sourceIndex(const QModelIndex& viewIndex) const;
     QModelIndex viewIndex(const QModelIndex& sourceIndex) const;
     QModelIndex findById(const QString& id, const QModelIndex& parent) const;
+
+    void expandedBelow(const QModelIndex& parent, QStringList& ids) const;
 
     bool resizePending = false;
     bool fitWhenShown = false;

@@ -3,6 +3,7 @@
 #include "taskmodel.h"
 #include "treebuilder.h"
 #include "windowfixture.h"
+#include "windowstate.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
@@ -107,6 +109,7 @@ private slots:
     void searchCountInStatusBar();
     void quitRunsTheExitSave();
     void commandsOffWithoutATree();
+    void windowStateComesBack();
     void titleColumnAndToolTips_data();
     void titleColumnAndToolTips();
     void debugLinesOnlyWhenAsked();
@@ -587,6 +590,54 @@ void TestMainWindow::commandsOffWithoutATree()
         QVERIFY2(ws.action(name)->isEnabled() != offAtStart, qPrintable(name));
     }
     QVERIFY(window.searchField()->isEnabled());
+}
+
+// Size and place, the splitter, the columns and the open branches come back for the same
+// workspace, and only for it; the real configuration folder is never written.
+void TestMainWindow::windowStateComesBack()
+{
+    QVERIFY(QStandardPaths::isTestModeEnabled());
+    QStandardPaths::setTestModeEnabled(false);
+    const QString userFile = windowstate::file();
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(windowstate::file() != userFile);
+
+    WindowWorkspace ws;
+    ws.options.insert("planned_time", true);
+    MainWindow* window = &ws.start(database);
+    showActive(*window);
+    window->resize(720, 480);
+    auto* splitter = qobject_cast<QSplitter*>(window->centralWidget());
+    splitter->setSizes({300, 400});
+    const QList<int> sizes = splitter->sizes();
+    window->tree()->setColumnWidth(0, 77);
+    // Open, though the current item is elsewhere.
+    window->tree()->expand(window->proxy()->index(2, 0));
+    ws.select("b#0");
+    QVERIFY(window->close());
+
+    QVERIFY(QSettings(windowstate::file(), QSettings::IniFormat)
+                .childGroups()
+                .contains(windowstate::group(ws.folder)));
+    QVERIFY(!QSettings(userFile, QSettings::IniFormat)
+                 .childGroups()
+                 .contains(windowstate::group(ws.folder)));
+
+    ws.close();
+    ws.window = std::make_unique<MainWindow>();
+    window = ws.window.get();
+    showActive(*window);
+    QCOMPARE(window->size(), QSize(720, 480));
+    QCOMPARE(qobject_cast<QSplitter*>(window->centralWidget())->sizes(), sizes);
+    QCOMPARE(window->tree()->columnWidth(0), 77);
+    const QModelIndex a = window->proxy()->index(2, 0);
+    QCOMPARE(a.data().toString(), QString("a"));
+    QVERIFY(window->tree()->isExpanded(a));
+
+    // Another workspace starts afresh.
+    WindowWorkspace other;
+    MainWindow& fresh = other.start(database);
+    QCOMPARE(fresh.size(), QSize(1000, 600));
 }
 
 void TestMainWindow::titleColumnAndToolTips_data()

@@ -3,9 +3,9 @@
 # a virtual X server; takes a screenshot of its window and checks that it is drawn and has
 # the size the program gives it; checks that a second copy started on the same workspace is
 # turned away with a box; closes the window with SIGTERM, as a session end does, and checks
-# that the database file is byte for byte as it was, since nothing was edited. Then kills a
-# copy with SIGKILL after an auto-save left changes in the backup, and checks that the next
-# start offers them.
+# that the database file is byte for byte as it was, since nothing was edited, and that the
+# window's state was kept. Then kills a copy with SIGKILL after an auto-save left changes in
+# the backup, and checks that the next start offers them.
 #
 # Usage: realwindow.sh <kestrelbook-start> <welcome folder> <screenshot to write>
 # Exit code 77 (skipped) only when no X server can be started.
@@ -44,6 +44,8 @@ done
 export DISPLAY=":$(head -n 1 "$tmp/display")"
 
 workspace="$tmp/workspace"
+# The window keeps its state in the user's configuration folder: here, one of its own.
+export XDG_CONFIG_HOME="$tmp/config"
 # Under the sanitizers: leaks of the system libraries behind the X plugin are not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 QT_QPA_PLATFORM=xcb "$launcher" "$workspace" >"$tmp/program.log" 2>&1 &
@@ -100,6 +102,8 @@ program=""
 [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 cmp "$welcome/notes.xml" "$workspace/notes.xml" || fail "closing changed notes.xml although nothing was edited"
 [ -s "$workspace/temp.xml" ] || fail "closing did not run the exit save (no temp.xml)"
+grep -qx "path=$workspace" "$XDG_CONFIG_HOME/kestrelbook/window.ini" 2>/dev/null ||
+    fail "closing did not keep the window's state in $XDG_CONFIG_HOME/kestrelbook/window.ini"
 # A copy killed after an auto-save: the backup holds a note that the database lacks.
 QT_QPA_PLATFORM=xcb "$launcher" "$workspace" >"$tmp/program.log" 2>&1 &
 program=$!
@@ -118,4 +122,4 @@ program=""
 cmp "$welcome/notes.xml" "$workspace/notes.xml" || fail "the kills changed notes.xml"
 
 echo "window shown, $size, $colours colours; a second copy turned away; closed; notes.xml" \
-    "unchanged; the backup offered after a kill; screenshot in $screenshot"
+    "unchanged; window state kept; the backup offered after a kill; screenshot in $screenshot"
