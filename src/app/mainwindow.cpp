@@ -351,6 +351,11 @@ void MainWindow::onSearchEdited()
 {
     const busy::Scope busy;
     const QString text = searchEdit->text();
+    // The item the user was on when the search began, to come back to once it is over: the
+    // search may hide it, and the view then forgets it.
+    if (const Task* current = treeView.currentTask(); current && !searching)
+        beforeSearch = current->id();
+    searching = !text.isEmpty();
     itemView->onSaveEditor(treeView.currentTask());
     if (!text.isEmpty())
         model->searchEngine().search(rootTask(), text);
@@ -361,6 +366,8 @@ void MainWindow::onSearchEdited()
     proxyModel->invalidate();
     if (text.isEmpty()) {
         // With the search over, the current note is there to be edited again.
+        if (!treeView.currentIndex().isValid())
+            treeView.focus2(beforeSearch);
         itemView->onLoadEditor(treeView.currentTask());
         statusBar()->clearMessage();
         return;

@@ -110,6 +110,8 @@ private:
     QAction* showPlannedAction = nullptr;
     QAction* mathAction = nullptr;
     QAction* sortAction = nullptr;
+    bool searching = false;
+    QString beforeSearch;
     QAction* undoTreeAction = nullptr;
     QAction* redoTreeAction = nullptr;
     QAction* undoAction = nullptr;

@@ -280,6 +280,12 @@ void TestMainWindow::searchAndClear()
 
     QTest::keyClicks(window.searchField(), "#");
     QCOMPARE(topTitles(*window.proxy()), QStringList{});
+    // The search hid the item the user was on; clearing it comes back there.
+    ws.action("clearSearchAction")->trigger();
+    QCOMPARE(ws.currentId(), QString("Deep#0"));
+    QVERIFY(window.editor()->textEdit->isEnabled());
+    QTest::keyClicks(window.searchField(), "ABC#");
+    QCOMPARE(topTitles(*window.proxy()), QStringList{});
     // A note inserted while the search hides everything is seen, current.
     ws.action("insertSubNoteAction")->trigger();
     QCOMPARE(topTitles(*window.proxy()), QStringList{"new note"});
