@@ -124,18 +124,28 @@ void MyTreeView::onExpanded(QModelIndex)
 void MyTreeView::fitTitleColumn()
 {
     resizePending = false;
-    if (!model() || header()->count() == 0)
+    const int columns = header()->count();
+    if (!model() || columns == 0)
         return;
     if (!isVisible()) {
         fitWhenShown = true;
         return;
     }
     fitWhenShown = false;
-    // Within reason: a third of the view stays for the numbers, and a long title shows in its
-    // tool tip.
-    const int wanted = qMax(sizeHintForColumn(0), header()->sectionSizeHint(0));
-    const int most = qMax(header()->defaultSectionSize(), viewport()->width() * 2 / 3);
-    setColumnWidth(0, qMin(wanted, most));
+    // Within reason: the numbers beside the titles keep the room they need, the titles take
+    // what they need of the rest, and a title longer than that shows in its tool tip.
+    auto needed = [this](int column) {
+        return qMax(sizeHintForColumn(column), header()->sectionSizeHint(column));
+    };
+    int numbers = 0;
+    for (int column = 1; column < columns; ++column) {
+        // The last one stretches from there to the view's edge.
+        const int width = needed(column);
+        setColumnWidth(column, width);
+        numbers += width;
+    }
+    const int room = qMax(header()->defaultSectionSize(), viewport()->width() - numbers);
+    setColumnWidth(0, qMin(needed(0), room));
 }
 
 void MyTreeView::showEvent(QShowEvent* event)

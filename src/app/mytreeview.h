@@ -16,8 +16,8 @@ public:
     // The item of the current row, or null when there is none.
     Task* currentTask() const;
 
-    // Widens or narrows the title column to its titles, leaving room for the columns beside
-    // it; waits until the view is shown, when its width is known.
+    // Widens or narrows the title column to its titles, leaving the columns beside it the
+    // room they need; waits until the view is shown, when its width is known.
     void fitTitleColumn();
     // The widths the user left the columns at; they stand in for fitting the titles.
     QList<int> columnWidths() const;

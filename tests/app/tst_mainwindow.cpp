@@ -6,6 +6,7 @@
 #include "windowstate.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -662,15 +663,28 @@ void TestMainWindow::titleColumnAndToolTips()
 
     WindowWorkspace ws;
     ws.options.insert("planned_time", true);
+    ws.options.insert("elapsed_time", true);
     MainWindow& window = ws.start(database);
     noteWithId("A")->setName(title);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A narrow tree, where the room has to be shared.
+    qobject_cast<QSplitter*>(window.centralWidget())->setSizes({260, 740});
     MyTreeView* tree = window.tree();
     tree->fitTitleColumn();
 
-    // The titles take the room they need, but the planned column stays in view.
-    QVERIFY(tree->columnWidth(0) <= tree->viewport()->width() * 2 / 3);
+    // The titles take the room they need, but the numbers beside them stay in view whole.
+    const int last = tree->header()->count() - 1;
+    QCOMPARE(last, 2);
+    for (int row = 0; row < window.proxy()->rowCount(); ++row)
+        for (int column = 1; column <= last; ++column) {
+            const int shown = column < last ? tree->columnWidth(column)
+                                            : tree->viewport()->width() -
+                                                  tree->header()->sectionViewportPosition(column);
+            QVERIFY(tree->sizeHintForIndex(window.proxy()->index(row, column)).width() <= shown);
+        }
+    // Nothing to scroll sideways for.
+    QVERIFY(tree->header()->length() <= tree->viewport()->width());
     const QModelIndex row = window.proxy()->index(3, 0);
     QCOMPARE(tree->titleIsCut(row), cut);
     for (int other = 0; other < 3; ++other)
