@@ -1,9 +1,7 @@
 #include "writerplan.h"
 
 #include "task.h"
-
-#include <QHash>
-#include <QList>
+#include "treesnapshot.h"
 
 #include <utility>
 
@@ -19,101 +17,126 @@ namespace
 // place where the walk meets it. A note that stands only below links (clones that differ
 // after moves) is written in full at the end of the element of the note whose link hides it,
 // so that it comes back under every clone of that note rather than being lost.
-using FullPlaces = QHash<const TaskData*, const Task*>;
-
-bool isFirstFullPlace(const Task* item, const FullPlaces& moved)
-{
-    return moved.value(item->data, item->data->items.first()) == item;
-}
-
-// The first item of each note that the walk meets at a place that is not the note's full one.
-void findPlaces(const Task* item, const FullPlaces& moved, FullPlaces& firstMet)
-{
-    for (const Task* child : item->children) {
-        if (isFirstFullPlace(child, moved))
-            findPlaces(child, moved, firstMet);
-        else if (!firstMet.contains(child->data))
-            firstMet.insert(child->data, child);
-    }
-}
-
-// Whether the walk reaches the note's full place: it does when every item above that place is
-// its own note's full place.
-bool walkReaches(const TaskData* note, const FullPlaces& moved)
-{
-    for (const Task* t = moved.value(note, note->items.first())->parent; t && t->parent;
-         t = t->parent)
-        if (!isFirstFullPlace(t, moved))
-            return false;
-    return true;
-}
-
-// Each round moves a note whose first item the walk missed to the first place where it met
-// the note; that opens the subtree there to the walk, which may meet further such notes.
-FullPlaces movedFullPlaces(const Task* root)
-{
-    FullPlaces moved;
-    for (;;) {
-        FullPlaces firstMet;
-        findPlaces(root, moved, firstMet);
-        bool more = false;
-        for (auto it = firstMet.cbegin(); it != firstMet.cend(); ++it)
-            if (!walkReaches(it.key(), moved)) {
-                moved.insert(it.key(), it.value());
-                more = true;
-            }
-        if (!more)
-            return moved;
-    }
-}
-
 class TreeWriter
 {
 public:
-    explicit TreeWriter(const Task* root) : moved(movedFullPlaces(root)) {}
+    explicit TreeWriter(const TreeSnapshot& tree)
+        : tree(tree), fullPlace(tree.firstItems), elements(tree.notes.size(), -1)
+    {
+        moveFullPlaces();
+    }
 
     // The plan's first element is the top one, for the root.
     int top()
     {
-        plan.push_back({nullptr, false});
+        plan.push_back({-1, false});
         return 0;
     }
 
-    void write(int parent, const Task* item, bool firstMeetingIsFull = false)
+    void write(int parent, int item, bool firstMeetingIsFull = false)
     {
-        const TaskData* note = item->data;
-        const bool full =
-            elementOf(note) < 0 && (firstMeetingIsFull || isFirstFullPlace(item, moved));
+        const int note = noteOf(item);
+        const bool full = elements[size_t(note)] < 0 && (firstMeetingIsFull || isFullPlace(item));
         if (!full) {
             append(parent, item, true);
-            if (!item->children.isEmpty())
-                links.append(item);
+            if (hasChildren(item))
+                links.push_back(item);
             return;
         }
         const int element = append(parent, item, false);
-        note->walkMark = element + 1;
-        for (const Task* child : item->children)
+        elements[size_t(note)] = element;
+        for (const int child : childrenOf(item))
             write(element, child, firstMeetingIsFull);
     }
 
     // Writes the notes that stand only below links; see above.
     void writeHiddenNotes()
     {
-        for (int i = 0; i < links.size(); ++i) {
-            const Task* link = links.at(i);
-            for (const Task* child : link->children)
-                writeHidden(elementOf(link->data), child);
+        for (size_t i = 0; i < links.size(); ++i) {
+            const int link = links[i];
+            for (const int child : childrenOf(link))
+                writeHidden(elements[size_t(noteOf(link))], child);
         }
     }
 
-    std::vector<PlannedElement> takePlan() { return std::move(plan); }
+    std::vector<PlannedItem> takePlan() { return std::move(plan); }
 
 private:
-    int append(int parent, const Task* item, bool link)
+    // The item indices of an item's children, in their order.
+    struct Children {
+        int first;
+        int count;
+        struct Iterator {
+            int at;
+            int operator*() const { return at; }
+            Iterator& operator++()
+            {
+                ++at;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at != other.at; }
+        };
+        Iterator begin() const { return {first}; }
+        Iterator end() const { return {first + count}; }
+    };
+    Children childrenOf(int item) const
+    {
+        const TreeSnapshot::Item& entry = tree.items[size_t(item)];
+        return {entry.firstChild, entry.childCount};
+    }
+    int noteOf(int item) const { return tree.items[size_t(item)].note; }
+    bool hasChildren(int item) const { return tree.items[size_t(item)].childCount > 0; }
+    bool isFullPlace(int item) const { return fullPlace[size_t(noteOf(item))] == item; }
+
+    // The first item of each note that the walk meets at a place that is not the note's full
+    // one, in the order of the walk.
+    void findPlaces(int item, std::vector<int>& firstMet, std::vector<int>& metNotes) const
+    {
+        for (const int child : childrenOf(item)) {
+            if (isFullPlace(child)) {
+                findPlaces(child, firstMet, metNotes);
+            } else if (firstMet[size_t(noteOf(child))] < 0) {
+                firstMet[size_t(noteOf(child))] = child;
+                metNotes.push_back(noteOf(child));
+            }
+        }
+    }
+
+    // Whether the walk reaches the note's full place: it does when every item above that place
+    // is its own note's full place.
+    bool walkReaches(int note) const
+    {
+        for (int t = tree.items[size_t(fullPlace[size_t(note)])].parent; t > 0;
+             t = tree.items[size_t(t)].parent)
+            if (!isFullPlace(t))
+                return false;
+        return true;
+    }
+
+    // Each round moves a note whose first item the walk missed to the first place where it met
+    // the note; that opens the subtree there to the walk, which may meet further such notes.
+    void moveFullPlaces()
+    {
+        for (;;) {
+            std::vector<int> firstMet(tree.notes.size(), -1);
+            std::vector<int> metNotes;
+            findPlaces(0, firstMet, metNotes);
+            bool more = false;
+            for (const int note : metNotes)
+                if (!walkReaches(note)) {
+                    fullPlace[size_t(note)] = firstMet[size_t(note)];
+                    more = true;
+                }
+            if (!more)
+                return;
+        }
+    }
+
+    int append(int parent, int item, bool link)
     {
         const int index = int(plan.size());
         plan.push_back({item, link});
-        PlannedElement& p = plan[size_t(parent)];
+        PlannedItem& p = plan[size_t(parent)];
         if (p.lastChild < 0)
             p.firstChild = index;
         else
@@ -122,43 +145,54 @@ private:
         return index;
     }
 
-    void writeHidden(int host, const Task* item)
+    void writeHidden(int host, int item)
     {
         if (host < 0)
             return;
-        const int element = elementOf(item->data);
+        const int element = elements[size_t(noteOf(item))];
         if (element < 0) {
             write(host, item, true);
             return;
         }
-        for (const Task* child : item->children)
+        for (const int child : childrenOf(item))
             writeHidden(element, child);
     }
 
-    // The element that the note was written in full as, -1 while it has none. The mark of each
-    // note leads there; one that an earlier walk left behind leads elsewhere or past the end.
-    int elementOf(const TaskData* note) const
-    {
-        const int element = note->walkMark - 1;
-        return element > 0 && size_t(element) < plan.size() && !plan[size_t(element)].link &&
-                       plan[size_t(element)].item->data == note
-                   ? element
-                   : -1;
-    }
-
-    const FullPlaces moved;
-    QList<const Task*> links; // written as links, with items below them
-    std::vector<PlannedElement> plan;
+    const TreeSnapshot& tree;
+    // Each note's full place, its first item unless the walk cannot reach that.
+    std::vector<int> fullPlace;
+    // The element that each note was written in full as, -1 while it has none.
+    std::vector<int> elements;
+    std::vector<int> links; // written as links, with items below them
+    std::vector<PlannedItem> plan;
 };
 
 } // namespace
 
-std::vector<PlannedElement> planElements(const Task* root)
+std::vector<PlannedItem> planItems(const TreeSnapshot& tree)
 {
-    TreeWriter writer(root);
+    TreeWriter writer(tree);
     const int top = writer.top();
-    for (const Task* child : root->children)
+    const TreeSnapshot::Item& root = tree.items[0];
+    for (int child = root.firstChild; child < root.firstChild + root.childCount; ++child)
         writer.write(top, child);
     writer.writeHiddenNotes();
     return writer.takePlan();
+}
+
+std::vector<PlannedElement> planElements(const Task* root)
+{
+    std::vector<const Task*> items;
+    const TreeSnapshot tree = snapshotOf(root, items);
+    const std::vector<PlannedItem> planned = planItems(tree);
+    std::vector<PlannedElement> plan;
+    plan.reserve(planned.size());
+    for (size_t k = 0; k < planned.size(); ++k) {
+        const PlannedItem& p = planned[k];
+        const Task* item = p.item < 0 ? nullptr : items[size_t(p.item)];
+        plan.push_back({item, p.link, p.firstChild, p.lastChild, p.next});
+        if (item && !p.link)
+            item->data->walkMark = int(k) + 1;
+    }
+    return plan;
 }

@@ -3,11 +3,13 @@
 #include <vector>
 
 class Task;
+class TreeSnapshot;
 
 // The elements to write, in a plan that can still take children at the end of an element
 // written earlier (see writeHiddenNotes), so that the bytes can then be printed in one pass.
-struct PlannedElement {
-    const Task* item;
+struct PlannedItem {
+    // The item in the snapshot's items; -1 for the top element, for the root.
+    int item;
     bool link;
     int firstChild = -1;
     int lastChild = -1;
@@ -16,4 +18,16 @@ struct PlannedElement {
 
 // The plan of the tree below the root: its first element is the top one, for the root, and
 // each note is written in full once.
+std::vector<PlannedItem> planItems(const TreeSnapshot& tree);
+
+// The same plan for a tree in memory, naming its items, for a reader of the tree's structure
+// as the file holds it; each note's walk mark leads there to the element that writes it in full
+// (its index + 1).
+struct PlannedElement {
+    const Task* item;
+    bool link;
+    int firstChild = -1;
+    int lastChild = -1;
+    int next = -1;
+};
 std::vector<PlannedElement> planElements(const Task* root);

@@ -1,25 +1,21 @@
 #include "filewriter.h"
 #include "memoryhints.h"
-#include "task.h"
 #include "taskmodel.h"
+#include "treesnapshot.h"
 #include "writerplan.h"
 
 #include <QDebug>
 
-#include <vector>
-
 namespace
 {
 
-// Prints the plan as tinyxml2's printer prints such a document: four spaces of indentation a
-// level, attributes in double quotes, only & < > " and ' escaped, a value cut at a zero
-// character as a C string would be.
+// Prints the plan of a snapshot as tinyxml2's printer prints such a document: four spaces of
+// indentation a level, attributes in double quotes, only & < > " and ' escaped, a value cut at
+// a zero character as a C string would be.
 class XmlPrinter
 {
 public:
-    XmlPrinter(const std::vector<PlannedElement>& plan, const Task* root) : plan(plan), root(root)
-    {
-    }
+    explicit XmlPrinter(const TreeSnapshot& tree) : tree(tree), plan(planItems(tree)) {}
 
     // The expected size saves the buffer from growing, and copying, on the way.
     QByteArray print(qsizetype expectedSize)
@@ -32,32 +28,37 @@ public:
     }
 
 private:
+    const NoteValues& noteOf(const PlannedItem& e) const
+    {
+        return tree.notes[size_t(tree.items[size_t(e.item)].note)];
+    }
+
     void element(int index, int depth)
     {
-        const PlannedElement& e = plan[size_t(index)];
+        const PlannedItem& e = plan[size_t(index)];
         out.append(depth * 4, ' ');
         if (e.link) {
             out.append("<link with=\"");
-            value(e.item->data->id);
+            value(noteOf(e).id);
             out.append("\"/>\n");
             return;
         }
         out.append("<task");
-        if (!e.item) {
-            attribute("name", root->data->name);
+        if (e.item < 0) {
+            attribute("name", tree.notes[0].name);
         } else {
-            const TaskData* note = e.item->data;
-            if (note->time != 0)
-                attribute("time", QString::number(note->time, 'g', 2));
-            attribute("name", note->name);
-            if (!note->view.isEmpty())
-                attribute("view", note->view);
-            attribute("id", note->id);
-            attribute("flags", QString::number(note->flags, 16));
-            if (note->cost != 0)
-                attribute("cost", QString::number(note->cost));
-            if (!note->text.isEmpty())
-                attribute("text", note->text);
+            const NoteValues& note = noteOf(e);
+            if (note.time != 0)
+                attribute("time", QString::number(note.time, 'g', 2));
+            attribute("name", note.name);
+            if (!note.view.isEmpty())
+                attribute("view", note.view);
+            attribute("id", note.id);
+            attribute("flags", QString::number(note.flags, 16));
+            if (note.cost != 0)
+                attribute("cost", QString::number(note.cost));
+            if (!note.text.isEmpty())
+                attribute("text", note.text);
         }
         if (e.firstChild < 0) {
             out.append("/>\n");
@@ -87,7 +88,9 @@ private:
         // At most six bytes a unit ("&quot;"); three for any other unit.
         out.resize(at + 6 * length);
         char* p = out.data() + at;
-        const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+        // constData rather than utf16, which gives a string that does not own its data a copy
+        // of its own: the snapshot is only read while another thread prints it.
+        const auto* u = reinterpret_cast<const char16_t*>(text.constData());
         for (qsizetype i = 0; i < length; ++i) {
             const char16_t c = u[i];
             if (c < 0x80) {
@@ -166,17 +169,21 @@ private:
         return p;
     }
 
-    const std::vector<PlannedElement>& plan;
-    const Task* root;
+    const TreeSnapshot& tree;
+    const std::vector<PlannedItem> plan;
     QByteArray out;
 };
 
 } // namespace
 
+QByteArray TreeSnapshot::print(qsizetype expectedSize) const
+{
+    return XmlPrinter(*this).print(expectedSize);
+}
+
 QByteArray TaskModel::toXml() const
 {
-    const std::vector<PlannedElement> plan = planElements(rootTask);
-    QByteArray bytes = XmlPrinter(plan, rootTask).print(printedSize);
+    QByteArray bytes = snapshotOf(rootTask).print(printedSize);
     printedSize = bytes.size();
     return bytes;
 }

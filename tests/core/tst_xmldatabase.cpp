@@ -1,6 +1,7 @@
 #include "taskmodel.h"
 #include "testsupport.h"
 #include "treelistener.h"
+#include "treesnapshot.h"
 
 #include <QSignalSpy>
 
@@ -765,6 +766,68 @@ private slots:
         // An empty tree too.
         Database empty;
         QCOMPARE(empty.model->toXml(), QByteArray("<task name=\"root\"/>\n"));
+    }
+
+    // A save's snapshot takes the last one over while the items stay, looking at the notes'
+    // values alone; whatever changed, it prints what a snapshot taken afresh prints.
+    void snapshotTakenOver_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("text set") << "text" << true;
+        QTest::newRow("text changed in place") << "append" << true;
+        QTest::newRow("title and id") << "rename" << true;
+        QTest::newRow("flags") << "flags" << true;
+        QTest::newRow("cost") << "cost" << true;
+        QTest::newRow("view") << "view" << true;
+        QTest::newRow("marked changed") << "changed" << true;
+        QTest::newRow("planned time") << "time" << false;
+        QTest::newRow("a note inserted") << "insert" << false;
+        QTest::newRow("a link removed") << "remove" << false;
+    }
+
+    void snapshotTakenOver()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, takenOver);
+
+        Database db;
+        QVERIFY(!db.read("<task name=\"root\">\n"
+                         "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\" text=\"Alpha\">\n"
+                         "        <task name=\"Beta\" id=\"Beta\" flags=\"5\" text=\"Beta\"/>\n"
+                         "    </task>\n"
+                         "    <task name=\"Delta\" id=\"Delta\" flags=\"5\">\n"
+                         "        <link with=\"Beta\"/>\n"
+                         "    </task>\n"
+                         "</task>\n"));
+        TreeSnapshot last = snapshotOf(db.root);
+        TaskData* beta = noteWithId("Beta");
+        if (edit == "text")
+            beta->setText("Beta\nmore");
+        else if (edit == "append")
+            beta->text.append("\nmore");
+        else if (edit == "rename")
+            changeNoteId("Beta", "Gamma");
+        else if (edit == "flags")
+            beta->setFlag(TaskData::DoneFlag, true);
+        else if (edit == "cost")
+            beta->cost = 7;
+        else if (edit == "view")
+            beta->view = "md";
+        else if (edit == "changed")
+            beta->changed = true;
+        else if (edit == "time")
+            beta->setTime(2.5);
+        else if (edit == "insert")
+            db.model->insertNewTask(db.model->index(0, 0), true);
+        else if (edit == "remove")
+            db.model->removeItemOnly(db.model->index(0, 0, db.model->index(1, 0)));
+
+        const TreeSnapshot next = snapshotOf(db.root, last);
+        QCOMPARE(last.items.empty(), takenOver);
+        QCOMPARE(next.print(), db.model->toXml());
+        QCOMPARE(next.anyChanged, db.root->anyChanged());
     }
 
 private:

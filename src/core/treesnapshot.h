@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class Task;
+class TaskData;
+
+// What the database file holds of one note.
+struct NoteValues {
+    QString name;
+    QString view;
+    QString id;
+    QString text;
+    double time = 0;
+    int cost = 0;
+    quint8 flags = 0;
+
+    explicit NoteValues(const TaskData* note);
+    bool sameAs(const TaskData* note) const;
+};
+
+// The tree as it stood at one moment: its items and its notes' values, and nothing more. Taking
+// it copies no text (the notes' texts are shared with the tree) and plans and prints nothing,
+// so that it is quick on the thread that owns the tree; another thread can print it while the
+// tree changes, as it follows no pointer into the tree.
+class TreeSnapshot
+{
+public:
+    struct Item {
+        // The item's note in notes.
+        int note = 0;
+        int parent = -1;
+        // The item's children stand together in items, in their order.
+        int firstChild = 0;
+        int childCount = 0;
+    };
+
+    // Level by level, the root's item and note first.
+    std::vector<Item> items;
+    std::vector<NoteValues> notes;
+    // Each note's first item, where the note is written in full unless the walk of the written
+    // tree cannot reach it there.
+    std::vector<int> firstItems;
+    // Whether any note held unsaved changes.
+    bool anyChanged = false;
+
+    // The notes of the root's tree that held unsaved changes when the snapshot was taken and
+    // still hold the values taken then: once those values are on disk, these notes have
+    // nothing left to save.
+    QList<TaskData*> savedChanges(const Task* root) const;
+
+    // The database file's bytes. The expected size saves the buffer from growing on the way.
+    QByteArray print(qsizetype expectedSize = 0) const;
+
+private:
+    friend TreeSnapshot snapshotOf(const Task* root, TreeSnapshot& last);
+    friend TreeSnapshot snapshotOf(const Task* root, std::vector<const Task*>& itemsTaken);
+    void walk(const Task* root, std::vector<const Task*>* itemsTaken = nullptr);
+    void refresh();
+
+    // The tree and its count of changes of structure when the items were taken: while they
+    // stay, the next snapshot takes the items over and looks at the notes alone.
+    const Task* root = nullptr;
+    quint64 structure = 0;
+    // Each note's object, which only the thread that owns the tree may follow, and only while
+    // the structure stays.
+    std::vector<const TaskData*> noteObjects;
+    // The notes that held unsaved changes, each with its object.
+    std::vector<std::pair<const TaskData*, NoteValues>> changedNotes;
+};
+
+// Takes a snapshot of the tree. While the tree's items are those of the last snapshot, that
+// one is taken over: only the notes whose values changed since are taken again, and the last
+// snapshot is left empty. Otherwise the last one is left as it was, to be let go of where its
+// many shares of texts cost nobody's time.
+TreeSnapshot snapshotOf(const Task* root, TreeSnapshot& last);
+inline TreeSnapshot snapshotOf(const Task* root)
+{
+    TreeSnapshot none;
+    return snapshotOf(root, none);
+}
+// The same, with the tree's item that each of the snapshot's items stands for, for a reader of
+// the tree on its own thread.
+TreeSnapshot snapshotOf(const Task* root, std::vector<const Task*>& itemsTaken);
