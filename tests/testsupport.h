@@ -67,6 +67,7 @@ public:
         fileRequests.append(request.caption);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
+    void progress(const QString& text) override { progressShown.append(text); }
 
     // One line per box shown: kind, title and text, so that a failure shows the whole
     // difference.
@@ -86,6 +87,8 @@ public:
     QList<bool> answers;
     QStringList fileAnswers;
     QStringList fileRequests;
+    // Every progress text, an empty one where it ended.
+    QStringList progressShown;
 };
 
 // A temporary directory made current for one test, with the process-wide state reset.

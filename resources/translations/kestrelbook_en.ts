@@ -314,6 +314,10 @@ see kbk.log
         <source>the script ended with code %1; its output is in %2</source>
         <translation>the script ended with code %1; its output is in %2</translation>
     </message>
+    <message>
+        <source>Saving %1 before the program ends…</source>
+        <translation>Saving %1 before the program ends…</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>

@@ -314,6 +314,10 @@ The list was kept (&quot;changed_id&quot; in %3).
         <source>the script ended with code %1; its output is in %2</source>
         <translation>скрипт завершился с кодом %1; его вывод — в %2</translation>
     </message>
+    <message>
+        <source>Saving %1 before the program ends…</source>
+        <translation>Сохранение %1 перед завершением программы…</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>

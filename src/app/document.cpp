@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -100,6 +101,7 @@ Document::Document(QObject* parent) : QObject(parent)
                 tr("\"%1\" is not a number. The planned value stays as it was.").arg(text));
         },
         Qt::QueuedConnection);
+    connect(&undoStack, &QUndoStack::indexChanged, this, [this] { ++treeEdits; });
     retryTimer.setSingleShot(true);
     retryTimer.setInterval(100);
     connect(&retryTimer, &QTimer::timeout, this, &Document::runDeferredTicks);
@@ -247,13 +249,10 @@ QString Document::currentItemId() const
     return current ? current->id() : settings.start_id;
 }
 
-QByteArray Document::treeBytes() const
-{
-    return filewriter::textFileBytes(model->toXml());
-}
-
 persistence::DatabaseFile& Document::files()
 {
+    // The worker has them while a save runs.
+    Q_ASSERT(!saveWorker.running());
     databaseFile.setPaths(settings.database, settings.temp_path);
     return databaseFile;
 }
@@ -287,9 +286,8 @@ void Document::reportFailedSave(const QString& what, bool backupHoldsTree, const
     prompt::critical(tr("Save failed"), what + "\n\n" + database + where + ".\n" + advice);
 }
 
-bool Document::writeBackup(const QByteArray& bytes, bool always)
+bool Document::backupWritten(const persistence::BackupResult& backup, bool always)
 {
-    const persistence::BackupResult backup = files().writeBackup(bytes, root->anyChanged());
     if (!backup.keptAs.isEmpty())
         prompt::warning(tr("Backup kept"),
                         tr("The backup file %1 held changes that the database "
@@ -309,12 +307,11 @@ bool Document::writeBackup(const QByteArray& bytes, bool always)
     return false;
 }
 
-// Reports every failure of the checks and the replacement.
-bool Document::replaceDatabase(const QByteArray& bytes)
+bool Document::databaseReplaced(const persistence::SaveOutcome& outcome)
 {
-    const persistence::Result replaced = files().replaceDatabase(bytes);
+    const persistence::Result& replaced = outcome.replaced;
     if (replaced.renamed)
-        recordDatabaseStamp(persistence::stampOf(settings.database));
+        recordDatabaseStamp(outcome.stamp);
     if (replaced)
         return true;
     if (replaced.xmlError == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
@@ -337,51 +334,222 @@ bool Document::replaceDatabase(const QByteArray& bytes)
     return false;
 }
 
-void Document::saveTmp()
+// A request like one that waits already is the same request: what it asks for is done once,
+// after the save that runs.
+int Document::ask(Work work)
 {
-    if (deferredWhileBusy(AutoSaveTick))
+    for (Request& waiting : requests) {
+        if (waiting.work == work || (work == Work::AutoSave && waiting.work == Work::Save))
+            return waiting.ticket;
+        if (work == Work::Save && waiting.work == Work::AutoSave) {
+            waiting.work = Work::Save;
+            return waiting.ticket;
+        }
+    }
+    const int ticket = ++lastTicket;
+    requests.append({work, ticket});
+    answers.insert(ticket, Answer());
+    runNextRequest();
+    return ticket;
+}
+
+bool Document::waitFor(int ticket, bool userInput)
+{
+    ++answers[ticket].waiting;
+    waitUntil([&] { return answers.value(ticket).done; }, userInput);
+    Answer& answer = answers[ticket];
+    const bool result = answer.result;
+    if (--answer.waiting == 0)
+        answers.remove(ticket);
+    return result;
+}
+
+void Document::editorChanged()
+{
+    ++editorChanges;
+}
+
+void Document::waitUntilIdle()
+{
+    waitUntil([this] { return !working && requests.isEmpty(); }, true);
+}
+
+// The window goes on meanwhile, with a look at the worker every few milliseconds: its end is
+// taken from there rather than from its event alone (see BackgroundSave::collect).
+void Document::waitUntil(const std::function<bool()>& condition, bool userInput)
+{
+    const QEventLoop::ProcessEventsFlags flags =
+        userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+    while (!condition()) {
+        if (!saveWorker.running()) {
+            QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        QCoreApplication::processEvents(flags);
+        if (saveWorker.waitForEnd(5))
+            saveWorker.collect();
+    }
+}
+
+void Document::runNextRequest()
+{
+    if (working || requests.isEmpty())
         return;
+    const Request next = requests.takeFirst();
+    working = true;
+    const Done done = [this, ticket = next.ticket](bool result) { endRequest(ticket, result); };
+    switch (next.work) {
+    case Work::AutoSave:
+        autoSaveSteps(done);
+        break;
+    case Work::Save:
+    case Work::SaveOver:
+        saveSteps(next.work == Work::Save, done);
+        break;
+    case Work::Watch:
+        watchSteps(done);
+        break;
+    }
+}
+
+void Document::endRequest(int ticket, bool result)
+{
+    const auto answer = answers.find(ticket);
+    if (answer != answers.end()) {
+        answer->done = true;
+        answer->result = result;
+    }
+    working = false;
+    runNextRequest();
+}
+
+persistence::SaveJob Document::snapshotJob(persistence::SaveJob::Steps steps)
+{
+    storeEditor();
+    persistence::SaveJob job;
+    job.tree = snapshotOf(root, usedSnapshot);
+    job.discard = std::move(usedSnapshot);
+    job.steps = steps;
+    job.expectedSize = qMax(lastPrintedSize, settings.database_size);
+    job.recorded = {settings.database_time, settings.database_size};
+    job.beforeFiles = beforeSaveWork;
+    return job;
+}
+
+void Document::inBackground(persistence::SaveJob job, persistence::BackgroundSave::Done then)
+{
+    saveWorker.start(files(), std::move(job),
+                     [this, then = std::move(then)](persistence::SaveJob& job,
+                                                    const persistence::SaveOutcome& outcome) {
+                         lastPrintedSize = outcome.printedSize;
+                         const auto keep = qScopeGuard([&] { usedSnapshot = std::move(job.tree); });
+                         then(job, outcome);
+                     });
+}
+
+void Document::autoSaveSteps(const Done& done)
+{
     // A backup of a tree that was never read would be the bare root, over one that may hold
     // the user's changes.
     if (!model->isLoaded())
-        return;
-    const TimerSuspension suspension(this);
-    storeEditor();
-    writeBackup(treeBytes(), false);
+        return done(true);
+    inBackground(snapshotJob(persistence::SaveJob::Backup),
+                 [this, done](persistence::SaveJob&, const persistence::SaveOutcome& outcome) {
+                     done(backupWritten(outcome.backup, false));
+                 });
 }
 
-bool Document::saveXml(bool askOnOutsideChange)
+void Document::saveSteps(bool askOnOutsideChange, const Done& done)
 {
     // Without a tree read from the file there is nothing to save, and nothing may be written
     // over the backup or the database.
     if (!model->isLoaded())
-        return true;
-    const TimerSuspension suspension(this);
-    storeEditor();
+        return done(true);
+    persistence::SaveJob job = snapshotJob(persistence::SaveJob::Full);
+    job.checkOutsideChange = askOnOutsideChange;
+    inBackground(
+        std::move(job), [this, done, before = Counts{treeEdits, editorChanges}](
+                            persistence::SaveJob& job, const persistence::SaveOutcome& outcome) {
+            if (outcome.changedOutside) {
+                // Another program wrote the file since: the watch asks whose version wins, and its
+                // No answer comes back here to save over the file.
+                backupWritten(outcome.backup, true);
+                return watchSteps([this, done](bool) {
+                    done(model->isLoaded() && !root->anyChanged() && !databaseChangedOutside());
+                });
+            }
+            // The changed flags and the editor's undo history are cleared only once the tree is
+            // safely on disk, so that a failed save leaves everything to be saved again. A failed
+            // backup's box has said why; the database file was not touched then.
+            if (!backupWritten(outcome.backup, true) ||
+                (outcome.replaceTried && !databaseReplaced(outcome))) {
+                emit saveAvailable(true);
+                return done(false);
+            }
+            savedTree(job, before);
+            done(true);
+        });
+}
 
-    // The changed flags and the editor's undo history are cleared only once the tree is
-    // safely on disk, so that a failed save leaves everything to be saved again.
-    const QByteArray bytes = treeBytes();
-    bool saved = false;
-    if (!writeBackup(bytes, true)) {
-        // Its box has said why; the database file was not touched.
-    } else if (files().databaseHolds(bytes)) {
-        saved = true;
-    } else if (askOnOutsideChange && databaseChangedOutside()) {
-        // Another program wrote the file since: the watch asks whose version wins, and its
-        // No answer comes back here to save over the file.
-        watch();
-        return model->isLoaded() && !root->anyChanged() && !databaseChangedOutside();
-    } else {
-        saved = replaceDatabase(bytes);
-    }
-
-    if (saved) {
-        emit this->saved();
-        model->clearChanged();
+void Document::savedTree(const persistence::SaveJob& job, const Counts& before)
+{
+    // What was changed while the worker wrote is not in this save: it stays marked for the
+    // next one, and so does the editor's note while the editor holds more than the tree.
+    const bool treeEdited = treeEdits != before.treeEdits;
+    const bool typed = editorEdited();
+    QList<TaskData*> saved = job.tree.savedChanges(root);
+    const Task* current = currentTask();
+    if (typed && current)
+        saved.removeAll(current->data);
+    emit this->saved(!typed &&
+                     (!current || !current->data->changed || saved.contains(current->data)));
+    model->clearChanged(saved);
+    // The history is where the tree was saved only when no command came meanwhile.
+    if (!treeEdited) {
+        root->data->changed = false;
         undoStack.setClean();
     }
-    emit saveAvailable(!saved || root->anyChanged());
+    // Without an edit meanwhile the notes just saved were all that had changed; a walk of a
+    // large tree is left for when there was one.
+    const bool editedMeanwhile = treeEdited || editorChanges != before.editorChanges;
+    emit saveAvailable(editedMeanwhile && (typed || treeEdited || root->anyChanged()));
+}
+
+void Document::saveTmp()
+{
+    if (deferredWhileBusy(AutoSaveTick))
+        return;
+    if (!model->isLoaded())
+        return;
+    waitFor(ask(Work::AutoSave));
+}
+
+bool Document::saveXml(bool askOnOutsideChange)
+{
+    if (!model->isLoaded())
+        return true;
+    return waitFor(ask(askOnOutsideChange ? Work::Save : Work::SaveOver));
+}
+
+// Input waits until the window goes, so that nothing is typed into a tree already saved; a long
+// wait, behind a large save that was running, shows that the program is at work.
+bool Document::exitSave()
+{
+    if (!model->isLoaded())
+        return true;
+    const TimerSuspension suspension(this);
+    QTimer progress;
+    progress.setSingleShot(true);
+    bool shown = false;
+    connect(&progress, &QTimer::timeout, this, [&] {
+        shown = true;
+        prompt::progress(tr("Saving %1 before the program ends…").arg(settings.database));
+    });
+    progress.start(500);
+    const bool saved = waitFor(ask(Work::Save), false);
+    progress.stop();
+    if (shown)
+        prompt::progress(QString());
     return saved;
 }
 
@@ -389,7 +557,7 @@ bool Document::mayClose()
 {
     // A failed save must not take the edits with it: the window stays unless the user says
     // otherwise.
-    if (!exitSaveDone && !saveXml(true) &&
+    if (!exitSaveDone && !exitSave() &&
         !prompt::askYesNo(prompt::Icon::Warning, tr("Save failed"),
                           tr("The tree could not be saved, as the previous message says.\n\n"
                              "Quit without saving?\nNo keeps the window open, so that you can "
@@ -397,13 +565,18 @@ bool Document::mayClose()
                           false))
         return false;
     exitSaveDone = true;
+    // Nothing more is saved, synchronised or asked while the window goes.
+    for (QTimer* timer : {&watchTimer, &autoSaveTimer, &syncTimer, &retryTimer})
+        timer->stop();
+    deferredTicks = 0;
     return true;
 }
 
 void Document::finish()
 {
+    waitUntilIdle();
     if (!exitSaveDone)
-        saveXml(true);
+        exitSave();
     exitSaveDone = true;
     // Only a tree document that was read is written back; the current item is the one to
     // start at next time.
@@ -425,55 +598,60 @@ void Document::timerWatch()
 
 void Document::watch()
 {
-    // Without a tree read from the file there is nothing to compare, keep or save over it;
-    // the reload action reads it again.
     if (!model->isLoaded())
         return;
-    const TimerSuspension suspension(this);
-    if (!databaseChangedOutside())
-        return;
+    waitFor(ask(Work::Watch));
+}
+
+void Document::watchSteps(const Done& done)
+{
+    // Without a tree read from the file there is nothing to compare, keep or save over it;
+    // the reload action reads it again.
+    if (!model->isLoaded() || !databaseChangedOutside())
+        return done(true);
     const persistence::Stamp now = persistence::stampOf(settings.database);
     qCDebug(kbkDebug) << settings.database_time;
     qCDebug(kbkDebug) << now.time;
 
-    storeEditor();
-    // Without the backup the question would promise one that is not there, and Yes would
-    // drop the edits; the next check asks again.
-    const QByteArray bytes = treeBytes();
-    if (!writeBackup(bytes, true))
-        return;
-
-    const QString recorded = settings.database_time.toString(Qt::TextDate);
-    const QString current = now.time.toString(Qt::TextDate);
-    if (files().databaseHolds(bytes)) {
-        recordDatabaseStamp(now);
-        prompt::information(QString(), tr("Изменилась дата %1\nc  %2\nна %3\nСодержимое - "
-                                          "неизменно\nРезервная копия сохранена в temp.xml")
-                                           .arg(settings.database, recorded, current));
-        return;
-    }
-
-    const QString question = tr("Файл %1\nот %2\n был изменен другой программой!\nв %3\n"
-                                "Резервная копия сохранена в temp.xml \n\nПринять изменения?")
-                                 .arg(settings.database, recorded, current);
-    const QString whereKept = tr("No keeps this window's version; the other program's is then "
-                                 "kept beside %1 under a dated name.")
-                                  .arg(settings.database);
-    if (!prompt::askYesNo(prompt::Icon::Information, QString(), question + "\n\n" + whereKept,
-                          true)) {
-        // The other program's version must outlive the save over it.
-        QString keptAs;
-        if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
-            reportFailedSave(tr("The other program's version could not be kept as a copy, so "
-                                "it was not saved over:\n%1")
-                                 .arg(kept.reason),
-                             true, makeRoom());
-            return;
-        }
-        saveXml(false);
-        return;
-    }
-    reloadTree(currentItemId());
+    inBackground(
+        snapshotJob(persistence::SaveJob::BackupAndCompare),
+        [this, now, done](persistence::SaveJob&, const persistence::SaveOutcome& outcome) {
+            // Without the backup the question would promise one that is not there, and
+            // Yes would drop the edits; the next check asks again.
+            if (!backupWritten(outcome.backup, true))
+                return done(false);
+            const QString recorded = settings.database_time.toString(Qt::TextDate);
+            const QString current = now.time.toString(Qt::TextDate);
+            if (outcome.databaseHeld) {
+                recordDatabaseStamp(now);
+                prompt::information(QString(), tr("Изменилась дата %1\nc  %2\nна %3\nСодержимое - "
+                                                  "неизменно\nРезервная копия сохранена в temp.xml")
+                                                   .arg(settings.database, recorded, current));
+                return done(true);
+            }
+            const QString question =
+                tr("Файл %1\nот %2\n был изменен другой программой!\nв %3\n"
+                   "Резервная копия сохранена в temp.xml \n\nПринять изменения?")
+                    .arg(settings.database, recorded, current);
+            const QString whereKept = tr("No keeps this window's version; the other program's is "
+                                         "then kept beside %1 under a dated name.")
+                                          .arg(settings.database);
+            if (!prompt::askYesNo(prompt::Icon::Information, QString(),
+                                  question + "\n\n" + whereKept, true)) {
+                // The other program's version must outlive the save over it.
+                QString keptAs;
+                if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
+                    reportFailedSave(tr("The other program's version could not be kept as a "
+                                        "copy, so it was not saved over:\n%1")
+                                         .arg(kept.reason),
+                                     true, makeRoom());
+                    return done(false);
+                }
+                return saveSteps(false, done);
+            }
+            reloadTree(currentItemId());
+            done(true);
+        });
 }
 
 void Document::reloadTree(const QString& itemId)
@@ -519,6 +697,8 @@ bool Document::recoverFromBackup(Report& report)
 
 void Document::reload()
 {
+    // The tree stays until the saves asked for before the reload are over.
+    waitUntilIdle();
     reloadTree(currentItemId());
 }
 
@@ -529,6 +709,8 @@ bool Document::hasUnsavedChanges() const
 
 bool Document::mayDiscardChanges()
 {
+    // What a running save writes is not lost; the question is about what is left after it.
+    waitUntilIdle();
     storeEditor();
     return !model->isLoaded() || !hasUnsavedChanges() ||
            prompt::askYesNo(prompt::Icon::Warning, tr("Reload"),
@@ -549,6 +731,8 @@ bool Document::open()
                                         .arg(settings.database));
         return false;
     }
+    // A save asked for meanwhile belongs to this tree's files; it ends before they are left.
+    waitUntilIdle();
     // The changed ids in it are what the next sync sends; they must not be lost with it.
     settings.start_id = currentItemId();
     Report written;
@@ -589,6 +773,8 @@ void Document::sync()
         emit synced(false, tr("the tree could not be saved, so the script did not run"));
         return;
     }
+    // Nor may a save asked for meanwhile write the file under the script's hands.
+    waitUntilIdle();
 
     const QString folder = QFileInfo(settings.database).absolutePath();
     const QString script = folder + "/sync.bat";

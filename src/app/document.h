@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgroundsave.h"
 #include "databasefile.h"
 
 #include <QModelIndex>
@@ -46,7 +47,14 @@ public:
     std::function<const Task*()> currentTask = [] { return nullptr; };
     // Stores what the user typed into the tree before it is written; nothing without a window.
     std::function<void()> storeEditor = [] {};
+    // Whether the user typed more since the last storeEditor: that text is in no save yet.
+    std::function<bool()> editorEdited = [] { return false; };
+    // For tests: runs on the save's worker thread before it touches the files.
+    std::function<void()> beforeSaveWork;
 
+    // The saves and the watch print and write on a worker thread while the window goes on
+    // (a timer tick meanwhile included); each call returns once its work is over. One runs at
+    // a time: one asked for meanwhile runs once after it, however often it was asked for.
     // The full save; false when the database file does not hold the tree afterwards.
     bool saveXml(bool askOnOutsideChange = true);
     void saveTmp();
@@ -80,11 +88,16 @@ public:
     bool linkRefused(const QModelIndex& parent, const QModelIndex& source);
     QModelIndex moveTaskRight(const QModelIndex& index);
 
+public slots:
+    // The window tells every change of the editor's text, loads included.
+    void editorChanged();
+
 signals:
     // The tree was read anew: the item with this id is to be made current again.
     void reloaded(const QString& itemId);
-    // The tree is on disk and read back: the editor's record of changes can go.
-    void saved();
+    // The tree is on disk and read back. With editorSaved the editor's text is in it as well,
+    // and the editor's record of changes can go; without, the user typed on meanwhile.
+    void saved(bool editorSaved);
     void saveAvailable(bool available);
     void titleChanged(const QString& title);
     // A synchronisation ran to its end or stopped; why says what went wrong.
@@ -109,11 +122,45 @@ private:
     void runDeferredTicks();
     QString currentItemId() const;
     void reloadTree(const QString& itemId);
-    QByteArray treeBytes() const;
-    // Writes the tree's bytes to the backup file and says what happened: a failure always when
-    // asked to, else once until a backup gets through again.
-    bool writeBackup(const QByteArray& bytes, bool always);
-    bool replaceDatabase(const QByteArray& bytes);
+
+    // What a save, an auto-save or a watch was asked to do; the number tells the callers that
+    // wait for it when it is done.
+    enum class Work { AutoSave, Save, SaveOver, Watch };
+    struct Request {
+        Work work;
+        int ticket;
+    };
+    int ask(Work work);
+    // Runs the event loop until the request is done, with the user's input or without it.
+    bool waitFor(int ticket, bool userInput = true);
+    // Until no request runs or waits.
+    void waitUntilIdle();
+    void waitUntil(const std::function<bool()>& condition, bool userInput);
+    void runNextRequest();
+    void endRequest(int ticket, bool result);
+
+    // The steps of each request, on this thread around the worker's; each ends by calling done.
+    using Done = std::function<void(bool result)>;
+    void autoSaveSteps(const Done& done);
+    void saveSteps(bool askOnOutsideChange, const Done& done);
+    void watchSteps(const Done& done);
+    // Stores the editor and takes the snapshot that the worker prints.
+    persistence::SaveJob snapshotJob(persistence::SaveJob::Steps steps);
+    void inBackground(persistence::SaveJob job, persistence::BackgroundSave::Done then);
+    // How many edits there were, to tell those made while a save ran.
+    struct Counts {
+        quint64 treeEdits;
+        quint64 editorChanges;
+    };
+    // The end of a save whose bytes are on disk and read back.
+    void savedTree(const persistence::SaveJob& job, const Counts& before);
+    bool exitSave();
+
+    // Tells what became of the backup: a failure always when asked to, else once until a
+    // backup gets through again.
+    bool backupWritten(const persistence::BackupResult& backup, bool always);
+    // Tells what became of the database file, and records its stamp if it is the program's.
+    bool databaseReplaced(const persistence::SaveOutcome& outcome);
     void reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice,
                           bool databaseTouched = false) const;
     void recordDatabaseStamp(const persistence::Stamp& stamp);
@@ -129,6 +176,25 @@ private:
     // The workspace's lock was left behind by a copy that did not end properly.
     bool lastRunEndedBadly = false;
     persistence::DatabaseFile databaseFile;
+    // Declared after the files it writes, so that it waits for its worker before they go.
+    persistence::BackgroundSave saveWorker;
+    QList<Request> requests;
+    // A request's steps are in progress.
+    bool working = false;
+    int lastTicket = 0;
+    struct Answer {
+        bool done = false;
+        bool result = false;
+        int waiting = 0;
+    };
+    QHash<int, Answer> answers;
+    // Count the commands done, undone and redone, and the changes of the editor's text: one in
+    // the middle of a save is not in it.
+    quint64 treeEdits = 0;
+    quint64 editorChanges = 0;
+    qsizetype lastPrintedSize = 0;
+    // The last snapshot, which the next one takes over while the tree's items stay.
+    TreeSnapshot usedSnapshot;
     QTimer watchTimer;
     QTimer autoSaveTimer;
     QTimer syncTimer;

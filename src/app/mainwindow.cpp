@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -149,7 +150,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     }
     // What the user works on, for the document's saves and reloads.
     doc->currentTask = [this] { return treeView.currentTask(); };
-    doc->storeEditor = [this] { itemView->onSaveEditor(treeView.currentTask()); };
+    // What the editor holds once stored is in the tree: its document counts as modified again
+    // only when the user types more, which a save that runs meanwhile has not got.
+    doc->storeEditor = [this] {
+        Task* current = treeView.currentTask();
+        if (!current || !itemView->textEdit->isEnabled())
+            return;
+        itemView->onSaveEditor(current);
+        itemView->textEdit->document()->setModified(false);
+    };
+    doc->editorEdited = [this] { return itemView->textEdit->document()->isModified(); };
+    connect(itemView->textEdit->document(), &QTextDocument::contentsChanged, doc,
+            &Document::editorChanged);
 
     // The window owns the proxy, so that nothing outlives it unowned.
     proxyModel = new ProxyModel(this);
@@ -205,8 +217,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(itemView, &ItemView::saveChanged, this, &MainWindow::onSaveChanged);
     connect(model, &TaskModel::saveChanged, this, &MainWindow::onSaveChanged);
     connect(doc, &Document::saveAvailable, saveAction, &QAction::setEnabled);
-    connect(doc, &Document::saved, itemView, [this] {
+    connect(doc, &Document::saved, itemView, [this](bool editorSaved) {
+        if (!editorSaved)
+            return;
         itemView->modifiedMark = false;
+        // The document tells the save action's state itself; the editor's report of its emptied
+        // undo history would walk the whole tree to find out what the document knows.
+        const QSignalBlocker quiet(itemView);
         QTextDocument* document = itemView->textEdit->document();
         document->setUndoRedoEnabled(false);
         document->setUndoRedoEnabled(true);
@@ -418,11 +435,13 @@ void MainWindow::onSaveXml()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Kept as the user left it: the exit's save waits in the event loop, where a fit of the
+    // title column that an expand left pending would change it.
+    storeWindowState();
     if (!doc->mayClose()) {
         event->ignore();
         return;
     }
-    storeWindowState();
     QMainWindow::closeEvent(event);
 }
 

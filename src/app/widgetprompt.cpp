@@ -1,7 +1,12 @@
 #include "widgetprompt.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+
+WidgetPromptHandler::WidgetPromptHandler() = default;
+WidgetPromptHandler::~WidgetPromptHandler() = default;
 
 bool WidgetPromptHandler::show(const prompt::Box& box)
 {
@@ -47,4 +52,23 @@ QString WidgetPromptHandler::openFileName(const prompt::OpenFileRequest& request
 {
     return QFileDialog::getOpenFileName(qobject_cast<QWidget*>(request.parent), request.caption,
                                         request.dir, request.filter);
+}
+
+void WidgetPromptHandler::progress(const QString& text)
+{
+    if (text.isEmpty()) {
+        progressDialog.reset();
+        return;
+    }
+    if (!progressDialog) {
+        // A busy bar without a button: the wait cannot be cut short, only sat out.
+        progressDialog = std::make_unique<QProgressDialog>();
+        progressDialog->setCancelButton(nullptr);
+        progressDialog->setRange(0, 0);
+        progressDialog->setMinimumDuration(0);
+        progressDialog->setWindowModality(Qt::ApplicationModal);
+        progressDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Kestrelbook"));
+    }
+    progressDialog->setLabelText(text);
+    progressDialog->show();
 }

@@ -2,10 +2,21 @@
 
 #include "prompt.h"
 
+#include <memory>
+
+class QProgressDialog;
+
 // Shows the program's boxes and file dialogs with QMessageBox and QFileDialog.
 class WidgetPromptHandler : public prompt::Handler
 {
 public:
     bool show(const prompt::Box& box) override;
     QString openFileName(const prompt::OpenFileRequest& request) override;
+    void progress(const QString& text) override;
+
+    WidgetPromptHandler();
+    ~WidgetPromptHandler() override;
+
+private:
+    std::unique_ptr<QProgressDialog> progressDialog;
 };

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -26,8 +27,9 @@ namespace filewriter
 namespace
 {
 
-int stepsBeforeFault = 0;
-bool faultWasHit = false;
+// Set by a test, counted down by whichever thread saves.
+std::atomic<int> stepsBeforeFault{0};
+std::atomic<bool> faultWasHit{false};
 
 // Counts down to the switched-on fault; true at the step that is to fail.
 bool injectedFault()

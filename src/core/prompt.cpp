@@ -72,4 +72,12 @@ QString openFileName(QObject* parent, const QString& caption, const QString& dir
     return {};
 }
 
+void progress(const QString& text)
+{
+    if (currentHandler)
+        currentHandler->progress(text);
+    else if (!text.isEmpty())
+        qDebug().noquote() << "progress:" << text;
+}
+
 } // namespace prompt

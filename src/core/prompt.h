@@ -37,6 +37,9 @@ public:
     virtual bool show(const Box& box) = 0;
     // Returns the chosen path, or an empty string when cancelled.
     virtual QString openFileName(const OpenFileRequest& request) = 0;
+    // Shows that the program is at work with the text, and takes input away meanwhile; an
+    // empty text ends it.
+    virtual void progress(const QString& text) { Q_UNUSED(text); }
 };
 
 // Not owned. Null restores the default, which logs the box and takes its default answer.
@@ -51,5 +54,7 @@ bool askYesNo(Icon icon, const QString& title, const QString& text, bool default
 void show(const Report& report);
 QString openFileName(QObject* parent, const QString& caption, const QString& dir,
                      const QString& filter);
+// Shows a wait that the user cannot cut short; an empty text ends it.
+void progress(const QString& text);
 
 } // namespace prompt

@@ -301,24 +301,14 @@ bool TaskModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
     return moved;
 }
 
-void TaskModel::clearChanged()
+void TaskModel::clearChanged(const QList<TaskData*>& notes)
 {
-    QList<const Task*> bold;
-    QList<const Task*> pending{rootTask};
-    while (!pending.isEmpty()) {
-        const Task* item = pending.takeLast();
-        if (item->data->changed && item != rootTask)
-            bold.append(item);
-        for (const Task* child : item->children)
-            pending.append(child);
-    }
-    // Only the notes found changed need clearing: one walk of a large tree rather than two.
-    rootTask->data->changed = false;
-    for (const Task* item : bold)
-        item->data->changed = false;
-    for (const Task* item : bold) {
-        const QModelIndex index = indexOfTask(item);
-        emit dataChanged(index, index, {Qt::FontRole});
+    for (TaskData* note : notes) {
+        note->changed = false;
+        for (const Task* shown : note->items) {
+            const QModelIndex index = indexOfTask(shown);
+            emit dataChanged(index, index, {Qt::FontRole});
+        }
     }
 }
 

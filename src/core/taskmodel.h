@@ -48,8 +48,8 @@ public:
     // Returns true when the whole tree reached the file; otherwise gives the reason.
     bool writeXml(const QString& path, QString* errorString = nullptr);
 
-    // Clears every note's changed flag and repaints the rows that showed it.
-    void clearChanged();
+    // Clears the changed flag of these notes and repaints every row that shows them.
+    void clearChanged(const QList<TaskData*>& notes);
 
     // While a journal is given, every change of the tree is also written into it, so that the
     // change can be undone; none stops the recording.

@@ -9,11 +9,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
 #include <tinyxml2.h>
+
+#include <atomic>
 
 namespace
 {
@@ -111,6 +115,65 @@ int completeVersion(const QByteArray& bytes)
     return bytes == saveLoopDatabase(version) ? version : -1;
 }
 
+// Holds the worker of the next save before it touches the files, until released, and counts
+// the pieces of file work that reach the worker.
+class HeldWorker
+{
+public:
+    explicit HeldWorker(Document* document) : document(document)
+    {
+        document->beforeSaveWork = [this] {
+            if (jobs++ == 0) {
+                entered.release();
+                gate.acquire();
+            }
+        };
+    }
+    ~HeldWorker()
+    {
+        release();
+        document->beforeSaveWork = nullptr;
+    }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+
+    // Whether the worker reached the files, waiting for it as long as a slow machine may need.
+    bool reached() { return entered.tryAcquire(1, 30000); }
+    void release()
+    {
+        if (!released.exchange(true))
+            gate.release();
+    }
+
+    std::atomic<int> jobs{0};
+
+private:
+    Document* document;
+    QSemaphore entered;
+    QSemaphore gate;
+    std::atomic<bool> released{false};
+};
+
+// Starts a save with the call and runs the action once the save's worker is held, so that the
+// action happens in the middle of the save. The worker goes on when the action releases it, or
+// when the action ends.
+void duringSave(HeldWorker& held, const std::function<void()>& start,
+                const std::function<void()>& action, bool releaseAtEnd = true)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        const auto goOn = qScopeGuard([&] {
+            if (releaseAtEnd || !ran)
+                held.release();
+        });
+        QVERIFY(held.reached());
+        action();
+        ran = true;
+    });
+    start();
+    QVERIFY(ran);
+}
+
 } // namespace
 
 class TestSaving : public QObject
@@ -130,6 +193,13 @@ private slots:
     void nothingWrittenWithoutTree();
     void backupWithMoreIsKept_data();
     void backupWithMoreIsKept();
+    void editsDuringSaveGoIntoNextSave_data();
+    void editsDuringSaveGoIntoNextSave();
+    void saveAskedDuringSaveRunsOnceAfter();
+    void exitDuringSaveWaitsAndSaves();
+    void outsideChangeDuringSaveAskedAfter_data();
+    void outsideChangeDuringSaveAskedAfter();
+    void reloadWaitsForRunningSave();
 };
 
 void TestSaving::saveWritesOnlyChangedTrees()
@@ -649,6 +719,208 @@ void TestSaving::backupWithMoreIsKept()
              QStringList{"warning | Backup kept | The backup file " + settings.temp_path +
                          " held changes that the database file db.xml never got. It was kept as " +
                          QFileInfo(keptPath).absoluteFilePath() + "."});
+}
+
+void TestSaving::editsDuringSaveGoIntoNextSave_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("stillChanged"); // notes marked after the first save
+    QTest::addColumn<QByteArray>("inNextSave");
+
+    QTest::newRow("typing on in the open note")
+        << "type" << QStringList{"Gamma"} << QByteArray("text=\"Gamma\nmore on\"");
+    QTest::newRow("another note") << "switch" << QStringList{"Alpha"}
+                                  << QByteArray("text=\"Alpha\ntoo\"");
+    QTest::newRow("a tree command") << "insert" << QStringList() << QByteArray("\"new note\"");
+}
+
+// The save writes the tree as it stood when the save began; what was edited meanwhile stays
+// marked, keeps the save action enabled and goes into the next save.
+void TestSaving::editsDuringSaveGoIntoNextSave()
+{
+    QFETCH(QString, edit);
+    QFETCH(QStringList, stillChanged);
+    QFETCH(QByteArray, inNextSave);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    QAction* save = ws.action("saveAction");
+    typeSecondLine(ws, "Gamma#0", "more");
+    HeldWorker held(window.document());
+    duringSave(
+        held, [&] { save->trigger(); },
+        [&] {
+            if (edit == "type")
+                QTest::keyClicks(window.editor()->textEdit, " on");
+            else if (edit == "switch")
+                typeSecondLine(ws, "Alpha#0", "too");
+            else
+                ws.action("insertNoteAction")->trigger();
+        });
+
+    QCOMPARE(Workspace::read(ws.path("db.xml")), edited);
+    QStringList changed;
+    for (const char* id : {"Alpha", "Delta", "Gamma"})
+        if (noteWithId(id)->changed)
+            changed << id;
+    QCOMPARE(changed, stillChanged);
+    QVERIFY(save->isEnabled());
+    QVERIFY(prompt.shown.isEmpty());
+
+    save->trigger();
+    const QByteArray next = Workspace::read(ws.path("db.xml"));
+    QVERIFY2(next.contains(inNextSave), next.constData());
+    QVERIFY(!window.rootTask()->anyChanged());
+    QVERIFY(!save->isEnabled());
+}
+
+// However often a save is asked for while one runs, it runs once more, after it, with what was
+// edited before it began.
+void TestSaving::saveAskedDuringSaveRunsOnceAfter()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    QAction* save = ws.action("saveAction");
+    typeSecondLine(ws, "Gamma#0", "more");
+    HeldWorker held(window.document());
+    duringSave(
+        held, [&] { save->trigger(); },
+        [&] {
+            typeSecondLine(ws, "Alpha#0", "too");
+            // As keys and ticks come, one after the other, each waiting in the event loop
+            // until its save is over; the worker goes on after the last.
+            for (int i = 1; i <= 3; ++i)
+                QTimer::singleShot(i, save, &QAction::trigger);
+            QTimer::singleShot(4, &window, &MainWindow::onSaveTmp);
+            QTimer::singleShot(5, [&] { held.release(); });
+        },
+        false);
+
+    QCOMPARE(held.jobs.load(), 2);
+    const QByteArray saved = Workspace::read(ws.path("db.xml"));
+    QVERIFY2(saved.contains("text=\"Alpha\ntoo\"") && saved.contains("text=\"Gamma\nmore\""),
+             saved.constData());
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), saved);
+    QVERIFY(!window.rootTask()->anyChanged());
+    QVERIFY(!save->isEnabled());
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+// Closing the window while an auto-save runs waits for it and then saves what was edited
+// meanwhile; a wait of more than half a second shows that the program is at work.
+void TestSaving::exitDuringSaveWaitsAndSaves()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    typeSecondLine(ws, "Gamma#0", "more");
+    HeldWorker held(window.document());
+    bool closed = false;
+    duringSave(
+        held, [&] { window.onSaveTmp(); },
+        [&] {
+            typeSecondLine(ws, "Alpha#0", "too");
+            QTimer::singleShot(800, [&] { held.release(); });
+            closed = window.close();
+        });
+
+    QVERIFY(closed);
+    QCOMPARE(held.jobs.load(), 2);
+    const QByteArray saved = Workspace::read(ws.path("db.xml"));
+    QVERIFY2(saved.contains("text=\"Alpha\ntoo\"") && saved.contains("text=\"Gamma\nmore\""),
+             saved.constData());
+    QCOMPARE(prompt.progressShown,
+             (QStringList{"Saving db.xml before the program ends…", QString()}));
+    QVERIFY(prompt.shown.isEmpty());
+    ws.close();
+    QCOMPARE(held.jobs.load(), 2);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), saved);
+}
+
+void TestSaving::outsideChangeDuringSaveAskedAfter_data()
+{
+    QTest::addColumn<bool>("autoSave"); // else a full save, which finds the change itself
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("auto-save, then a watch tick, Yes") << true << true;
+    QTest::newRow("auto-save, then a watch tick, No") << true << false;
+    QTest::newRow("save, Yes") << false << true;
+    QTest::newRow("save, No") << false << false;
+}
+
+// Another program writes the database while a save runs: the question comes once the save's
+// own work is over, and either answer leaves whole files.
+void TestSaving::outsideChangeDuringSaveAskedAfter()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(bool, answer);
+
+    WindowWorkspace ws;
+    class CountingPrompt : public ScriptedPrompt
+    {
+    public:
+        bool show(const prompt::Box& box) override
+        {
+            jobsWhenShown << (held ? held->jobs.load() : -1);
+            return ScriptedPrompt::show(box);
+        }
+        HeldWorker* held = nullptr;
+        QList<int> jobsWhenShown;
+    } prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    const QString db = ws.path("db.xml");
+    typeSecondLine(ws, "Gamma#0", "more");
+    HeldWorker held(window.document());
+    prompt.held = &held;
+    prompt.answers = {answer};
+    duringSave(
+        held, [&] { autoSave ? window.onSaveTmp() : ws.action("saveAction")->trigger(); },
+        [&] {
+            ws.write("db.xml", outside);
+            setModified(db, longAgo.addSecs(60));
+            if (autoSave) {
+                held.release();
+                window.onTimerWatch();
+            }
+        });
+
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY(prompt.shown[0].text.contains("был изменен другой программой"));
+    // The save's work, then the watch's own backup and comparison.
+    QCOMPARE(prompt.jobsWhenShown, QList<int>{2});
+    QCOMPARE(Workspace::read(ws.path("temp.xml")), edited);
+    if (answer) {
+        QCOMPARE(outline(window.rootTask()), outsideOutline);
+        QCOMPARE(Workspace::read(db), outside);
+    } else {
+        QCOMPARE(Workspace::read(db), edited);
+        QVERIFY(!window.rootTask()->anyChanged());
+    }
+    QCOMPARE(settings.database_time, modified(db));
+    window.onTimerWatch();
+    QCOMPARE(prompt.shown.size(), 1);
+}
+
+// A reload asked for while a save runs reads the file that the save wrote, not the one before.
+void TestSaving::reloadWaitsForRunningSave()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = startIn(ws, "db.xml");
+    typeSecondLine(ws, "Gamma#0", "more");
+    HeldWorker held(window.document());
+    duringSave(
+        held, [&] { ws.action("saveAction")->trigger(); },
+        [&] {
+            held.release();
+            ws.action("reloadAction")->trigger();
+        });
+
+    QCOMPARE(Workspace::read(ws.path("db.xml")), edited);
+    QCOMPARE(noteWithId("Gamma")->text, QString("Gamma\nmore"));
+    QVERIFY(!window.rootTask()->anyChanged());
+    QVERIFY(prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TestSaving)
