@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once normally and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then, where clang and its libFuzzer runtime
-# are there, a short run of every fuzz target (KBK_FUZZ_SECONDS each, 30 by default).
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of code that crosses threads
+# under ThreadSanitizer; then, where clang and its libFuzzer runtime are there, a short run of
+# every fuzz target (KBK_FUZZ_SECONDS each, 30 by default).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 "$top/scripts/install-deps.sh" --fuzz
-for preset in default asan; do
+for preset in default asan tsan; do
     echo "=== $preset build ==="
     cmake --preset "$preset"
     cmake --build --preset "$preset"
