@@ -13,6 +13,9 @@
 //               the first search after expanding the widest parent
 //     undo      in the main window: the remove command on the top-level branch nearest to 6,000
 //               items and on the largest one, then undo and redo of each
+//     stall     in the main window: the longest gap between ticks of a 5 ms timer during an
+//               auto-save and during a full save after one edit, and each one's own time; the
+//               same gap during a full save after a tree command
 //     start     starts the main window in the current folder (kbk.ini) and stops once it is
 //               shown and filled: figures.py times the whole process
 //     start-save   as start, then saves twice after an edit each time (for the peak memory)
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -47,6 +51,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -471,6 +477,78 @@ int undoFigures(const QString& database)
     std::_Exit(0);
 }
 
+// Lets the event loop run for a while, as the window does between a user's actions.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The longest gap between ticks of a 5 ms timer while the work runs, and the work's own time,
+// in milliseconds: how long a user typing meanwhile would wait for the window.
+std::pair<double, double> stallOf(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 worst = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0)
+            worst = std::max(worst, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start();
+    runEventLoop(50);
+    const qint64 begin = clock.nsecsElapsed();
+    work();
+    const qint64 end = clock.nsecsElapsed();
+    // The first tick after the work closes the gap that the work's end left open.
+    runEventLoop(50);
+    return {double(worst) / 1e6, double(end - begin) / 1e6};
+}
+
+int stallFigures(const QString& database)
+{
+    QTemporaryDir workspace;
+    QDir::setCurrent(workspace.path());
+    if (!makeWorkspace(database))
+        return 1;
+    auto window = std::make_unique<MainWindow>();
+    if (!window->taskModel()->isLoaded())
+        return 1;
+    window->show();
+    settle();
+    QAction* insertNote = window->findChild<QAction*>("insertNoteAction");
+    std::vector<double> autoSaveStall, autoSaveTime, saveStall, saveTime, commandStall;
+    for (int run = 0; run < runs; ++run) {
+        editFirstNote(window.get());
+        auto [stall, time] = stallOf([&] { window->onSaveTmp(); });
+        autoSaveStall.push_back(stall);
+        autoSaveTime.push_back(time);
+        editFirstNote(window.get());
+        std::tie(stall, time) = stallOf([&] { window->onSaveXml(); });
+        saveStall.push_back(stall);
+        saveTime.push_back(time);
+        // After a command the save takes the whole tree again, not only the notes' values.
+        insertNote->trigger();
+        settle();
+        commandStall.push_back(stallOf([&] { window->onSaveXml(); }).first);
+    }
+    print("autosave_stall", median(autoSaveStall));
+    print("autosave_time", median(autoSaveTime));
+    print("save_stall", median(saveStall));
+    print("save_time", median(saveTime));
+    print("save_after_command_stall", median(commandStall));
+    std::fflush(stdout);
+    // The exit sequence would save; the figures are taken.
+    std::_Exit(0);
+}
+
 int startWindow(int saves)
 {
     auto* window = new MainWindow();
@@ -532,6 +610,8 @@ int main(int argc, char** argv)
         return startWindow(mode == "start" ? 0 : 2);
     if (mode == "undo")
         return undoFigures(database);
+    if (mode == "stall")
+        return stallFigures(database);
     if (mode == "window" || mode == "window-quick")
         return windowFigures(database, mode == "window-quick");
     std::fprintf(stderr, "unknown mode %s\n", argv[1]);

@@ -185,6 +185,7 @@ def main():
             database = tree(args.dir, name)
             r = figures("xml", database, args.runs, quiet)
             r.update(figures("window", database, args.runs, quiet))
+            r.update(figures("stall", database, args.runs, quiet))
             r.update(start_figures(database, args.runs, display))
             r["file_mib"] = os.path.getsize(database) / 2 ** 20
             results[name] = r
@@ -207,6 +208,10 @@ def main():
         ("writeXml", "write", "write_floor", "ms", "<= 1.5 x floor", lambda v, q: q <= 1.5),
         ("full save after one edit", "save", "save_floor", "ms", "<= 1.5 x floor",
          lambda v, q: q <= 1.5),
+        ("longest stall of the window during an auto-save", "autosave_stall", None, "ms",
+         "<= 50 ms", lambda v, q: v <= 50),
+        ("longest stall of the window during a full save after one edit", "save_stall", None,
+         "ms", "<= 100 ms", lambda v, q: v <= 100),
         ("search keystroke, worst of typing zqx and report", "search_keystroke", None, "ms",
          "<= 50 ms", lambda v, q: v <= 50),
         ("repaint, Planned and Elapsed on, all collapsed", "repaint_columns", "repaint_title",
@@ -239,6 +244,12 @@ def main():
                 "%.2f" % q if q is not None else "-", target,
                 "yes" if met(value, q) else "NO"))
         print("| (extra) writeXml's bytes alone (toXml) | %.1f ms | | | | |" % r["tobytes"])
+        print("| (extra) auto-save, from the call to its end | %.1f ms | | | | |" %
+              r["autosave_time"])
+        print("| (extra) full save after one edit, from the call to its end, the window going "
+              "on | %.1f ms | | | | |" % r["save_time"])
+        print("| (extra) longest stall of the window during a full save after a tree command "
+              "| %.1f ms | | | | |" % r["save_after_command_stall"])
         print("| (extra) first keystroke, search | %.1f ms | | | | |" %
               r["search_first_keystroke"])
         print("| (extra) repaint right after an edit of a planned time | %.1f ms | | | | |" %
