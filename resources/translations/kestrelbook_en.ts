@@ -318,6 +318,10 @@ see kbk.log
         <source>Saving %1 before the program ends…</source>
         <translation>Saving %1 before the program ends…</translation>
     </message>
+    <message>
+        <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
+        <translation>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>
@@ -350,10 +354,6 @@ see kbk.log
         <translation>the new file reads back different from what was written (%1 bytes read, %2 written, the first difference at byte %3)</translation>
     </message>
     <message>
-        <source>the other file could not be read</source>
-        <translation>the other file could not be read</translation>
-    </message>
-    <message>
         <source>is the disk full?</source>
         <translation>is the disk full?</translation>
     </message>
@@ -376,6 +376,10 @@ see kbk.log
     <message>
         <source>could not put the new file in place: %1</source>
         <translation>could not put the new file in place: %1</translation>
+    </message>
+    <message>
+        <source>the other file could not be read: %1</source>
+        <translation>the other file could not be read: %1</translation>
     </message>
 </context>
 <context>
@@ -890,6 +894,10 @@ Check &apos;img_dir&apos; in %2</translation>
         <translation>%1: failed to save the tree document
 </translation>
     </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>%1 could not be read: %2</translation>
+    </message>
 </context>
 <context>
     <name>SyncScript</name>
@@ -961,6 +969,14 @@ Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEA
     <message>
         <source>The links in %1 multiply beyond what can be shown: the tree would hold more than %2 items or go more than %3 levels deep. Nothing was loaded, and the file was left as it is.</source>
         <translation>The links in %1 multiply beyond what can be shown: the tree would hold more than %2 items or go more than %3 levels deep. Nothing was loaded, and the file was left as it is.</translation>
+    </message>
+    <message>
+        <source>could not be opened: %1</source>
+        <translation>could not be opened: %1</translation>
+    </message>
+    <message>
+        <source>could not be read: %1</source>
+        <translation>could not be read: %1</translation>
     </message>
 </context>
 <context>

@@ -318,6 +318,10 @@ The list was kept (&quot;changed_id&quot; in %3).
         <source>Saving %1 before the program ends…</source>
         <translation>Сохранение %1 перед завершением программы…</translation>
     </message>
+    <message>
+        <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
+        <translation>kbk.ini в %1 не удалось прочитать: %2. Ничего не записано; исправьте его или запишите путь к документу дерева в новый kbk.ini и запустите программу снова.</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>
@@ -350,10 +354,6 @@ The list was kept (&quot;changed_id&quot; in %3).
         <translation>новый файл читается не так, как был записан (прочитано байт: %1, записано: %2, первое различие в байте %3)</translation>
     </message>
     <message>
-        <source>the other file could not be read</source>
-        <translation>не удалось прочитать другой файл</translation>
-    </message>
-    <message>
         <source>is the disk full?</source>
         <translation>диск переполнен?</translation>
     </message>
@@ -376,6 +376,10 @@ The list was kept (&quot;changed_id&quot; in %3).
     <message>
         <source>could not put the new file in place: %1</source>
         <translation>не удалось поставить новый файл на место старого: %1</translation>
+    </message>
+    <message>
+        <source>the other file could not be read: %1</source>
+        <translation>не удалось прочитать другой файл: %1</translation>
     </message>
 </context>
 <context>
@@ -891,6 +895,10 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <translation>%1: не удалось сохранить документ дерева
 </translation>
     </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>не удалось прочитать %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>SyncScript</name>
@@ -962,6 +970,14 @@ Move it below the first place of &quot;%1&quot; instead.</source>
     <message>
         <source>The links in %1 multiply beyond what can be shown: the tree would hold more than %2 items or go more than %3 levels deep. Nothing was loaded, and the file was left as it is.</source>
         <translation>Ссылки в %1 размножаются сверх того, что можно показать: в дереве было бы больше %2 элементов или больше %3 уровней вложенности. Ничего не загружено, файл остался как был.</translation>
+    </message>
+    <message>
+        <source>could not be opened: %1</source>
+        <translation>не удалось открыть: %1</translation>
+    </message>
+    <message>
+        <source>could not be read: %1</source>
+        <translation>не удалось прочитать: %1</translation>
     </message>
 </context>
 <context>

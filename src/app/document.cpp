@@ -167,15 +167,23 @@ bool Document::start(QString* why)
         qWarning().noquote() << lastDocumentFile << reason;
         return false;
     }
-    QFile lastDocument(lastDocumentFile);
-    if (!lastDocument.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *why = tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready "
-                  "workspace, or put the path of a tree document into kbk.ini and start again.")
-                   .arg(QDir::currentPath());
+    // A kbk.ini that is there but cannot be read names nothing: taken for a missing one, it
+    // would have a default tree document written in the place of the one it names.
+    QByteArray lastDocument;
+    if (QString reason; !filewriter::readWhole(lastDocumentFile, lastDocument, &reason)) {
+        if (filewriter::nothingAt(lastDocumentFile))
+            *why = tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready "
+                      "workspace, or put the path of a tree document into kbk.ini and start "
+                      "again.")
+                       .arg(QDir::currentPath());
+        else
+            *why = tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put "
+                      "the path of a tree document into a new kbk.ini, and start again.")
+                       .arg(QDir::currentPath(), reason);
         return false;
     }
-    settings.document_path = QString::fromUtf8(lastDocument.readAll());
-    lastDocument.close();
+    // Read as text: a line end written either way is one.
+    settings.document_path = QString::fromUtf8(lastDocument.replace("\r\n", "\n"));
 
     Report report;
     settings.load_status = settings.read(&report);

@@ -8,12 +8,14 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
@@ -30,6 +32,31 @@ namespace
 // Set by a test, counted down by whichever thread saves.
 std::atomic<int> stepsBeforeFault{0};
 std::atomic<bool> faultWasHit{false};
+
+// The read fault: armed, the file's name and the offset, under a lock for the threads that read.
+std::atomic<bool> readFaultArmed{false};
+std::atomic<bool> readFaultWasHit{false};
+std::mutex readFaultLock;
+QString readFaultName;
+qint64 readFaultOffset = 0;
+
+// Whether reading n bytes of the device from where it stands meets the switched-on read fault,
+// which then goes off.
+bool injectedReadFault(QIODevice& device, qint64 n)
+{
+    if (!readFaultArmed)
+        return false;
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file)
+        return false;
+    const std::lock_guard<std::mutex> lock(readFaultLock);
+    if (!readFaultArmed || QFileInfo(file->fileName()).fileName() != readFaultName ||
+        device.pos() + n <= readFaultOffset)
+        return false;
+    readFaultArmed = false;
+    readFaultWasHit = true;
+    return true;
+}
 
 // Counts down to the switched-on fault; true at the step that is to fail.
 bool injectedFault()
@@ -178,18 +205,67 @@ Result readBack(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-qint64 readFully(QIODevice& device, char* to, qint64 n)
+qint64 readFully(QIODevice& device, char* to, qint64 n, QString* error)
 {
     qint64 done = 0;
     while (done < n) {
-        const qint64 got = device.read(to + done, n - done);
-        if (got < 0)
+        if (injectedReadFault(device, n - done)) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(EIO));
             return -1;
+        }
+        const qint64 got = device.read(to + done, n - done);
+        if (got < 0) {
+            if (error)
+                *error = device.errorString();
+            return -1;
+        }
         if (got == 0)
             break;
         done += got;
     }
     return done;
+}
+
+bool readWhole(const QString& path, QByteArray& bytes, QString* reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    // A file that grows meanwhile is read to its end all the same.
+    constexpr qint64 piece = 64 * 1024;
+    bytes.clear();
+    for (;;) {
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(qMax(piece, file.size() - at)));
+        const qint64 got = readFully(file, bytes.data() + at, bytes.size() - at, reason);
+        if (got < 0)
+            return false;
+        bytes.resize(at + qsizetype(got));
+        if (got == 0 || file.atEnd())
+            return true;
+    }
+}
+
+bool nothingAt(const QString& path, QString* reason)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return false;
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return true;
+    if (reason)
+        *reason = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+#else
+    Q_UNUSED(reason);
+    return !QFileInfo::exists(path);
+#endif
 }
 
 namespace
@@ -199,8 +275,9 @@ namespace
 // pages, more time than the reading.
 constexpr qint64 comparedPiece = 64 * 1024;
 
-// Compares the file with another source, a piece at a time: next(n, data) points data at up
-// to n more bytes of the other source and returns how many, or -1 when it cannot be read.
+// Compares the file with another source, a piece at a time: next(n, data, error) points data at
+// up to n more bytes of the other source and returns how many, or -1 with the reason in error
+// when it cannot be read.
 template <typename Next> Comparison compareWith(const QString& path, Next next)
 {
     Comparison result;
@@ -214,15 +291,14 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
     QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
-        const qint64 got = readFully(file, piece.data(), comparedPiece);
-        if (got < 0) {
-            result.error = file.errorString();
+        const qint64 got = readFully(file, piece.data(), comparedPiece, &result.error);
+        if (got < 0)
             return result;
-        }
         const char* expected = nullptr;
-        const qint64 wanted = next(comparedPiece, expected);
+        QString otherError;
+        const qint64 wanted = next(comparedPiece, expected, otherError);
         if (wanted < 0) {
-            result.error = FileWriter::tr("the other file could not be read");
+            result.error = FileWriter::tr("the other file could not be read: %1").arg(otherError);
             return result;
         }
         const char* read = piece.constData();
@@ -249,7 +325,7 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
 Comparison compareFile(const QString& path, const QByteArray& bytes)
 {
     qint64 given = 0;
-    return compareWith(path, [&](qint64 n, const char*& data) {
+    return compareWith(path, [&](qint64 n, const char*& data, QString&) {
         data = bytes.constData() + given;
         const qint64 piece = qMin(n, bytes.size() - given);
         given += piece;
@@ -266,9 +342,9 @@ Comparison compareFiles(const QString& path, const QString& otherPath)
         return result;
     }
     QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
-    return compareWith(path, [&](qint64 n, const char*& data) {
+    return compareWith(path, [&](qint64 n, const char*& data, QString& error) {
         data = piece.constData();
-        return readFully(other, piece.data(), n);
+        return readFully(other, piece.data(), n, &error);
     });
 }
 
@@ -380,6 +456,20 @@ void failNthStep(int n)
 {
     stepsBeforeFault = n;
     faultWasHit = false;
+}
+
+bool readFaultHit()
+{
+    return readFaultWasHit;
+}
+
+void failReadPast(const QString& fileName, qint64 offset)
+{
+    const std::lock_guard<std::mutex> lock(readFaultLock);
+    readFaultName = fileName;
+    readFaultOffset = offset;
+    readFaultWasHit = false;
+    readFaultArmed = !fileName.isEmpty();
 }
 
 } // namespace filewriter

@@ -46,8 +46,16 @@ struct Comparison {
 Comparison compareFile(const QString& path, const QByteArray& bytes);
 Comparison compareFiles(const QString& path, const QString& otherPath);
 
-// Reads up to n bytes, as many as the device gives before its end; -1 when it cannot be read.
-qint64 readFully(QIODevice& device, char* to, qint64 n);
+// Reads up to n bytes, as many as the device gives before its end; -1 when it cannot be read,
+// with the reason in error when one is given.
+qint64 readFully(QIODevice& device, char* to, qint64 n, QString* error = nullptr);
+
+// Reads the whole file; false, with the reason, when it cannot be opened or read.
+bool readWhole(const QString& path, QByteArray& bytes, QString* reason);
+
+// Whether nothing is at the path. False also when the system cannot tell (a folder that may not
+// be searched, an input/output error): then the reason says why.
+bool nothingAt(const QString& path, QString* reason = nullptr);
 
 // Writes the bytes to a temporary file beside the path, flushes, syncs and closes it (each
 // checked) and reads it back; only then renames it over the path, syncs the folder and reads
@@ -66,5 +74,10 @@ void removeStrayTemporaries(const QString& path);
 // folder sync) fails as a failing disk would; 0 switches the fault off. Whether it has failed yet:
 bool faultHit();
 void failNthStep(int n);
+// For tests: the first read of a file with this name (the last part of its path) that reaches
+// past the offset fails once, as on a failing disk (an input/output error); an empty name
+// switches it off. Whether it has failed yet:
+bool readFaultHit();
+void failReadPast(const QString& fileName, qint64 offset);
 
 } // namespace filewriter

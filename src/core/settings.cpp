@@ -53,7 +53,9 @@ void readBool(const QJsonObject& current, const char* key, bool& field)
 int Settings::read(Report* report)
 {
     ReportOrLog told(report);
-    if (!QFile::exists(document_path)) {
+    // Only a document that is certainly not there is made anew; one that cannot be looked at
+    // is told as unreadable below.
+    if (filewriter::nothingAt(document_path)) {
         told->warning(tr("Error"),
                       tr("%1 not found. It will be created automaticly").arg(document_path));
         return 1;
@@ -64,14 +66,16 @@ int Settings::read(Report* report)
                        tr("%1 %2; the tree document must be a file.").arg(document_path, reason));
         return 2;
     }
-    QFile file(document_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        told->critical(tr("Error. cannot open "), document_path);
+    // Part of a document is no document: a read that fails half-way is told as such, not as the
+    // error that parsing what came would give.
+    QByteArray bytes;
+    if (QString reason; !filewriter::readWhole(document_path, bytes, &reason)) {
+        told->critical(tr("Error. cannot open "),
+                       tr("%1 could not be read: %2").arg(document_path, reason));
         return 2;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(bytes);
     qCDebug(kbkDebug).noquote() << text;
-    file.close();
 
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);

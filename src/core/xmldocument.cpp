@@ -55,6 +55,8 @@ public:
     }
 
     bool withMark = true;
+    // Why the file could not be read; empty while it could.
+    QString readError;
 
     qint64 size() const { return bodySize + (withMark ? markSize : 0); }
 
@@ -113,9 +115,11 @@ private:
             std::memcpy(to, memory->constData() + position, size_t(n));
             return n;
         }
-        if (file->pos() != start + position && !file->seek(start + position))
+        if (file->pos() != start + position && !file->seek(start + position)) {
+            readError = file->errorString();
             return -1;
-        return filewriter::readFully(*file, to, n);
+        }
+        return filewriter::readFully(*file, to, n, &readError);
     }
 
     const QByteArray* memory = nullptr;
@@ -168,12 +172,19 @@ XMLError parse(XMLDocument& doc, Source& source)
     return parseInMemory(doc, source);
 }
 
-XMLError parseWhole(XMLDocument& doc, Source source)
+XMLError parseWhole(XMLDocument& doc, Source source, QString* readError = nullptr)
 {
     XMLError error = parse(doc, source);
     if (error == XML_SUCCESS && isWholeWithMark(doc)) {
         doc.DeleteNode(doc.LastChild());
         return XML_SUCCESS;
+    }
+    // What the disk did not give is no fault of the file's; it is not parsed again.
+    if (!source.readError.isEmpty()) {
+        doc.Clear();
+        if (readError)
+            *readError = source.readError;
+        return XML_ERROR_FILE_READ_ERROR;
     }
     // The user is shown tinyxml2's own number for the file as it is.
     source.withMark = false;
@@ -189,7 +200,7 @@ XMLError parseDatabase(XMLDocument& doc, const QByteArray& bytes)
     return parseWhole(doc, Source(bytes));
 }
 
-XMLError parseDatabase(XMLDocument& doc, QIODevice& file)
+XMLError parseDatabase(XMLDocument& doc, QIODevice& file, QString* readError)
 {
-    return parseWhole(doc, Source(file));
+    return parseWhole(doc, Source(file), readError);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <tinyxml2.h>
 
@@ -13,5 +14,7 @@ class QIODevice;
 tinyxml2::XMLError parseDatabase(tinyxml2::XMLDocument& doc, const QByteArray& bytes);
 
 // The same for the whole of a file opened for reading, read straight into tinyxml2's buffer,
-// so that a large file stands in memory once rather than twice.
-tinyxml2::XMLError parseDatabase(tinyxml2::XMLDocument& doc, QIODevice& file);
+// so that a large file stands in memory once rather than twice. A file that cannot be read to
+// its end gives XML_ERROR_FILE_READ_ERROR, and the reason in readError when one is given.
+tinyxml2::XMLError parseDatabase(tinyxml2::XMLDocument& doc, QIODevice& file,
+                                 QString* readError = nullptr);

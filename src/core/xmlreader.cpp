@@ -1,3 +1,4 @@
+#include "filewriter.h"
 #include "inputlimits.h"
 #include "memoryhints.h"
 #include "report.h"
@@ -420,15 +421,24 @@ void reportDuplicates(Report& report, const QStringList& ids)
                         .arg(QString::number(ids.size() - shown), settings.database));
 }
 
-XMLError loadDocument(XMLDocument& doc, const QString& path)
+// Why a file that is there could not be opened or read is given in readError.
+XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError)
 {
     // A pipe or a device would make the read wait, perhaps for ever.
     if (!notRegularFileReason(path).isEmpty())
         return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (QString reason; !filewriter::nothingAt(path, &reason))
+            readError = TaskModel::tr("could not be opened: %1")
+                            .arg(reason.isEmpty() ? file.errorString() : reason);
         return XML_ERROR_FILE_NOT_FOUND;
-    return parseDatabase(doc, file);
+    }
+    QString reason;
+    const XMLError error = parseDatabase(doc, file, &reason);
+    if (!reason.isEmpty())
+        readError = TaskModel::tr("could not be read: %1").arg(reason);
+    return error;
 }
 
 } // namespace
@@ -450,7 +460,8 @@ bool TaskModel::readXml(Report* report)
     rootTask->destroyChildrenUnheard();
     itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
-    const XMLError error = loadDocument(doc, settings.database);
+    QString readError;
+    const XMLError error = loadDocument(doc, settings.database, readError);
     Reading reading{announcer, {}, 0, {}, false, {}, {}, {}, {}};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
@@ -476,12 +487,15 @@ bool TaskModel::readXml(Report* report)
 
     if (error != XML_SUCCESS) {
         const QString reason = notRegularFileReason(settings.database);
+        // A disk that failed is told besides: the hint alone would send the user looking for
+        // a conflict that is not there.
         told->critical(
             tr("Error in XML"),
             reason.isEmpty()
                 ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
                      "'<<<<<<< HEAD' in xml")
-                      .arg(QString::number(int(error)))
+                          .arg(QString::number(int(error))) +
+                      (readError.isEmpty() ? QString() : "\n" + settings.database + " " + readError)
                 : tr("%1 %2; the database must be a file.").arg(settings.database, reason));
         return true;
     }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <optional>
+
 #include <tinyxml2.h>
 
 namespace persistence
@@ -20,16 +22,15 @@ namespace persistence
 namespace
 {
 
-bool readFile(const QString& path, QByteArray& bytes)
+bool readFile(const QString& path, QByteArray& bytes, QString* reason = nullptr)
 {
     // A pipe put in the file's place would hold the save for ever.
-    if (!notRegularFileReason(path).isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    QString why = notRegularFileReason(path);
+    if (why.isEmpty() && filewriter::readWhole(path, bytes, &why))
+        return true;
+    if (reason)
+        *reason = why;
+    return false;
 }
 
 // Text mode reading only turns "\r\n" into "\n", so equal bytes, or unequal bytes without a
@@ -70,16 +71,23 @@ bool fileHoldsText(const QString& path, const QByteArray& bytes)
 }
 
 // Whether two files hold the same text: every start compares the backup with the database.
-bool filesHoldSameText(const QString& a, const QString& b)
+// Nothing when one of them cannot be read to tell, with the reason.
+std::optional<bool> filesHoldSameText(const QString& a, const QString& b, QString& why)
 {
     if (!notRegularFileReason(a).isEmpty() || !notRegularFileReason(b).isEmpty())
         return false;
-    const Verdict verdict = verdictOf(filewriter::compareFiles(a, b));
-    if (verdict != Verdict::Unsettled)
-        return verdict == Verdict::Same;
+    const filewriter::Comparison read = filewriter::compareFiles(a, b);
+    if (!read.error.isEmpty()) {
+        why = read.error;
+        return std::nullopt;
+    }
+    if (read.same || !read.carriageReturnThere)
+        return read.same;
     QByteArray wholeA;
     QByteArray wholeB;
-    return readFile(a, wholeA) && readFile(b, wholeB) && sameText(wholeA, wholeB);
+    if (!readFile(a, wholeA, &why) || !readFile(b, wholeB, &why))
+        return std::nullopt;
+    return sameText(wholeA, wholeB);
 }
 
 // "temp.xml" is kept as "temp-20260314-101500.xml", or with a number after it when a backup
@@ -210,11 +218,28 @@ filewriter::Result DatabaseFile::keepDatabaseCopy(QString* keptAs) const
 
 void DatabaseFile::checkBackupBeforeRead()
 {
-    // Mostly the two hold the same text, which needs neither file in memory.
-    if (filesHoldSameText(backup, database))
+    if (filewriter::nothingAt(backup))
+        return;
+    // Mostly the two hold the same text, which needs neither file in memory. Without a database
+    // file the backup holds what it does not; but a comparison that a failing disk cut short
+    // tells nothing of the backup, which must not then be kept as one with changes of its own.
+    QString why;
+    const std::optional<bool> same = filewriter::nothingAt(database)
+                                         ? std::optional<bool>(false)
+                                         : filesHoldSameText(backup, database, why);
+    if (!same) {
+        qWarning().noquote() << "could not compare the backup file" << backup
+                             << "with the database file" << database << ":" << why;
+        return;
+    }
+    if (*same)
         return;
     QByteArray backupBytes;
-    if (!readFile(backup, backupBytes) || known.matches(backupBytes))
+    if (!readFile(backup, backupBytes, &why)) {
+        qWarning().noquote() << "could not read the backup file" << backup << ":" << why;
+        return;
+    }
+    if (known.matches(backupBytes))
         return;
     qCDebug(kbkDebug)
         << "the backup file holds changes of its own; it is kept at the next backup write";

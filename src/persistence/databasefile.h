@@ -85,7 +85,8 @@ public:
 
     // Called before the database file is read into the tree: a backup whose text is neither
     // the database file's nor what this program last put there holds changes of its own (an
-    // earlier failed save, or edits dropped by a reload), and the next backup write keeps it.
+    // earlier failed save, or edits dropped by a reload), and the next backup write keeps it. A
+    // comparison that cannot be made marks nothing; it is logged.
     void checkBackupBeforeRead();
     // What the last check found.
     bool backupHoldsChanges() const { return backupHoldsMore; }

@@ -671,6 +671,10 @@ void TestSaving::backupWithMoreIsKept_data()
     QTest::newRow("outside version taken over an edit") << QByteArray() << "edit, Yes" << edited;
     // Nothing of the user's is lost when the tree had no changes.
     QTest::newRow("outside version taken, no edit") << QByteArray() << "Yes" << QByteArray();
+    // A comparison that the disk cut short tells nothing: the backup of the saved tree is no
+    // backup with changes of its own.
+    QTest::newRow("comparison at start cut short, edit")
+        << database << "read fault, edit" << QByteArray();
 }
 
 void TestSaving::backupWithMoreIsKept()
@@ -683,8 +687,14 @@ void TestSaving::backupWithMoreIsKept()
     ScriptedPrompt prompt;
     if (!backupAtStart.isEmpty())
         ws.write("temp.xml", backupAtStart);
+    if (then.startsWith("read fault"))
+        filewriter::failReadPast("temp.xml", 0);
     MainWindow& window = startIn(ws, "db.xml");
-    if (then == "failed save") {
+    if (then.startsWith("read fault")) {
+        QVERIFY(filewriter::readFaultHit());
+        filewriter::failReadPast(QString(), 0);
+        typeSecondLine(ws, "Gamma#0", "more");
+    } else if (then == "failed save") {
         typeSecondLine(ws, "Gamma#0", "more");
         filewriter::failNthStep(7); // the first write of the database's replacement
         ws.action("saveAction")->trigger();
