@@ -898,6 +898,12 @@ Check &apos;img_dir&apos; in %2</translation>
         <source>%1 could not be read: %2</source>
         <translation>%1 could not be read: %2</translation>
     </message>
+    <message>
+        <source>Could not write %1:
+%2</source>
+        <translation>Could not write %1:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>SyncScript</name>

@@ -899,6 +899,12 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <source>%1 could not be read: %2</source>
         <translation>не удалось прочитать %1: %2</translation>
     </message>
+    <message>
+        <source>Could not write %1:
+%2</source>
+        <translation>Не удалось записать %1:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>SyncScript</name>

@@ -211,7 +211,17 @@ bool Document::start(QString* why)
     connect(&autoSaveTimer, &QTimer::timeout, this, &Document::saveTmp);
     connect(&syncTimer, &QTimer::timeout, this, &Document::sync);
     connect(&watchTimer, &QTimer::timeout, this, &Document::timerWatch);
+    removeLeftovers();
     return true;
+}
+
+// Only once this copy of the program holds the workspace (lockWorkspace, at the beginning of
+// start()): another copy's temporary files belong to a save in progress, which would fail if
+// they went.
+void Document::removeLeftovers()
+{
+    for (const QString& path : {settings.database, settings.temp_path, settings.document_path})
+        filewriter::removeStrayTemporaries(path);
 }
 
 // A suspension keeps the timer slots from running inside an operation; a tick that falls
@@ -577,6 +587,9 @@ bool Document::mayClose()
     for (QTimer* timer : {&watchTimer, &autoSaveTimer, &syncTimer, &retryTimer})
         timer->stop();
     deferredTicks = 0;
+    // Written while the window is there, so that a failure is told as the other failed saves
+    // are, with the tree still in view.
+    writeTreeDocument();
     return true;
 }
 
@@ -586,10 +599,16 @@ void Document::finish()
     if (!exitSaveDone)
         exitSave();
     exitSaveDone = true;
-    // Only a tree document that was read is written back; the current item is the one to
+    writeTreeDocument();
+}
+
+void Document::writeTreeDocument()
+{
+    // Only a tree document that was read is written back, once; the current item is the one to
     // start at next time.
-    if (settings.load_status != 0)
+    if (settings.load_status != 0 || treeDocumentWritten)
         return;
+    treeDocumentWritten = true;
     settings.start_id = currentItemId();
     Report report;
     settings.write(&report);

@@ -155,6 +155,10 @@ private:
     // The end of a save whose bytes are on disk and read back.
     void savedTree(const persistence::SaveJob& job, const Counts& before);
     bool exitSave();
+    void writeTreeDocument();
+    // Clears away the temporary files that replacements killed half-way left beside the
+    // database, the backup and the tree document.
+    void removeLeftovers();
 
     // Tells what became of the backup: a failure always when asked to, else once until a
     // backup gets through again.
@@ -202,8 +206,10 @@ private:
     QTimer retryTimer;
     int deferredTicks = 0;
     bool backupFailureShown = false;
-    // Set once the exit's save has been done or given up, so that it is not done twice.
+    // Set once the exit's save has been done or given up, so that it is not done twice; the
+    // same for the writing of the tree document at exit.
     bool exitSaveDone = false;
+    bool treeDocumentWritten = false;
 };
 
 // Holds a document's timer ticks back for the length of a scope.

@@ -155,8 +155,11 @@ bool Settings::write(Report* report)
         filewriter::replaceFile(document_path, filewriter::textFileBytes(bytes));
     if (!result) {
         qWarning() << "could not write" << document_path << result.reason;
-        told->critical(tr("Error ! "), tr("%1 Failed to save settings.json\n").arg(database));
+        told->critical(tr("Error ! "),
+                       tr("%1 Failed to save settings.json\n").arg(database) +
+                           tr("Could not write %1:\n%2").arg(document_path, result.reason));
         return true;
     }
+    filewriter::removeStrayTemporaries(document_path);
     return false;
 }

@@ -156,8 +156,11 @@ BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChan
     const filewriter::Result written = filewriter::replaceFile(backup, bytes);
     result.ok = written.ok;
     result.reason = written.reason;
-    if (written && !unsavedChanges)
+    if (!written)
+        return result;
+    if (!unsavedChanges)
         know(bytes);
+    filewriter::removeStrayTemporaries(backup);
     return result;
 }
 

@@ -64,10 +64,11 @@ public:
     const QString& databasePath() const { return database; }
     const QString& backupPath() const { return backup; }
 
-    // Writes the tree's bytes to the backup file. A backup that holds what neither the
-    // database file nor the tree about to be written over it hold is renamed first (see
-    // keptAs). A tree without unsaved changes holds nothing that the last read or save did not
-    // have, so such a backup is no loss when it is written over later.
+    // Writes the tree's bytes to the backup file, and clears away the temporary files that
+    // writes killed half-way left beside it. A backup that holds what neither the database
+    // file nor the tree about to be written over it hold is renamed first (see keptAs). A tree
+    // without unsaved changes holds nothing that the last read or save did not have, so such a
+    // backup is no loss when it is written over later.
     BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges);
 
     // Whether the database file holds these bytes as text (line ends written either way count

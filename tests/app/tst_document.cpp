@@ -229,7 +229,9 @@ void TestDocument::openWritesWhatItLeavesChecked()
     QVERIFY(!document.open());
     QVERIFY(prompt.fileRequests.isEmpty());
     QCOMPARE(prompt.lines(),
-             (QStringList{"critical | Error !  | db.xml Failed to save settings.json\n",
+             (QStringList{"critical | Error !  | db.xml Failed to save settings.json\nCould not "
+                          "write blocker/settings.json:\ncould not create a temporary file "
+                          "beside it: Not a directory",
                           "warning | Open | blocker/settings.json could not be saved, so it "
                           "stays open.\nMend the cause, then open the other tree document."}));
     QCOMPARE(titles(document), (QStringList{"Alpha", "Omega"}));

@@ -1,4 +1,6 @@
 #include "document.h"
+#include "filewriter.h"
+#include "itemview.h"
 #include "mainwindow.h"
 #include "proxymodel.h"
 #include "settings.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <tinyxml2.h>
 
 namespace
@@ -73,6 +76,14 @@ QString currentId(MainWindow& window)
     return current ? current->id() : QString();
 }
 
+QString statusLine(const MainWindow& window)
+{
+    const auto* line = window.findChild<QStatusBar*>()
+                           ? window.findChild<QStatusBar*>()->findChild<QLabel*>()
+                           : nullptr;
+    return line ? line->text() : QString();
+}
+
 void verifyBareWindow(const MainWindow& window)
 {
     QCOMPARE(window.windowTitle(), QString("Kestrelbook"));
@@ -80,11 +91,16 @@ void verifyBareWindow(const MainWindow& window)
     QVERIFY(!window.proxy());
     QVERIFY(!window.taskModel()->isLoaded());
     // The one line that tells the user what is missing.
-    const auto* line = window.findChild<QStatusBar*>()
-                           ? window.findChild<QStatusBar*>()->findChild<QLabel*>()
-                           : nullptr;
-    QVERIFY(line);
-    QVERIFY2(line->text().startsWith("No tree document is open: "), qPrintable(line->text()));
+    QVERIFY2(statusLine(window).startsWith("No tree document is open: "),
+             qPrintable(statusLine(window)));
+}
+
+// The files in the folder, sorted, but for the lock of a running program.
+QStringList filesIn(const QString& folder)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeAll("kestrelbook.lock");
+    return files;
 }
 
 } // namespace
@@ -103,6 +119,11 @@ private slots:
     void openCancelled();
     void openChosen_data();
     void openChosen();
+    void readErrorsTold_data();
+    void readErrorsTold();
+    void strayTemporariesCleared();
+    void treeDocumentFailureToldBeforeWindowGoes();
+    void cleanup() { filewriter::failReadPast(QString(), 0); }
 };
 
 void TestStartup::noLastDocument()
@@ -330,6 +351,127 @@ void TestStartup::openChosen()
     // A document whose database could not be read writes nothing: the backup keeps the tree
     // of the document left.
     QCOMPARE(Workspace::read(ws.path("temp.xml")), topLevel ? otherDatabase : ::database);
+}
+
+void TestStartup::readErrorsTold_data()
+{
+    QTest::addColumn<QString>("file");  // whose read fails
+    QTest::addColumn<qint64>("offset"); // the read that reaches past it
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("statusLine"); // empty: the tree document was read
+    QTest::addColumn<int>("loadStatus");
+
+    const QString io = "could not be read: Input/output error";
+    QTest::newRow("database, part-way")
+        << "db.xml" << qint64(40)
+        << QStringList{"critical | Error in XML | Error tinyxml2::XMLError=" +
+                       QString::number(int(tinyxml2::XML_ERROR_FILE_READ_ERROR)) +
+                       "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml\ndb.xml " + io}
+        << QString() << 0;
+    QTest::newRow("kbk.ini") << "kbk.ini" << qint64(0) << QStringList()
+                             << "kbk.ini in %dir " + io + ". Nothing was written"
+                             << int(Settings::NotRead);
+    QTest::newRow("tree document, part-way")
+        << "settings.json" << qint64(20)
+        << QStringList{"critical | Error. cannot open  | settings.json " + io}
+        << "settings.json could not be used" << 2;
+}
+
+// A file that the disk fails to give is told as such: not as a conflict in the database, nor as
+// a missing kbk.ini or tree document, for which a default one would be written.
+void TestStartup::readErrorsTold()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, offset);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, statusLine);
+    QFETCH(int, loadStatus);
+
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    filewriter::failReadPast(file, offset);
+    {
+        MainWindow window;
+        QVERIFY(filewriter::readFaultHit());
+        QCOMPARE(prompt.lines(), boxes);
+        QCOMPARE(settings.load_status, loadStatus);
+        QVERIFY(!window.taskModel()->isLoaded());
+        if (!statusLine.isEmpty())
+            QVERIFY2(::statusLine(window).contains(statusLine.replace("%dir", QDir::currentPath())),
+                     qPrintable(::statusLine(window)));
+    }
+    QCOMPARE(prompt.shown.size(), boxes.size());
+    QVERIFY(!QFile::exists(ws.path("default.json")));
+    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+    QVERIFY(!QFile::exists(ws.path("temp.xml")));
+    QCOMPARE(Workspace::read(ws.path("kbk.ini")), QByteArray("settings.json"));
+    if (loadStatus != 0)
+        QCOMPARE(Workspace::read(ws.path("settings.json")), document);
+}
+
+// Temporary files that replacements killed half-way leave, of the three files the program
+// replaces, go at a start and with every replacement of their file; nothing else goes.
+void TestStartup::strayTemporariesCleared()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    const QStringList strays{"db.xml.x1Y2z3", "settings.json.QwErTy", "temp.xml.AbC123"};
+    const QStringList others{
+        "db.xml.AbC1234",   "db.xml.ab_123",        "db.xml.abc12",       "db.xml~",
+        "notes.xml.AbC123", "settings.json.Qw-rTy", "temp.xml.AbC123.bak"};
+    for (const QString& name : strays + others)
+        ws.write(name, "left");
+    QVERIFY(QDir().mkpath(ws.path("db.xml.Folder")));
+    const QStringList before = filesIn(ws.path("."));
+    QStringList kept = before;
+    for (const QString& name : strays)
+        kept.removeOne(name);
+    {
+        MainWindow window;
+        QVERIFY(window.taskModel()->isLoaded());
+        QCOMPARE(filesIn(ws.path(".")), kept);
+
+        // Left again while the program runs: the save clears the database's and the backup's,
+        // the exit the tree document's.
+        for (const QString& name : strays)
+            ws.write(name, "left");
+        window.tree()->focus2("g#0");
+        QTest::keyClicks(window.editor()->textEdit, "x");
+        window.onSaveXml();
+        QStringList afterSave = filesIn(ws.path("."));
+        QVERIFY(!afterSave.contains("db.xml.x1Y2z3"));
+        QVERIFY(!afterSave.contains("temp.xml.AbC123"));
+        QVERIFY(afterSave.contains("settings.json.QwErTy"));
+    }
+    QStringList expected = kept;
+    expected << "temp.xml";
+    expected.sort();
+    QCOMPARE(filesIn(ws.path(".")), expected);
+    QVERIFY(QFileInfo(ws.path("db.xml.Folder")).isDir());
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+// A tree document that cannot be written at exit is told while the window is still there, with
+// the reason, and once.
+void TestStartup::treeDocumentFailureToldBeforeWindowGoes()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    ws.write("blocker", "a file");
+    auto window = std::make_unique<MainWindow>();
+    settings.document_path = "blocker/settings.json";
+
+    QVERIFY(window->close());
+    QCOMPARE(prompt.lines(),
+             QStringList{"critical | Error !  | db.xml Failed to save settings.json\nCould not "
+                         "write blocker/settings.json:\ncould not create a temporary file "
+                         "beside it: Not a directory"});
+    window.reset();
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("settings.json")), document);
 }
 
 QTEST_MAIN(TestStartup)

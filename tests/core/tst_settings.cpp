@@ -291,8 +291,14 @@ void TestSettings::writeFailure()
 
     Report report;
     QCOMPARE(settings.write(&report), true);
-    QCOMPARE(reportLines(report),
-             QStringList{"critical | Error !  | db.xml Failed to save settings.json\n"});
+    // The specified line, then why.
+    const QStringList lines = reportLines(report);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("critical | Error !  | db.xml Failed to save settings.json\n"
+                                 "Could not write " +
+                                 documentPath + ":\n") &&
+                 !lines[0].endsWith(":\n"),
+             qPrintable(lines[0]));
     QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(Workspace::read(ws.path("blocker")), QByteArray("keep"));
     QVERIFY(QDir(ws.path("folder")).isEmpty());
@@ -322,8 +328,10 @@ void TestSettings::writeFailsAtEveryStep()
             break;
         }
         QVERIFY2(failed, qPrintable(QString("step %1").arg(n)));
-        QCOMPARE(reportLines(report),
-                 QStringList{"critical | Error !  | db.xml Failed to save settings.json\n"});
+        QCOMPARE(reportLines(report).size(), 1);
+        QVERIFY(reportLines(report)[0].startsWith("critical | Error !  | db.xml Failed to save "
+                                                  "settings.json\nCould not write doc.json:\n"));
+        QVERIFY(reportLines(report)[0].contains("(a test's injected fault)"));
         QVERIFY(now == old || now.contains("\"database\": \"db.xml\""));
         // The failure leaves the old document, so the next step starts from it again.
         ws.write("doc.json", old);

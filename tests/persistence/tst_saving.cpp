@@ -599,6 +599,18 @@ void TestSaving::faultAtEveryStep()
         QVERIFY2(QDir(ws.path(".")).entryList({"*.xml.*"}, QDir::Files).isEmpty(),
                  qPrintable(step));
         const bool failureShown = !prompt.lines().filter("critical | Save failed |").isEmpty();
+        // Once the tree is saved, the exit writes the tree document while the window is still
+        // there: a fault there is told as that file's, and leaves it whole.
+        if (hit && operation == "exit" &&
+            !prompt.lines().filter("Failed to save settings.json\nCould not write").isEmpty()) {
+            QCOMPARE(prompt.shown.size(), 1);
+            QCOMPARE(dbNow, edited);
+            QVERIFY2(closed, qPrintable(step));
+            QVERIFY(QJsonDocument::fromJson(Workspace::read(ws.path("settings.json")))
+                        .object()
+                        .contains("current"));
+            continue;
+        }
         if (!hit) {
             QVERIFY2(!failureShown, qPrintable(prompt.lines().join('\n')));
             QCOMPARE(Workspace::read(backup), edited);
