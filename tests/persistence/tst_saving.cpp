@@ -6,6 +6,7 @@
 #include "windowfixture.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -132,7 +133,9 @@ public:
     ~HeldWorker()
     {
         release();
-        document->beforeSaveWork = nullptr;
+        // The window, and its document, may have gone first.
+        if (document)
+            document->beforeSaveWork = nullptr;
     }
     HeldWorker(const HeldWorker&) = delete;
     HeldWorker& operator=(const HeldWorker&) = delete;
@@ -148,7 +151,7 @@ public:
     std::atomic<int> jobs{0};
 
 private:
-    Document* document;
+    QPointer<Document> document;
     QSemaphore entered;
     QSemaphore gate;
     std::atomic<bool> released{false};
