@@ -133,6 +133,20 @@ QStringList cmdHazards(const QString& command)
     return hazards;
 }
 
+// The tests' git, and the scripts' it runs, know nothing of the user's configuration or of a
+// repository these tests run inside (a rebase's exec step sets GIT_DIR, for one).
+void useOwnGit()
+{
+    for (const char* name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
+        qputenv(name, "Test");
+    for (const char* name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
+        qputenv(name, "test@example.invalid");
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+    for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_PREFIX"})
+        qunsetenv(name);
+}
+
 // Runs git in a folder and tells whether it succeeded.
 bool git(const QString& folder, const QStringList& arguments)
 {
@@ -549,12 +563,7 @@ void TestSync::sampleScriptBetweenClones()
     if (QStandardPaths::findExecutable("git").isEmpty())
         QSKIP("git is not installed");
     qputenv("KBK_DATABASE", "db.xml");
-    for (const char* name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
-        qputenv(name, "Test");
-    for (const char* name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
-        qputenv(name, "test@example.invalid");
-    qputenv("GIT_CONFIG_NOSYSTEM", "1");
-    qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+    useOwnGit();
     // Without the note-by-note merge git merges the lines.
     qputenv("KBK_MERGE", "");
 
@@ -638,12 +647,7 @@ void TestSync::sampleScriptMergesNoteByNote()
     if (QStandardPaths::findExecutable("git").isEmpty())
         QSKIP("git is not installed");
     qputenv("KBK_DATABASE", "db.xml");
-    for (const char* name : {"GIT_AUTHOR_NAME", "GIT_COMMITTER_NAME"})
-        qputenv(name, "Test");
-    for (const char* name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"})
-        qputenv(name, "test@example.invalid");
-    qputenv("GIT_CONFIG_NOSYSTEM", "1");
-    qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+    useOwnGit();
     qunsetenv("KBK_MERGE");
     qputenv("PATH",
             QFileInfo(KBK_MERGE_PROGRAM).absolutePath().toLocal8Bit() + ":" + qgetenv("PATH"));
