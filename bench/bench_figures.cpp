@@ -245,6 +245,21 @@ double keystroke(MainWindow* window, const QString& text)
     });
 }
 
+// The window on a copy of the database in the workspace, shown and settled; none when the tree
+// could not be read.
+std::unique_ptr<MainWindow> openWindow(const QTemporaryDir& workspace, const QString& database)
+{
+    QDir::setCurrent(workspace.path());
+    if (!makeWorkspace(database))
+        return nullptr;
+    auto window = std::make_unique<MainWindow>();
+    if (!window->taskModel()->isLoaded())
+        return nullptr;
+    window->show();
+    settle();
+    return window;
+}
+
 void editFirstNote(MainWindow* window)
 {
     window->tree()->setCurrentIndex(window->tree()->model()->index(0, 0));
@@ -256,14 +271,9 @@ void editFirstNote(MainWindow* window)
 int windowFigures(const QString& database, bool quick)
 {
     QTemporaryDir workspace;
-    QDir::setCurrent(workspace.path());
-    if (!makeWorkspace(database))
+    const std::unique_ptr<MainWindow> window = openWindow(workspace, database);
+    if (!window)
         return 1;
-    auto window = std::make_unique<MainWindow>();
-    if (!window->taskModel()->isLoaded())
-        return 1;
-    window->show();
-    settle();
     MyTreeView* tree = window->tree();
     const QString floorPath = workspace.filePath("floor.xml");
 
@@ -450,14 +460,9 @@ void removeUndoRedo(MainWindow* window, Task* branch, const char* prefix)
 int undoFigures(const QString& database)
 {
     QTemporaryDir workspace;
-    QDir::setCurrent(workspace.path());
-    if (!makeWorkspace(database))
+    const std::unique_ptr<MainWindow> window = openWindow(workspace, database);
+    if (!window)
         return 1;
-    auto window = std::make_unique<MainWindow>();
-    if (!window->taskModel()->isLoaded())
-        return 1;
-    window->show();
-    settle();
     const QList<Task*>& top = window->rootTask()->children;
     Task* nearest = nullptr;
     Task* largest = nullptr;
@@ -515,14 +520,9 @@ std::pair<double, double> stallOf(const std::function<void()>& work)
 int stallFigures(const QString& database)
 {
     QTemporaryDir workspace;
-    QDir::setCurrent(workspace.path());
-    if (!makeWorkspace(database))
+    const std::unique_ptr<MainWindow> window = openWindow(workspace, database);
+    if (!window)
         return 1;
-    auto window = std::make_unique<MainWindow>();
-    if (!window->taskModel()->isLoaded())
-        return 1;
-    window->show();
-    settle();
     QAction* insertNote = window->findChild<QAction*>("insertNoteAction");
     std::vector<double> autoSaveStall, autoSaveTime, saveStall, saveTime, commandStall;
     for (int run = 0; run < runs; ++run) {
