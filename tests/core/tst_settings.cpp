@@ -291,7 +291,7 @@ void TestSettings::writeFailure()
 
     Report report;
     QCOMPARE(settings.write(&report), true);
-    // The specified line, then why.
+    // The box's own line, then why.
     const QStringList lines = reportLines(report);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith("critical | Error !  | db.xml Failed to save settings.json\n"
