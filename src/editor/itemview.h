@@ -73,6 +73,8 @@ public:
 
     // The tree's current item and its model index, or null and an invalid index.
     Task* currentTask() const;
+    // The note that the time marks go into: none without one, or while its text is read-only.
+    Task* markedTask() const;
     QModelIndex currentIndex() const;
 
     // Puts the focus into the current note's text with its title line selected, so that what

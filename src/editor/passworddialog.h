@@ -6,8 +6,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for a new password twice; "Ok" is enabled only while both entries agree on at least
-// four characters. The key is derived from a password of any length.
+// Asks for a new password twice; "Ok" is enabled only while both entries agree on a password
+// that is not empty. The key is derived from a password of any length.
 class PasswordDialog : public QDialog
 {
     Q_OBJECT

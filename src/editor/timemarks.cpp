@@ -24,11 +24,16 @@ QString markText(const QString& head, const QDateTime& now)
 
 std::function<QDateTime()> ItemView::clock = [] { return QDateTime::currentDateTime(); };
 
+// A read-only note takes no marks either.
+Task* ItemView::markedTask() const
+{
+    return textEdit->isReadOnly() ? nullptr : currentTask();
+}
+
 void ItemView::onTimerNow()
 {
-    // A read-only note takes no marks either.
-    Task* item = currentTask();
-    if (!item || textEdit->isReadOnly())
+    Task* item = markedTask();
+    if (!item)
         return;
     const QDateTime now = clock();
     const int total = elapsedTotal(openStoredText(item->data), now);
@@ -38,9 +43,8 @@ void ItemView::onTimerNow()
 
 void ItemView::onTimerStart()
 {
-    // A read-only note takes no marks either.
-    Task* item = currentTask();
-    if (!item || textEdit->isReadOnly())
+    Task* item = markedTask();
+    if (!item)
         return;
     textEdit->append(markText("[start=", clock()) + "  ");
     onSaveEditor(item);
@@ -50,9 +54,8 @@ void ItemView::onTimerStart()
 
 void ItemView::onTimerStop()
 {
-    // A read-only note takes no marks either.
-    Task* item = currentTask();
-    if (!item || textEdit->isReadOnly())
+    Task* item = markedTask();
+    if (!item)
         return;
     textEdit->moveCursor(QTextCursor::End);
     textEdit->insertPlainText(markText("[stop =", clock()) + "  ");
