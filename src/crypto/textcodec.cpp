@@ -8,7 +8,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <array>
 
 namespace
 {
@@ -252,6 +251,9 @@ bool within(KeyCost cost, KeyCost least, KeyCost greatest)
 OpenedText openCurrentForm(const QString& stored, const QString& password, KeyCost least,
                            KeyCost greatest)
 {
+    // The library is set up before any call into it, the digest's included.
+    if (!sodiumReady())
+        return {OpenStatus::WrongPassword, {}};
     Parsed parsed;
     if (!parse(stored.toUtf8(), parsed) || !within(parsed.cost, least, greatest))
         return {OpenStatus::Damaged, {}};
@@ -263,8 +265,7 @@ OpenedText openCurrentForm(const QString& stored, const QString& password, KeyCo
         return {OpenStatus::Damaged, {}};
 
     Key key;
-    if (password.isEmpty() || !sodiumReady() ||
-        !deriveKey(key, password, bytesOf(parsed.salt), parsed.cost))
+    if (password.isEmpty() || !deriveKey(key, password, bytesOf(parsed.salt), parsed.cost))
         return {OpenStatus::WrongPassword, {}};
     unsigned char check[checkSize];
     keyCheck(key, check);
