@@ -74,7 +74,7 @@ public slots:
 
 protected:
     // The exit's save; a failed one asks before the window goes. The window's state is kept
-    // once it goes.
+    // as the user left it, before the save.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -77,7 +77,7 @@ void progress(const QString& text)
     if (currentHandler)
         currentHandler->progress(text);
     else if (!text.isEmpty())
-        qDebug().noquote() << "progress:" << text;
+        qCDebug(kbkDebug).noquote() << "progress:" << text;
 }
 
 } // namespace prompt
