@@ -8,8 +8,8 @@
         <translation>it holds changes that the database file never got, and it could not be kept as %1: %2</translation>
     </message>
     <message>
-        <source>%1 could not be read</source>
-        <translation>%1 could not be read</translation>
+        <source>%1 could not be read: %2</source>
+        <translation>%1 could not be read: %2</translation>
     </message>
 </context>
 <context>

@@ -8,8 +8,8 @@
         <translation>в нём есть изменения, которых нет в файле базы данных, и его не удалось сохранить как %1: %2</translation>
     </message>
     <message>
-        <source>%1 could not be read</source>
-        <translation>не удалось прочитать %1</translation>
+        <source>%1 could not be read: %2</source>
+        <translation>не удалось прочитать %1: %2</translation>
     </message>
 </context>
 <context>

@@ -208,11 +208,11 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
 filewriter::Result DatabaseFile::keepDatabaseCopy(QString* keptAs) const
 {
     QByteArray bytes;
-    if (!readFile(database, bytes)) {
+    if (QString why; !readFile(database, bytes, &why)) {
         filewriter::Result failed;
         failed.ok = false;
-        failed.reason =
-            QCoreApplication::translate("DatabaseFile", "%1 could not be read").arg(database);
+        failed.reason = QCoreApplication::translate("DatabaseFile", "%1 could not be read: %2")
+                            .arg(database, why);
         return failed;
     }
     *keptAs = keptBackupName(database);
