@@ -4,8 +4,6 @@
 #include "task.h"
 #include "textmatch.h"
 
-#include <QSet>
-
 namespace
 {
 
@@ -117,8 +115,6 @@ bool SearchEngine::noteMatches(TaskData* note, const SearchRound& round)
 int SearchEngine::searchFlat(FlatTree& flat, const SearchRound& round)
 {
     int matches = 0;
-    // Only notes with several places can be met twice.
-    QSet<const TaskData*> countedClones;
     const std::vector<FlatItem>& items = flat.items;
     std::vector<bool>& shown = flat.shown;
     const int n = int(items.size());
@@ -144,16 +140,12 @@ int SearchEngine::searchFlat(FlatTree& flat, const SearchRound& round)
         const FlatItem& entry = items[size_t(i)];
         bool visible = false;
         if (!skipped(i)) {
-            // Asked even where a shown item below decides already, so that every match counts.
+            // Asked even where a shown item below decides already, so that every match counts;
+            // a note with several places counts at the first of them that the round looks at.
+            const bool firstLook = entry.note->searchRound != round.number;
             const bool match = noteMatches(entry.note, round);
-            if (match && entry.parent >= 0) {
-                if (entry.note->items.size() < 2)
-                    ++matches;
-                else if (!countedClones.contains(entry.note)) {
-                    countedClones.insert(entry.note);
-                    ++matches;
-                }
-            }
+            if (match && firstLook && entry.parent >= 0)
+                ++matches;
             visible = below[size_t(i)] || match;
         }
         if (visible && entry.parent >= 0)
