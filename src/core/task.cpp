@@ -322,15 +322,14 @@ void Task::destroyItems(const QList<Task*>& items, TreeListener& listener)
         Task* item = *it;
         if (Task* parent = item->parent) {
             const int row = item->row();
-            if (TreeJournal* journal = listener.journal()) {
-                journal->tookOut(item, parent, row, takeOutChild(parent, row, listener));
-                continue;
-            }
             listener.beginRemove(parent, row, row);
             parent->forgetPlannedSums();
             parent->children.removeAt(row);
             item->parent = nullptr;
-            delete item;
+            if (TreeJournal* journal = listener.journal())
+                journal->tookOut(item, parent, row, takeOut(item));
+            else
+                delete item;
             listener.endRemove();
         } else {
             delete item;
