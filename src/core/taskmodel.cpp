@@ -128,12 +128,12 @@ bool TaskModel::editValue(const QModelIndex& index, const QVariant& value, int r
             // A comma is taken for the decimal point that many users type; anything else
             // that is no finite number is refused rather than stored as 0.
             bool ok = false;
-            const double value = QString(text).replace(',', '.').toDouble(&ok);
-            if (!ok || !qIsFinite(value)) {
+            const double number = QString(text).replace(',', '.').toDouble(&ok);
+            if (!ok || !qIsFinite(number)) {
                 emit valueRefused(text);
                 return false;
             }
-            set(TreeJournal::Value::PlannedTime, note->time, value);
+            set(TreeJournal::Value::PlannedTime, note->time, number);
         } else if (index.column() == 2) {
             bool ok = false;
             const int cost = text.toInt(&ok, 10);
@@ -151,12 +151,7 @@ bool TaskModel::editValue(const QModelIndex& index, const QVariant& value, int r
         if (index.column() == 1) {
             set(TreeJournal::Value::Counted, note->hasFlag(TaskData::CountedFlag), checked);
             // The planned sums that change are those of every item above an item of the note.
-            // Invalid corners would be dropped by the proxy, so each row is named.
-            for (const Task* item : note->items)
-                for (const Task* t = item; t && t != rootTask; t = t->parent) {
-                    const QModelIndex changed = indexOfTask(t).siblingAtColumn(1);
-                    emit dataChanged(changed, changed);
-                }
+            announceNote(note, 1, 1);
             return true;
         }
     }
@@ -231,20 +226,28 @@ void TaskModel::Announcer::endMove()
 
 void TaskModel::Announcer::noteValuesChanged(TaskData* note)
 {
-    model->announceNote(note);
+    model->announceNote(note, 0, model->columnCount() - 1);
 }
 
-void TaskModel::announceNote(const TaskData* note)
+void TaskModel::announceNote(const TaskData* note, int first, int last)
 {
-    const int last = columnCount() - 1;
-    // The planned sums above the note's items change with it; each row is told once.
+    // The planned sums above the note's items change with it; each row is told once, and by
+    // name, since the proxy would drop invalid corners.
     QSet<const Task*> told;
     for (const Task* item : note->items)
         for (const Task* t = item; t && t != rootTask && !told.contains(t); t = t->parent) {
             told.insert(t);
-            const QModelIndex left = indexOfTask(t);
-            emit dataChanged(left, left.siblingAtColumn(last));
+            const QModelIndex row = indexOfTask(t);
+            emit dataChanged(row.siblingAtColumn(first), row.siblingAtColumn(last));
         }
+}
+
+void TaskModel::repaintTitles(const TaskData* note)
+{
+    for (const Task* shown : note->items) {
+        const QModelIndex index = indexOfTask(shown);
+        emit dataChanged(index, index, {Qt::FontRole});
+    }
 }
 
 void TaskModel::undo(TreeJournal& journal)
@@ -261,10 +264,7 @@ void TaskModel::markChanged(const QList<Task*>& items)
 {
     for (const Task* item : items) {
         item->data->changed = true;
-        for (const Task* shown : item->data->items) {
-            const QModelIndex index = indexOfTask(shown);
-            emit dataChanged(index, index, {Qt::FontRole});
-        }
+        repaintTitles(item->data);
     }
 }
 
@@ -305,10 +305,7 @@ void TaskModel::clearChanged(const QList<TaskData*>& notes)
 {
     for (TaskData* note : notes) {
         note->changed = false;
-        for (const Task* shown : note->items) {
-            const QModelIndex index = indexOfTask(shown);
-            emit dataChanged(index, index, {Qt::FontRole});
-        }
+        repaintTitles(note);
     }
 }
 

@@ -90,8 +90,11 @@ public slots:
 
 private:
     bool editValue(const QModelIndex& index, const QVariant& value, int role);
-    // Tells the views that every row of the note and the planned sums above them changed.
-    void announceNote(const TaskData* note);
+    // Tells the views that the columns, first to last, of every row of the note and of the
+    // rows above them changed.
+    void announceNote(const TaskData* note, int first, int last);
+    // The bold of the note's titles follows its changed flag.
+    void repaintTitles(const TaskData* note);
     QModelIndex insertOneRow(int row, const QModelIndex& parent, bool isTask);
     void moveOneRow(const QModelIndex& index, const QModelIndex& destinationParent,
                     int destinationRow);
