@@ -5,7 +5,7 @@
 #include "task.h"
 #include "treegeneration.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace
 {
@@ -99,7 +99,7 @@ void TreeSnapshot::walk(const Task* top, std::vector<const Task*>* itemsTaken)
             firstItems.push_back(-1);
             if (note->changed) {
                 anyChanged = true;
-                changedNotes.emplace_back(note, notes.back());
+                changedNotes.push_back(n);
             }
         }
         if (firstItemOf[size_t(n)] == item)
@@ -135,7 +135,7 @@ void TreeSnapshot::refresh()
             values = NoteValues(note);
         if (note->changed) {
             anyChanged = true;
-            changedNotes.emplace_back(note, values);
+            changedNotes.push_back(int(n));
         }
     }
 }
@@ -143,14 +143,15 @@ void TreeSnapshot::refresh()
 QList<TaskData*> TreeSnapshot::savedChanges(const Task* top) const
 {
     QList<TaskData*> saved;
-    QSet<const TaskData*> unmatched;
-    for (const auto& [object, values] : changedNotes) {
-        TaskData* note = itemsById.value(values.id);
+    QHash<const TaskData*, int> unmatched;
+    for (const int n : changedNotes) {
+        const TaskData* object = noteObjects[size_t(n)];
+        TaskData* note = itemsById.value(notes[size_t(n)].id);
         if (note == object) {
-            if (note->changed && values.sameAs(note))
+            if (note->changed && notes[size_t(n)].sameAs(note))
                 saved.append(note);
         } else if (object != top->data) {
-            unmatched.insert(object);
+            unmatched.insert(object, n);
         }
     }
     if (unmatched.isEmpty())
@@ -160,10 +161,10 @@ QList<TaskData*> TreeSnapshot::savedChanges(const Task* top) const
     QList<const Task*> pending{top};
     while (!pending.isEmpty() && !unmatched.isEmpty()) {
         const Task* item = pending.takeLast();
-        if (unmatched.remove(item->data) && item->data->changed) {
-            for (const auto& [object, values] : changedNotes)
-                if (object == item->data && values.sameAs(item->data))
-                    saved.append(item->data);
+        if (const auto found = unmatched.constFind(item->data); found != unmatched.cend()) {
+            if (item->data->changed && notes[size_t(*found)].sameAs(item->data))
+                saved.append(item->data);
+            unmatched.erase(found);
         }
         for (const Task* child : item->children)
             pending.append(child);

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 class Task;
@@ -70,8 +69,8 @@ private:
     // Each note's object, which only the thread that owns the tree may follow, and only while
     // the structure stays.
     std::vector<const TaskData*> noteObjects;
-    // The notes that held unsaved changes, each with its object.
-    std::vector<std::pair<const TaskData*, NoteValues>> changedNotes;
+    // The notes, by their place in notes, that held unsaved changes.
+    std::vector<int> changedNotes;
 };
 
 // Takes a snapshot of the tree. While the tree's items are those of the last snapshot, that
