@@ -22,8 +22,16 @@ QStringList shownTitles(const QAbstractItemModel& model, const QModelIndex& pare
     return titles;
 }
 
-// What a search shows, worked out afresh for every item: its note matches by the title (or
-// the text, without "#"), or an item below it does.
+// Whether the note holds the search text: in the title, or, without "#", in the text.
+bool holdsSearch(const TaskData* note, const QString& search)
+{
+    const QString needle = QString(search).remove('#');
+    return note->name.contains(needle, Qt::CaseInsensitive) ||
+           (!search.contains('#') && note->text.contains(needle, Qt::CaseInsensitive));
+}
+
+// What a search shows, worked out afresh for every item: its note matches, or an item below
+// it does.
 QString wronglyShown(const Task* item, const QString& search, bool& shown)
 {
     QString wrong;
@@ -33,9 +41,7 @@ QString wronglyShown(const Task* item, const QString& search, bool& shown)
         wrong += wronglyShown(child, search, childShown);
         below |= childShown;
     }
-    const QString needle = QString(search).remove('#');
-    shown = search.isEmpty() || below || item->data->name.contains(needle, Qt::CaseInsensitive) ||
-            (!search.contains('#') && item->data->text.contains(needle, Qt::CaseInsensitive));
+    shown = search.isEmpty() || below || holdsSearch(item->data, search);
     if (item->visible != shown)
         wrong += item->id() + " ";
     return wrong;
@@ -45,9 +51,7 @@ QString wronglyShown(const Task* item, const QString& search, bool& shown)
 void collectMatches(const Task* item, const QString& search, QSet<const TaskData*>& notes)
 {
     for (const Task* child : item->children) {
-        const QString needle = QString(search).remove('#');
-        if (child->data->name.contains(needle, Qt::CaseInsensitive) ||
-            (!search.contains('#') && child->data->text.contains(needle, Qt::CaseInsensitive)))
+        if (holdsSearch(child->data, search))
             notes.insert(child->data);
         collectMatches(child, search, notes);
     }
