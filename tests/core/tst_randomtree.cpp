@@ -197,6 +197,32 @@ QString treeCommand(int command, TaskModel& model, const QModelIndex& index, qsi
     }
 }
 
+// A number given in the environment, or the default.
+int fromEnvironment(const char* name, int fallback)
+{
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariableIntValue(name) : fallback;
+}
+
+// A proxy over the model, with both watched for breaches of Qt's model contract.
+struct WatchedModels {
+    explicit WatchedModels(TaskModel* model)
+        : proxy(model), modelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal),
+          proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal)
+    {
+    }
+
+    // Set to the model before the tester looks at it.
+    struct Proxy : ProxyModel {
+        explicit Proxy(TaskModel* model)
+        {
+            taskModel = model;
+            setSourceModel(model);
+        }
+    } proxy;
+    QAbstractItemModelTester modelTester;
+    QAbstractItemModelTester proxyTester;
+};
+
 } // namespace
 
 class TestRandomTree : public QObject
@@ -214,23 +240,13 @@ private slots:
         workspace.write("db.xml", start);
         settings.database = workspace.path("db.xml");
 
-        const quint32 seed = qEnvironmentVariableIsSet("KBK_RANDOM_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("KBK_RANDOM_SEED"))
-                                 : 20261215;
-        const int commands = qEnvironmentVariableIsSet("KBK_RANDOM_COMMANDS")
-                                 ? qEnvironmentVariableIntValue("KBK_RANDOM_COMMANDS")
-                                 : 5000;
+        const auto seed = quint32(fromEnvironment("KBK_RANDOM_SEED", 20261215));
+        const int commands = fromEnvironment("KBK_RANDOM_COMMANDS", 5000);
         QRandomGenerator random(seed);
 
         auto* root = new Task("root", 0, 0);
         auto model = std::make_unique<TaskModel>(root);
-        ProxyModel proxy;
-        proxy.taskModel = model.get();
-        proxy.setSourceModel(model.get());
-        QAbstractItemModelTester modelTester(model.get(),
-                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
-        QAbstractItemModelTester proxyTester(&proxy,
-                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        WatchedModels watched(model.get());
         QVERIFY(!model->readXml());
 
         const QString written = workspace.path("written.xml");
@@ -298,7 +314,7 @@ private slots:
                     ? word.left(1 + random.bounded(2))
                     : word.left(lastSearch.size() + 1);
             model->searchEngine().search(root, search);
-            proxy.invalidate();
+            watched.proxy.invalidate();
             lastSearch = search;
 
             QVERIFY(model->writeXml(written));
@@ -332,23 +348,13 @@ private slots:
         Workspace workspace;
         workspace.write("db.xml", start);
         settings.database = workspace.path("db.xml");
-        const quint32 seed = qEnvironmentVariableIsSet("KBK_RANDOM_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("KBK_RANDOM_SEED"))
-                                 : 20261216;
-        const int commands = qEnvironmentVariableIsSet("KBK_RANDOM_COMMANDS")
-                                 ? qEnvironmentVariableIntValue("KBK_RANDOM_COMMANDS")
-                                 : 5000;
+        const auto seed = quint32(fromEnvironment("KBK_RANDOM_SEED", 20261216));
+        const int commands = fromEnvironment("KBK_RANDOM_COMMANDS", 5000);
         QRandomGenerator random(seed);
 
         auto* root = new Task("root", 0, 0);
         auto model = std::make_unique<TaskModel>(root);
-        ProxyModel proxy;
-        proxy.taskModel = model.get();
-        proxy.setSourceModel(model.get());
-        QAbstractItemModelTester modelTester(model.get(),
-                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
-        QAbstractItemModelTester proxyTester(&proxy,
-                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        WatchedModels watched(model.get());
         QVERIFY(!model->readXml());
 
         // done.at(i) led from states.at(i) to states.at(i + 1); undone is redone from the back.
@@ -369,17 +375,23 @@ private slots:
             const QString differs = tableDiffers(root);
             QVERIFY2(differs.isEmpty(), qPrintable(differs + "; " + context));
         };
+        const auto undoOne = [&] {
+            model->undo(*done.back());
+            undone.push_back(std::move(done.back()));
+            done.pop_back();
+        };
+        const auto redoOne = [&] {
+            model->redo(*undone.back());
+            done.push_back(std::move(undone.back()));
+            undone.pop_back();
+        };
         for (int step = 0; step < commands; ++step) {
             const int choice = random.bounded(20);
             if (choice < 4 && !done.empty()) {
-                model->undo(*done.back());
-                undone.push_back(std::move(done.back()));
-                done.pop_back();
+                undoOne();
                 log << "undo";
             } else if (choice < 7 && !undone.empty()) {
-                model->redo(*undone.back());
-                done.push_back(std::move(undone.back()));
-                undone.pop_back();
+                redoOne();
                 log << "redo";
             } else if (choice == 7) {
                 // The history goes before the tree it refers to.
@@ -433,17 +445,11 @@ private slots:
                 return;
         }
         // Back to the start of the history and forward to its end, byte for byte.
-        while (!done.empty()) {
-            model->undo(*done.back());
-            undone.push_back(std::move(done.back()));
-            done.pop_back();
-        }
+        while (!done.empty())
+            undoOne();
         check("undo all", commands);
-        while (!undone.empty()) {
-            model->redo(*undone.back());
-            done.push_back(std::move(undone.back()));
-            undone.pop_back();
-        }
+        while (!undone.empty())
+            redoOne();
         check("redo all", commands);
         done.clear();
         model.reset();
