@@ -170,6 +170,23 @@ QByteArray fourNotes(const QString& alpha, const QString& beta, const QString& d
     return (xml + "</task>\n").toUtf8();
 }
 
+// The window on the clone "data" of a new remote, its four notes pushed there, and the other
+// computer's clone "theirs" made after; none when git failed.
+MainWindow* startOnClone(SyncWorkspace& ws, const QByteArray& script)
+{
+    const QString top = QDir::currentPath();
+    const QString mine = ws.path("data");
+    if (!git(top, {"init", "-q", "--bare", "remote.git"}) ||
+        !git(top, {"clone", "-q", "remote.git", "data"}))
+        return nullptr;
+    MainWindow& window = ws.start(script, {}, fourNotes("Alpha", "Beta", "Delta"));
+    if (!git(mine, {"add", "db.xml"}) || !git(mine, {"commit", "-q", "-m", "start"}) ||
+        !git(mine, {"push", "-q", "-u", "origin", "HEAD"}) ||
+        !git(top, {"clone", "-q", "remote.git", "theirs"}))
+        return nullptr;
+    return &window;
+}
+
 } // namespace
 
 class TestSync : public QObject
@@ -569,18 +586,13 @@ void TestSync::sampleScriptBetweenClones()
 
     SyncWorkspace ws;
     ScriptedPrompt prompt;
-    const QString top = QDir::currentPath();
     const QString mine = ws.path("data");
     const QString theirs = ws.path("theirs");
     QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
     QVERIFY(sample.open(QIODevice::ReadOnly));
-    QVERIFY(git(top, {"init", "-q", "--bare", "remote.git"}));
-    QVERIFY(git(top, {"clone", "-q", "remote.git", "data"}));
-    MainWindow& window = ws.start(sample.readAll(), {}, fourNotes("Alpha", "Beta", "Delta"));
-    QVERIFY(git(mine, {"add", "db.xml"}));
-    QVERIFY(git(mine, {"commit", "-q", "-m", "start"}));
-    QVERIFY(git(mine, {"push", "-q", "-u", "origin", "HEAD"}));
-    QVERIFY(git(top, {"clone", "-q", "remote.git", "theirs"}));
+    MainWindow* started = startOnClone(ws, sample.readAll());
+    QVERIFY(started);
+    MainWindow& window = *started;
 
     auto commitTheirs = [&](const QByteArray& content) {
         ws.write("theirs/db.xml", content);
@@ -654,19 +666,14 @@ void TestSync::sampleScriptMergesNoteByNote()
 
     SyncWorkspace ws;
     ScriptedPrompt prompt;
-    const QString top = QDir::currentPath();
     const QString mine = ws.path("data");
     const QString theirs = ws.path("theirs");
     QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
     QVERIFY(sample.open(QIODevice::ReadOnly));
     const QByteArray script = sample.readAll();
-    QVERIFY(git(top, {"init", "-q", "--bare", "remote.git"}));
-    QVERIFY(git(top, {"clone", "-q", "remote.git", "data"}));
-    MainWindow& window = ws.start(script, {}, fourNotes("Alpha", "Beta", "Delta"));
-    QVERIFY(git(mine, {"add", "db.xml"}));
-    QVERIFY(git(mine, {"commit", "-q", "-m", "start"}));
-    QVERIFY(git(mine, {"push", "-q", "-u", "origin", "HEAD"}));
-    QVERIFY(git(top, {"clone", "-q", "remote.git", "theirs"}));
+    MainWindow* started = startOnClone(ws, script);
+    QVERIFY(started);
+    MainWindow& window = *started;
     ws.write("theirs/sync.bat", script);
     // The other computer runs the script as the program would.
     auto syncTheirs = [&] {
