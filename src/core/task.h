@@ -35,8 +35,8 @@ public:
     QString id;
     int cursorPosition = 0;
     // A mark of the reader's or the writer's own while it walks the whole tree: where the
-    // reader keeps what it knows of the note's links, where the writer wrote the note. Left
-    // behind afterwards, so whoever sets it checks it before trusting it.
+    // reader keeps what it knows of the note's links, where the writer's snapshot holds the
+    // note. Left behind afterwards, so whoever sets it checks it before trusting it.
     mutable int walkMark = 0;
     QList<Task*> items; // not owned; the first entry is the note's first item
     // Every item of the note, in the tree or kept out of it by the history: the note lives

@@ -1,6 +1,5 @@
 #include "writerplan.h"
 
-#include "task.h"
 #include "treesnapshot.h"
 
 #include <utility>
@@ -178,21 +177,4 @@ std::vector<PlannedItem> planItems(const TreeSnapshot& tree)
         writer.write(top, child);
     writer.writeHiddenNotes();
     return writer.takePlan();
-}
-
-std::vector<PlannedElement> planElements(const Task* root)
-{
-    std::vector<const Task*> items;
-    const TreeSnapshot tree = snapshotOf(root, items);
-    const std::vector<PlannedItem> planned = planItems(tree);
-    std::vector<PlannedElement> plan;
-    plan.reserve(planned.size());
-    for (size_t k = 0; k < planned.size(); ++k) {
-        const PlannedItem& p = planned[k];
-        const Task* item = p.item < 0 ? nullptr : items[size_t(p.item)];
-        plan.push_back({item, p.link, p.firstChild, p.lastChild, p.next});
-        if (item && !p.link)
-            item->data->walkMark = int(k) + 1;
-    }
-    return plan;
 }

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-class Task;
 class TreeSnapshot;
 
 // The elements to write, in a plan that can still take children at the end of an element
@@ -19,15 +18,3 @@ struct PlannedItem {
 // The plan of the tree below the root: its first element is the top one, for the root, and
 // each note is written in full once.
 std::vector<PlannedItem> planItems(const TreeSnapshot& tree);
-
-// The same plan for a tree in memory, naming its items, for a reader of the tree's structure
-// as the file holds it; each note's walk mark leads there to the element that writes it in full
-// (its index + 1).
-struct PlannedElement {
-    const Task* item;
-    bool link;
-    int firstChild = -1;
-    int lastChild = -1;
-    int next = -1;
-};
-std::vector<PlannedElement> planElements(const Task* root);

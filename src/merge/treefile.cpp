@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "treesnapshot.h"
 #include "writerplan.h"
 #include "xmldocument.h"
 
@@ -58,6 +59,80 @@ public:
     void endMove() override {}
 };
 
+// What the file holds of the tree below the root, as the writer's plan says: each note in
+// full once, links elsewhere. Where the reader found ids taken twice, the later notes of such
+// an id get "!" added to it.
+Tree takeTree(const Task* root, bool idsTakenTwice)
+{
+    TreeSnapshot snapshot = snapshotOf(root);
+    const std::vector<PlannedItem> plan = planItems(snapshot);
+    const int elements = int(plan.size());
+    auto noteAt = [&](int element) {
+        return size_t(snapshot.items[size_t(plan[size_t(element)].item)].note);
+    };
+    Tree tree;
+    tree.notes.reserve(elements);
+    Note top;
+    top.name = snapshot.notes[0].name;
+    top.id = snapshot.notes[0].id;
+    tree.notes.append(top);
+    // Each of the snapshot's notes as a note of the tree; -1 for one that the plan does not
+    // write in full, whose links are passed over.
+    std::vector<int> noteOf(snapshot.notes.size(), -1);
+    for (int k = 1; k < elements; ++k) {
+        if (plan[size_t(k)].link)
+            continue;
+        // Each note is written in full once, so its values can move out of the snapshot.
+        const size_t at = noteAt(k);
+        NoteValues& values = snapshot.notes[at];
+        Note note;
+        note.id = std::move(values.id);
+        note.name = std::move(values.name);
+        note.text = std::move(values.text);
+        note.view = std::move(values.view);
+        note.time = values.time;
+        note.cost = values.cost;
+        note.flags = values.flags;
+        noteOf[at] = int(tree.notes.size());
+        tree.notes.append(std::move(note));
+    }
+    const int n = tree.size();
+    tree.home.fill(-1, n);
+    tree.children.resize(n);
+    QList<int> lastParent(n, -1);
+    for (int k = 0; k < elements; ++k) {
+        if (plan[size_t(k)].link)
+            continue;
+        const int parent = k == 0 ? 0 : noteOf[noteAt(k)];
+        for (int c = plan[size_t(k)].firstChild; c >= 0; c = plan[size_t(c)].next) {
+            const int child = noteOf[noteAt(c)];
+            // A parent holds a note once, as the reader makes it.
+            if (child < 0 || lastParent[child] == parent)
+                continue;
+            lastParent[child] = parent;
+            if (!plan[size_t(c)].link)
+                tree.home[child] = parent;
+            tree.children[parent].append(child);
+        }
+    }
+    // The reader keeps every note of an id taken twice; the merge tells them apart.
+    if (!idsTakenTwice)
+        return tree;
+    QSet<QString> ids;
+    for (int i = 1; i < n; ++i)
+        ids.insert(tree.notes[i].id);
+    QSet<QString> seen;
+    for (int i = 1; i < n; ++i) {
+        QString& id = tree.notes[i].id;
+        if (seen.contains(id))
+            while (ids.contains(id))
+                id += '!';
+        seen.insert(id);
+        ids.insert(id);
+    }
+    return tree;
+}
+
 } // namespace
 
 bool readTree(const QString& path, Tree& tree, QString* reason)
@@ -85,81 +160,6 @@ bool readTree(const QString& path, Tree& tree, QString* reason)
         resetTaskGlobals();
     }
     return !failed;
-}
-
-Tree takeTree(const Task* root, bool idsTakenTwice)
-{
-    // The writer's plan says what the file holds: each note in full once, links elsewhere.
-    const std::vector<PlannedElement> plan = planElements(root);
-    const int elements = int(plan.size());
-    QList<int> noteOf(elements, -1);
-    Tree tree;
-    tree.notes.reserve(elements);
-    Note top;
-    top.name = root->data->name;
-    top.id = root->data->id;
-    tree.notes.append(top);
-    noteOf[0] = 0;
-    for (int k = 1; k < elements; ++k) {
-        if (plan[size_t(k)].link)
-            continue;
-        TaskData* data = plan[size_t(k)].item->data;
-        Note note;
-        note.id = data->id;
-        note.name = std::move(data->name);
-        note.text = std::move(data->text);
-        note.view = std::move(data->view);
-        note.time = data->time;
-        note.cost = data->cost;
-        note.flags = data->flags;
-        noteOf[k] = int(tree.notes.size());
-        tree.notes.append(std::move(note));
-    }
-    const int n = tree.size();
-    tree.home.fill(-1, n);
-    tree.children.resize(n);
-    // The element that a note was written in full as, for its links.
-    auto fullElement = [&](const TaskData* data) {
-        const int element = data->walkMark - 1;
-        return element > 0 && element < elements && !plan[size_t(element)].link &&
-                       plan[size_t(element)].item->data == data
-                   ? element
-                   : -1;
-    };
-    QList<int> lastParent(n, -1);
-    for (int k = 0; k < elements; ++k) {
-        const int parent = noteOf[k];
-        if (parent < 0)
-            continue;
-        for (int c = plan[size_t(k)].firstChild; c >= 0; c = plan[size_t(c)].next) {
-            const PlannedElement& e = plan[size_t(c)];
-            const int element = e.link ? fullElement(e.item->data) : c;
-            const int child = element < 0 ? -1 : noteOf[element];
-            // A parent holds a note once, as the reader makes it.
-            if (child < 0 || lastParent[child] == parent)
-                continue;
-            lastParent[child] = parent;
-            if (!e.link)
-                tree.home[child] = parent;
-            tree.children[parent].append(child);
-        }
-    }
-    // The reader keeps every note of an id taken twice; the merge tells them apart.
-    if (!idsTakenTwice)
-        return tree;
-    QSet<QString> ids;
-    for (int i = 1; i < n; ++i)
-        ids.insert(tree.notes[i].id);
-    QSet<QString> seen;
-    for (int i = 1; i < n; ++i) {
-        QString& id = tree.notes[i].id;
-        if (seen.contains(id))
-            while (ids.contains(id))
-                id += '!';
-        seen.insert(id);
-        ids.insert(id);
-    }
-    return tree;
 }
 
 Written writeTree(Tree tree, const QString& path)

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class Task;
-
 // The plain tree of a database file, read and written by the program's own reader and writer.
 namespace merge
 {
@@ -13,11 +11,6 @@ namespace merge
 // Reads the file as the program reads its database, with the same bounds for files from
 // elsewhere; false with the reader's reason when it is not a tree.
 bool readTree(const QString& path, Tree& tree, QString* reason);
-
-// What the file holds of the tree below the root, for a tree about to be destroyed: the notes'
-// titles, texts and views move out of it. Where the reader found ids taken twice, the later
-// notes of such an id get "!" added to it.
-Tree takeTree(const Task* root, bool idsTakenTwice);
 
 struct Written {
     bool ok = false;
