@@ -204,18 +204,21 @@ Written writeTree(Tree tree, const QString& path)
         bool tooLarge = false;
         for (auto it = order.crbegin(); it != order.crend() && !tooLarge; ++it) {
             const int p = *it;
+            // A link whose subtree holds a note above the place is dropped, so no link lands
+            // inside the subtree it copies or copies the holder: the holder's items, and the
+            // size of each copy, stay as they are through its links.
+            const QList<Task*> places = noteOf[p]->items;
             for (int c : tree.children[p]) {
                 if (tree.home[c] == p || !noteOf[c])
                     continue;
-                const QList<Task*> places = noteOf[p]->items;
+                const qint64 copy = subtreeItems(noteOf[c]->items.first());
                 for (Task* place : places) {
-                    items += subtreeItems(noteOf[c]->items.first());
+                    items += copy;
                     if (items > maxTreeItems) {
                         tooLarge = true;
                         break;
                     }
-                    if (!place->addChild(noteOf[c], -1, unheard) &&
-                        place == noteOf[p]->items.first())
+                    if (!place->addChild(noteOf[c], -1, unheard) && place == places.first())
                         ++written.droppedLinks;
                 }
                 if (tooLarge)
