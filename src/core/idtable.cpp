@@ -2,6 +2,8 @@
 
 #include "task.h"
 
+#include <utility>
+
 QHash<QString, TaskData*> itemsById;
 
 namespace
@@ -34,12 +36,18 @@ void releaseId(const QString& id)
         heldIds.erase(it);
 }
 
+QString idForTitle(QString title)
+{
+    title.remove('!').replace(' ', '_');
+    return title;
+}
+
 QString uniqueId(QString text)
 {
-    text.remove('!').replace(' ', '_');
-    while (taken(text))
-        text += '!';
-    return text;
+    QString id = idForTitle(std::move(text));
+    while (taken(id))
+        id += '!';
+    return id;
 }
 
 void changeNoteId(const QString& oldId, const QString& newId)

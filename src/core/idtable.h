@@ -15,8 +15,11 @@ void resetTaskGlobals();
 void holdId(const QString& id);
 void releaseId(const QString& id);
 
-// The id for a new note with this title: blanks become "_", and "!" is added until no note has
-// it, in the tree or held for one that may come back.
+// The id that a title makes: without "!", which only tells apart ids taken, and with "_" for
+// each blank.
+QString idForTitle(QString title);
+// The id for a new note with this title: the title's id, with "!" added until no note has it,
+// in the tree or held for one that may come back.
 QString uniqueId(QString text);
 // Gives the note a new id (made unique when taken), and its items ids that follow it.
 void changeNoteId(const QString& oldId, const QString& newId);

@@ -1,5 +1,7 @@
 #include "mergetree.h"
 
+#include "idtable.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -801,8 +803,7 @@ private:
                 continue;
             Note copy = noteIn(Theirs, e);
             copy.name += conflictMark() + date + ')';
-            copy.id = copy.name;
-            copy.id.remove('!').replace(' ', '_');
+            copy.id = idForTitle(copy.name);
             entries.append(Entry());
             const int c = int(entries.size()) - 1;
             kept.append(true);
