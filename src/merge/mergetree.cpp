@@ -36,7 +36,7 @@ int Tree::add(Note note, int parent)
 namespace
 {
 
-constexpr quint8 passFlag = 0x10;
+constexpr quint8 passFlag = TaskData::PassFlag;
 constexpr int absent = -1;
 
 enum SideName { Base, Ours, Theirs };
@@ -248,7 +248,7 @@ private:
                 continue;
             const int inOurs = newInOurs.value(t.notes[j].id, absent);
             const int e = inOurs == absent ? absent : sides[Ours].entryOf[inOurs];
-            if (e != absent && !entries[e].in(Theirs) && o.notes[inOurs] == t.notes[j] &&
+            if (e != absent && !entries[e].in(Theirs) && sameNote(o.notes[inOurs], t.notes[j]) &&
                 sides[Ours].entryOf[o.home[inOurs]] == sides[Theirs].entryOf[t.home[j]])
                 join(e, Theirs, j);
             else

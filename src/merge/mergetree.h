@@ -1,5 +1,7 @@
 #pragma once
 
+#include "task.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -18,14 +20,7 @@ struct Note {
     QString view;
     double time = 0;
     int cost = 0;
-    quint8 flags = 0x05;
-
-    bool operator==(const Note& other) const
-    {
-        return id == other.id && name == other.name && text == other.text && view == other.view &&
-               time == other.time && cost == other.cost && flags == other.flags;
-    }
-    bool operator!=(const Note& other) const { return !(*this == other); }
+    quint8 flags = TaskData::DefaultFlags;
 };
 
 // A tree as the database file holds it. Note 0 is the root (only its name counts). Every other
