@@ -324,13 +324,30 @@ private:
         if (removed.isEmpty())
             return;
 
-        auto childrenKey = [](const QList<int>& children) {
-            QList<int> sorted = children;
-            std::sort(sorted.begin(), sorted.end());
-            QString key;
-            for (int c : sorted)
-                key += QString::number(c) + ',';
-            return key;
+        // What a candidate shares with its partner, in merged notes (each note of the base is
+        // the merged note of its own number): the parent, and the rest of the text in the
+        // first round, the children standing in full in the second. Empty for a note that
+        // cannot pair yet: its parent or one of its children is not matched, or it has no such
+        // children to go by.
+        auto keyOf = [](const Side& from, int note, int round) {
+            const int parent = from.entryOf[from.tree.home[note]];
+            if (parent == absent)
+                return QString();
+            QString rest;
+            if (round == 0) {
+                rest = restOfText(from.tree.notes[note].text);
+            } else {
+                QList<int> children;
+                for (int c : from.tree.children[note])
+                    if (from.tree.home[c] == note)
+                        children.append(from.entryOf[c]);
+                if (children.isEmpty() || children.contains(absent))
+                    return QString();
+                std::sort(children.begin(), children.end());
+                for (int c : children)
+                    rest += QString::number(c) + ',';
+            }
+            return QString::number(parent) + '\n' + rest;
         };
         bool found = true;
         while (found) {
@@ -342,39 +359,14 @@ private:
                 for (int i : removed) {
                     if (entries[i].in(side))
                         continue;
-                    QString rest;
-                    if (round == 0) {
-                        rest = restOfText(b.notes[i].text);
-                    } else {
-                        QList<int> children;
-                        for (int c : b.children[i])
-                            if (b.home[c] == i)
-                                children.append(c);
-                        if (children.isEmpty())
-                            continue;
-                        rest = childrenKey(children);
-                    }
-                    fromBase[QString::number(b.home[i]) + '\n' + rest].append(i);
+                    if (const QString key = keyOf(sides[Base], i, round); !key.isEmpty())
+                        fromBase[key].append(i);
                 }
                 for (int j : added) {
                     if (s.entryOf[j] != absent)
                         continue;
-                    const int parent = s.entryOf[s.tree.home[j]];
-                    if (parent == absent)
-                        continue;
-                    QString rest;
-                    if (round == 0) {
-                        rest = restOfText(s.tree.notes[j].text);
-                    } else {
-                        QList<int> children;
-                        for (int c : s.tree.children[j])
-                            if (s.tree.home[c] == j)
-                                children.append(s.entryOf[c]);
-                        if (children.isEmpty() || children.contains(absent))
-                            continue;
-                        rest = childrenKey(children);
-                    }
-                    fromSide[QString::number(parent) + '\n' + rest].append(j);
+                    if (const QString key = keyOf(s, j, round); !key.isEmpty())
+                        fromSide[key].append(j);
                 }
                 for (auto it = fromSide.cbegin(); it != fromSide.cend(); ++it) {
                     const QList<int> bases = fromBase.value(it.key());
