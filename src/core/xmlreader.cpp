@@ -421,11 +421,13 @@ void reportDuplicates(Report& report, const QStringList& ids)
                         .arg(QString::number(ids.size() - shown), settings.database));
 }
 
-// Why a file that is there could not be opened or read is given in readError.
-XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError)
+// Why a file that is there could not be opened or read is given in readError; why the path is
+// not a file to read at all, in notAFile.
+XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError, QString& notAFile)
 {
     // A pipe or a device would make the read wait, perhaps for ever.
-    if (!notRegularFileReason(path).isEmpty())
+    notAFile = notRegularFileReason(path);
+    if (!notAFile.isEmpty())
         return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -461,7 +463,8 @@ bool TaskModel::readXml(Report* report)
     itemsById.clear();
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     QString readError;
-    const XMLError error = loadDocument(doc, settings.database, readError);
+    QString notAFile;
+    const XMLError error = loadDocument(doc, settings.database, readError, notAFile);
     Reading reading{announcer, {}, 0, {}, false, {}, {}, {}, {}};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
@@ -486,17 +489,16 @@ bool TaskModel::readXml(Report* report)
     endResetModel();
 
     if (error != XML_SUCCESS) {
-        const QString reason = notRegularFileReason(settings.database);
         // A disk that failed is told besides: the hint alone would send the user looking for
         // a conflict that is not there.
         told->critical(
             tr("Error in XML"),
-            reason.isEmpty()
+            notAFile.isEmpty()
                 ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
                      "'<<<<<<< HEAD' in xml")
                           .arg(QString::number(int(error))) +
                       (readError.isEmpty() ? QString() : "\n" + settings.database + " " + readError)
-                : tr("%1 %2; the database must be a file.").arg(settings.database, reason));
+                : tr("%1 %2; the database must be a file.").arg(settings.database, notAFile));
         return true;
     }
     if (reading.tooLarge) {
