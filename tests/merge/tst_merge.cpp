@@ -335,7 +335,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const int kind = int(random.bounded(8));
             const int n = pick();
-            if (n <= 0 && kind != 3)
+            if (n == 0 && kind != 3)
                 continue;
             Note& note = tree.notes[n];
             switch (kind) {
@@ -355,14 +355,12 @@ public:
                 added.name = side + " new " + QString::number(i);
                 added.id = added.name;
                 added.text = added.name;
-                const int at = pick();
-                const int parent = at > 0 ? at : 0;
-                const int index = tree.add(added, parent);
+                const int parent = pick();
+                tree.add(added, parent);
                 // Anywhere among the children, as an insert does.
                 QList<int>& siblings = tree.children[parent];
                 siblings.move(siblings.size() - 1, int(random.bounded(int(siblings.size()))));
                 tidy(parent);
-                Q_UNUSED(index);
                 break;
             }
             case 4:
@@ -370,7 +368,7 @@ public:
                 break;
             case 5: {
                 const int to = pick();
-                if (to >= 0 && !reaches(n, to)) {
+                if (!reaches(n, to)) {
                     tree.children[tree.home[n]].removeOne(n);
                     tree.children[to].removeOne(n);
                     tree.home[n] = to;
@@ -381,7 +379,7 @@ public:
             }
             case 6: {
                 const int holder = pick();
-                if (holder >= 0 && holder != tree.home[n] && !tree.children[holder].contains(n) &&
+                if (holder != tree.home[n] && !tree.children[holder].contains(n) &&
                     !reaches(n, holder))
                     tree.children[holder].append(n);
                 break;
@@ -405,7 +403,7 @@ private:
 
     bool alive(int n) const { return n == 0 || tree.home[n] >= 0; }
 
-    // A living note, or the root now and then; -1 when there is none.
+    // A living note, or the root now and then: the root always lives.
     int pick()
     {
         QList<int> living;
