@@ -23,10 +23,6 @@
         <translation>Planned</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a number. The planned value stays as it was.</source>
-        <translation>&quot;%1&quot; is not a number. The planned value stays as it was.</translation>
-    </message>
-    <message>
         <source>another copy of Kestrelbook (process %1 on %2)</source>
         <translation>another copy of Kestrelbook (process %1 on %2)</translation>
     </message>
@@ -321,6 +317,10 @@ see kbk.log
     <message>
         <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
         <translation>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</source>
+        <translation>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</translation>
     </message>
 </context>
 <context>
@@ -983,6 +983,10 @@ Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEA
     <message>
         <source>could not be read: %1</source>
         <translation>could not be read: %1</translation>
+    </message>
+    <message>
+        <source>A task&apos;s planned value, in minutes, and in brackets the sum of its branch (hours:minutes from 60 on). Its check box counts the value in the sums: a task that is not ticked there, or is done, adds nothing and ends the sum of its branch.</source>
+        <translation>A task&apos;s planned value, in minutes, and in brackets the sum of its branch (hours:minutes from 60 on). Its check box counts the value in the sums: a task that is not ticked there, or is done, adds nothing and ends the sum of its branch.</translation>
     </message>
 </context>
 <context>

@@ -23,10 +23,6 @@
         <translation>План</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a number. The planned value stays as it was.</source>
-        <translation>«%1» — не число. Плановое значение осталось прежним.</translation>
-    </message>
-    <message>
         <source>another copy of Kestrelbook (process %1 on %2)</source>
         <translation>другой экземпляр Kestrelbook (процесс %1 на %2)</translation>
     </message>
@@ -321,6 +317,10 @@ The list was kept (&quot;changed_id&quot; in %3).
     <message>
         <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
         <translation>kbk.ini в %1 не удалось прочитать: %2. Ничего не записано; исправьте его или запишите путь к документу дерева в новый kbk.ini и запустите программу снова.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</source>
+        <translation>«%1» — не число от нуля и больше. Плановое значение осталось прежним.</translation>
     </message>
 </context>
 <context>
@@ -984,6 +984,10 @@ Move it below the first place of &quot;%1&quot; instead.</source>
     <message>
         <source>could not be read: %1</source>
         <translation>не удалось прочитать: %1</translation>
+    </message>
+    <message>
+        <source>A task&apos;s planned value, in minutes, and in brackets the sum of its branch (hours:minutes from 60 on). Its check box counts the value in the sums: a task that is not ticked there, or is done, adds nothing and ends the sum of its branch.</source>
+        <translation>Плановое значение задачи в минутах, а в скобках — сумма по её ветви (от 60 — часы:минуты). Флажок засчитывает значение в суммы: задача без этого флажка или выполненная ничего не добавляет и завершает сумму своей ветви.</translation>
     </message>
 </context>
 <context>

@@ -96,9 +96,10 @@ Document::Document(QObject* parent) : QObject(parent)
     connect(
         model, &TaskModel::valueRefused, this,
         [](const QString& text) {
-            prompt::warning(
-                tr("Planned"),
-                tr("\"%1\" is not a number. The planned value stays as it was.").arg(text));
+            prompt::warning(tr("Planned"),
+                            tr("\"%1\" is not a number of zero or more. The planned value stays as "
+                               "it was.")
+                                .arg(text));
         },
         Qt::QueuedConnection);
     connect(&undoStack, &QUndoStack::indexChanged, this, [this] { ++treeEdits; });

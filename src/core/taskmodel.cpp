@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLocale>
 #include <QSet>
 
 TaskModel::TaskModel(Task* root, QObject* parent) : QAbstractItemModel(parent), rootTask(root) {}
@@ -83,6 +84,9 @@ QVariant TaskModel::data(const QModelIndex& index, int role) const
             return plannedText(task);
         return elapsedText(task);
     }
+    // The planned cell's editor opens with the value it changes, in full.
+    if (role == Qt::EditRole && column == 1 && settings.planned_time)
+        return QString::number(note->time, 'g', QLocale::FloatingPointShortest);
     if (role == Qt::CheckStateRole && note->hasFlag(TaskData::TaskFlag)) {
         if (column == 0)
             return int(note->hasFlag(TaskData::DoneFlag) ? Qt::Checked : Qt::Unchecked);
@@ -122,19 +126,20 @@ bool TaskModel::editValue(const QModelIndex& index, const QVariant& value, int r
 
     if (role == Qt::EditRole) {
         const QString text = value.toString();
-        if (text.isEmpty())
-            return false;
         if (index.column() == 1) {
             // A comma is taken for the decimal point that many users type; anything else
-            // that is no finite number is refused rather than stored as 0.
+            // that is no finite number of zero or more is refused rather than stored as 0: a
+            // negative value would lower the sums of the branch above it.
             bool ok = false;
             const double number = QString(text).replace(',', '.').toDouble(&ok);
-            if (!ok || !qIsFinite(number)) {
+            if (!ok || !qIsFinite(number) || number < 0) {
                 emit valueRefused(text);
                 return false;
             }
             set(TreeJournal::Value::PlannedTime, note->time, number);
         } else if (index.column() == 2) {
+            if (text.isEmpty())
+                return false;
             bool ok = false;
             const int cost = text.toInt(&ok, 10);
             set(TreeJournal::Value::Cost, note->cost, ok ? cost : 0);
@@ -160,7 +165,14 @@ bool TaskModel::editValue(const QModelIndex& index, const QVariant& value, int r
 
 QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::ToolTipRole && section == 1 && settings.planned_time && section < columnCount())
+        return tr("A task's planned value, in minutes, and in brackets the sum of its branch "
+                  "(hours:minutes from 60 on). Its check box counts the value in the sums: a "
+                  "task that is not ticked there, or is done, adds nothing and ends the sum of "
+                  "its branch.");
+    if (role != Qt::DisplayRole)
         return {};
     if (section == 0)
         return rootTask->data->name;

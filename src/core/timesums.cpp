@@ -56,7 +56,8 @@ QString plannedValueText(double value)
     const int n = truncated(value);
     if (n < 60)
         return QString::number(n);
-    return QString::number(n / 60) + ":" + QString::number(n % 60);
+    // Hours and minutes, the minutes in two digits: "1:5" would read as an hour and fifty.
+    return QStringLiteral("%1:%2").arg(n / 60).arg(n % 60, 2, 10, QLatin1Char('0'));
 }
 
 void clearVisited(Task* item)

@@ -7,8 +7,10 @@
 #include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QColor>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -983,16 +985,22 @@ void TestTreeCommands::undoKeysFollowTheFocus()
 void TestTreeCommands::plannedValueIsANumber_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("stored"); // -1: refused, the value stays 2
+    QTest::addColumn<double>("stored"); // -1: refused, the value stays 2.5
     QTest::newRow("point") << "1.5" << 1.5;
     QTest::newRow("comma") << "1,5" << 1.5;
+    QTest::newRow("zero") << "0" << 0.0;
     QTest::newRow("word") << "soon" << -1.0;
+    QTest::newRow("letters") << "abc" << -1.0;
     QTest::newRow("two commas") << "1,5,0" << -1.0;
     QTest::newRow("not a number") << "nan" << -1.0;
     QTest::newRow("infinite") << "inf" << -1.0;
+    QTest::newRow("beyond a double") << "1e400" << -1.0;
+    QTest::newRow("empty") << "" << -1.0;
+    QTest::newRow("negative") << "-3" << -1.0;
 }
 
-// A planned value that is no number is refused with a word, never stored as 0.
+// Typed into the planned cell's editor, which opens with the value: what is no number of zero
+// or more is refused with a word, never stored as 0 or dropped in silence.
 void TestTreeCommands::plannedValueIsANumber()
 {
     QFETCH(QString, typed);
@@ -1002,15 +1010,30 @@ void TestTreeCommands::plannedValueIsANumber()
     s.trigger("showPlannedAction");
     TaskModel* model = s.window->taskModel();
     const QModelIndex cell = model->indexOfTask(s.item("Delta#0")).siblingAtColumn(1);
-    QVERIFY(model->setData(cell, "2"));
+    QVERIFY(model->setData(cell, "2.5"));
+    MyTreeView* tree = s.window->tree();
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window));
 
-    QCOMPARE(model->setData(cell, typed), stored >= 0);
-    QCoreApplication::processEvents();
-    QCOMPARE(s.item("Delta#0")->data->time, stored >= 0 ? stored : 2.0);
-    QCOMPARE(s.prompt.lines(),
-             stored >= 0 ? QStringList()
-                         : QStringList{"warning | Planned | \"" + typed +
-                                       "\" is not a number. The planned value stays as it was."});
+    tree->edit(s.window->proxy()->mapFromSource(cell));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("2.5"));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // The editor commits, and the model's refusal is told, each through the event loop.
+    const QStringList told{"warning | Planned | \"" + typed +
+                           "\" is not a number of zero or more. The planned value stays as it "
+                           "was."};
+    if (stored >= 0)
+        QTRY_COMPARE(s.item("Delta#0")->data->time, stored);
+    else
+        QTRY_COMPARE(s.prompt.lines(), told);
+    QCOMPARE(s.item("Delta#0")->data->time, stored >= 0 ? stored : 2.5);
+    QCOMPARE(s.prompt.lines(), stored >= 0 ? QStringList() : told);
 }
 
 QTEST_MAIN(TestTreeCommands)

@@ -117,16 +117,18 @@ private slots:
         QTest::addColumn<quint8>("taskFlags");
         QTest::addColumn<QString>("taskText");
         QTest::addColumn<QString>("subText");
-        QTest::newRow("sum of counted open tasks") << 90.0 << quint8(0x05) << "1:30 (2:0)"
+        QTest::newRow("sum of counted open tasks") << 90.0 << quint8(0x05) << "1:30 (2:00)"
                                                    << "30 (30)";
         QTest::newRow("done task shows its own value only") << 90.0 << quint8(0x07) << "1:30 (0)"
                                                             << "30 (30)";
         QTest::newRow("not counted stops the descent") << 90.0 << quint8(0x01) << "1:30 (0)"
                                                        << "30 (30)";
+        QTest::newRow("minutes in two digits") << 35.0 << quint8(0x05) << "35 (1:05)"
+                                               << "30 (30)";
         QTest::newRow("59.9 truncates") << 29.9 << quint8(0x05) << "29 (59)"
                                         << "30 (30)";
-        QTest::newRow("60 is 1:0") << 30.0 << quint8(0x05) << "30 (1:0)"
-                                   << "30 (30)";
+        QTest::newRow("60 is 1:00") << 30.0 << quint8(0x05) << "30 (1:00)"
+                                    << "30 (30)";
     }
 
     // A task with one subtask of 30.
