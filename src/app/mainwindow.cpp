@@ -370,8 +370,11 @@ void MainWindow::onSearchEdited()
     const QString text = searchEdit->text();
     // The item the user was on when the search began, to come back to once it is over: the
     // search may hide it, and the view then forgets it.
-    if (const Task* current = treeView.currentTask(); current && !searching)
-        beforeSearch = current->id();
+    if (!searching) {
+        if (const Task* current = treeView.currentTask())
+            beforeSearch = current->id();
+        expandedBeforeSearch = treeView.expandedIds();
+    }
     searching = !text.isEmpty();
     itemView->onSaveEditor(treeView.currentTask());
     if (!text.isEmpty())
@@ -382,9 +385,13 @@ void MainWindow::onSearchEdited()
     qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
     if (text.isEmpty()) {
-        // With the search over, the current note is there to be edited again.
+        // With the search over, the tree is open as it was, and where the current note is;
+        // the current note is there to be edited again.
+        treeView.expandIds(expandedBeforeSearch);
         if (!treeView.currentIndex().isValid())
             treeView.focus2(beforeSearch);
+        for (QModelIndex up = treeView.currentIndex().parent(); up.isValid(); up = up.parent())
+            treeView.expand(up);
         itemView->onLoadEditor(treeView.currentTask());
         statusBar()->clearMessage();
         return;

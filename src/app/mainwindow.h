@@ -112,6 +112,9 @@ private:
     QAction* sortAction = nullptr;
     bool searching = false;
     QString beforeSearch;
+    // The branches open when the search began: a search hides rows, and the view forgets
+    // that a hidden row was open.
+    QStringList expandedBeforeSearch;
     QAction* undoTreeAction = nullptr;
     QAction* redoTreeAction = nullptr;
     QAction* undoAction = nullptr;

@@ -11,7 +11,28 @@
 #include <QTimer>
 #include <QToolTip>
 
-MyTreeView::MyTreeView(QWidget* parent) : QTreeView(parent) {}
+MyTreeView::MyTreeView(QWidget* parent) : QTreeView(parent)
+{
+    // The header resizes sections itself too (the stretched last one, columns coming and
+    // going); only a drag or a double click on its edge is the user's choice.
+    header()->viewport()->installEventFilter(this);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == 0 && headerHeld)
+            titleByHand = true;
+    });
+}
+
+bool MyTreeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
+            headerHeld = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            headerHeld = false;
+    }
+    return QTreeView::eventFilter(watched, event);
+}
 
 QModelIndex MyTreeView::sourceIndex(const QModelIndex& index) const
 {
@@ -144,6 +165,8 @@ void MyTreeView::fitTitleColumn()
         setColumnWidth(column, width);
         numbers += width;
     }
+    if (titleByHand)
+        return;
     const int room = qMax(header()->defaultSectionSize(), viewport()->width() - numbers);
     setColumnWidth(0, qMin(needed(0), room));
 }

@@ -17,8 +17,12 @@ public:
     Task* currentTask() const;
 
     // Widens or narrows the title column to its titles, leaving the columns beside it the
-    // room they need; waits until the view is shown, when its width is known.
+    // room they need; waits until the view is shown, when its width is known. A width the user
+    // gave the title column by hand stands.
     void fitTitleColumn();
+    // Whether the user has set the title column's width by dragging its edge.
+    bool titleWidthByHand() const { return titleByHand; }
+    void setTitleWidthByHand(bool byHand) { titleByHand = byHand; }
     // The widths the user left the columns at; they stand in for fitting the titles.
     QList<int> columnWidths() const;
     void setColumnWidths(const QList<int>& widths);
@@ -58,6 +62,11 @@ private:
 
     void expandedBelow(const QModelIndex& parent, QStringList& ids) const;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     bool resizePending = false;
     bool fitWhenShown = false;
+    bool titleByHand = false;
+    // A mouse button is held on the header: what resizes a column now is the user.
+    bool headerHeld = false;
 };

@@ -57,6 +57,7 @@ void MainWindow::storeWindowState() const
     state.setValue("geometry", saveGeometry());
     state.setValue("splitter", splitter->saveState());
     state.setValue("columns", toVariants(treeView.columnWidths()));
+    state.setValue("title_width_by_hand", treeView.titleWidthByHand());
     state.setValue("expanded", treeView.expandedIds());
     state.endGroup();
     state.sync();
@@ -74,6 +75,7 @@ void MainWindow::restoreWindowState()
         splitter->restoreState(state.value("splitter").toByteArray());
     treeView.expandIds(state.value("expanded").toStringList());
     // The widths the user left stand; the first time, the titles are fitted.
+    treeView.setTitleWidthByHand(state.value("title_width_by_hand").toBool());
     if (state.contains("columns"))
         treeView.setColumnWidths(toInts(state.value("columns").toList()));
     else

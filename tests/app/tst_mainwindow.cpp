@@ -106,6 +106,7 @@ private slots:
     void typingNamesTheNote_data();
     void typingNamesTheNote();
     void findAndEscape();
+    void clearedSearchKeepsTheOpenBranches();
     void searchCountInStatusBar_data();
     void searchCountInStatusBar();
     void quitRunsTheExitSave();
@@ -266,6 +267,38 @@ void TestMainWindow::altShortcutsReachTheEditor()
 
     QTest::keyClick(text, Qt::Key(key), Qt::AltModifier);
     QVERIFY2(text->toPlainText().startsWith(expected), qPrintable(text->toPlainText()));
+}
+
+// The branches open before a search, and those leading to the note found, are open after it.
+void TestMainWindow::clearedSearchKeepsTheOpenBranches()
+{
+    WindowWorkspace ws;
+    MainWindow& window = ws.start("<task name=\"root\">\n"
+                                  "    <task name=\"P\" id=\"P\" flags=\"5\" text=\"P\">\n"
+                                  "        <task name=\"P1\" id=\"P1\" flags=\"5\" text=\"P1\"/>\n"
+                                  "    </task>\n"
+                                  "    <task name=\"Q\" id=\"Q\" flags=\"5\" text=\"Q\">\n"
+                                  "        <task name=\"Q1\" id=\"Q1\" flags=\"5\" text=\"Q1\">\n"
+                                  "            <task name=\"Q2\" id=\"Q2\" flags=\"5\" "
+                                  "text=\"Q2&#10;needle\"/>\n"
+                                  "        </task>\n"
+                                  "    </task>\n"
+                                  "    <task name=\"R\" id=\"R\" flags=\"5\" text=\"R\">\n"
+                                  "        <task name=\"R1\" id=\"R1\" flags=\"5\" text=\"R1\"/>\n"
+                                  "    </task>\n"
+                                  "</task>\n");
+    MyTreeView* tree = window.tree();
+    ws.select("P1#0");
+    QCOMPARE(tree->expandedIds(), QStringList{"P#0"});
+
+    QTest::keyClicks(window.searchField(), "needle");
+    ws.select("Q2#0");
+    ws.action("clearSearchAction")->trigger();
+
+    QCOMPARE(ws.currentId(), QString("Q2#0"));
+    QStringList open = tree->expandedIds();
+    open.sort();
+    QCOMPARE(open, QStringList({"P#0", "Q#0", "Q1#0"}));
 }
 
 void TestMainWindow::searchAndClear()

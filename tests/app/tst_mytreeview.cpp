@@ -202,6 +202,33 @@ private slots:
         view->onTreeDoubleClicked(shown({0}));
         QVERIFY(view->columnWidth(2) > narrow);
     }
+
+    // A title column widened by dragging its edge keeps its width when a branch opens; one
+    // that the program set is fitted again.
+    void titleWidthByHandStands()
+    {
+        settings.planned_time = true;
+        proxy->invalidate();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->fitTitleColumn();
+        QHeaderView* header = view->header();
+        QVERIFY(!view->titleWidthByHand());
+
+        const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+        const int y = header->height() / 2;
+        const int wide = header->sectionSize(0) + 40;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, {edge, y});
+        QTest::mouseMove(header->viewport(), {edge + 40, y});
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, {edge + 40, y});
+        QCOMPARE(header->sectionSize(0), wide);
+        QVERIFY(view->titleWidthByHand());
+
+        view->expand(shown({0}));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->columnWidth(0), wide);
+        view->fitTitleColumn();
+        QCOMPARE(view->columnWidth(0), wide);
+    }
 };
 
 QTEST_MAIN(TestMyTreeView)
