@@ -313,7 +313,7 @@ void TestMerge::summary()
     QVERIFY2(lines[1].startsWith("kestrelbook-merge: conflict copies made: 1.") &&
                  lines[1].contains("Search for \"(conflict\""),
              qPrintable(lines[1]));
-    QCOMPARE(lines[2], "    Gamma" + copyMark);
+    QCOMPARE(lines[2], "kestrelbook-merge: conflict copy: Gamma" + copyMark);
 }
 
 namespace
