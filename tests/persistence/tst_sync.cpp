@@ -172,19 +172,41 @@ QByteArray fourNotes(const QString& alpha, const QString& beta, const QString& d
 
 // The window on the clone "data" of a new remote, its four notes pushed there, and the other
 // computer's clone "theirs" made after; none when git failed.
-MainWindow* startOnClone(SyncWorkspace& ws, const QByteArray& script)
+MainWindow* startOnClone(SyncWorkspace& ws, const QByteArray& script,
+                         const QByteArray& data = fourNotes("Alpha", "Beta", "Delta"))
 {
     const QString top = QDir::currentPath();
     const QString mine = ws.path("data");
     if (!git(top, {"init", "-q", "--bare", "remote.git"}) ||
         !git(top, {"clone", "-q", "remote.git", "data"}))
         return nullptr;
-    MainWindow& window = ws.start(script, {}, fourNotes("Alpha", "Beta", "Delta"));
+    MainWindow& window = ws.start(script, {}, data);
     if (!git(mine, {"add", "db.xml"}) || !git(mine, {"commit", "-q", "-m", "start"}) ||
         !git(mine, {"push", "-q", "-u", "origin", "HEAD"}) ||
         !git(top, {"clone", "-q", "remote.git", "theirs"}))
         return nullptr;
     return &window;
+}
+
+// The PATH without the folders that hold a kestrelbook-merge.
+QByteArray pathWithoutMergeProgram()
+{
+    QList<QByteArray> kept;
+    for (const QByteArray& folder : qgetenv("PATH").split(':'))
+        if (!QFileInfo(QString::fromLocal8Bit(folder) + "/kestrelbook-merge").exists())
+            kept << folder;
+    return kept.join(':');
+}
+
+// Two notes in the writer's form, Beta with the text given (its lines break raw in the file).
+QByteArray withBetaText(const QByteArray& text)
+{
+    return "<task name=\"root\">\n"
+           "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\" text=\"Alpha\"/>\n"
+           "    <task name=\"Beta\" id=\"Beta\" flags=\"5\" text=\"" +
+           text +
+           "\"/>\n"
+           "</task>\n";
 }
 
 } // namespace
@@ -212,6 +234,7 @@ private slots:
     void cmdQuoting();
     void sampleScriptBetweenClones();
     void sampleScriptMergesNoteByNote();
+    void sampleScriptWithoutMergeProgram();
     void noRunWithoutSave();
     void scriptUnreadable();
     void longOutput();
@@ -724,6 +747,74 @@ void TestSync::sampleScriptMergesNoteByNote()
     QCOMPARE(prompt.lines(), QStringList());
     QCOMPARE(Workspace::read(mine + "/db.xml"), merged);
     QCOMPARE(topTitles(window), titles);
+}
+
+// One line added to one note's text on both computers. Without the note-by-note merge the
+// sample script does nothing and says why; with KBK_MERGE set empty git merges the lines, which
+// leaves its markers inside the note's text, and the reader refuses the file, naming the line.
+void TestSync::sampleScriptWithoutMergeProgram()
+{
+    if (QStandardPaths::findExecutable("git").isEmpty())
+        QSKIP("git is not installed");
+    qputenv("KBK_DATABASE", "db.xml");
+    useOwnGit();
+    qunsetenv("KBK_MERGE");
+    qputenv("PATH", pathWithoutMergeProgram());
+
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    const QString mine = ws.path("data");
+    const QString theirs = ws.path("theirs");
+    QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    MainWindow* started = startOnClone(ws, sample.readAll(), withBetaText("Beta\nfirst"));
+    QVERIFY(started);
+    MainWindow& window = *started;
+    ws.write("theirs/db.xml", withBetaText("Beta\nfirst\ntheirs"));
+    QVERIFY(git(theirs, {"commit", "-q", "-am", "theirs"}) && git(theirs, {"push", "-q"}));
+
+    ws.select("Beta#0");
+    QTextBrowser* edit = window.editor()->textEdit;
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "mine");
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [sync error]");
+    QCOMPARE(prompt.shown.size(), 1);
+    const QString refusal = prompt.shown[0].text;
+    QVERIFY2(refusal.startsWith(" Ошибка синхронизация. Код ошибки:5\nkestrelbook-merge was not "
+                                "found") &&
+                 refusal.contains("set KBK_MERGE= (empty)"),
+             qPrintable(refusal));
+    // Nothing was committed, pulled or registered.
+    QVERIFY(git(mine, {"diff", "--quiet", "HEAD@{upstream}", "HEAD"}));
+    QCOMPARE(Workspace::read(mine + "/db.xml"), withBetaText("Beta\nfirst\nmine"));
+    QVERIFY(!QFile::exists(mine + "/.gitattributes"));
+
+    qputenv("KBK_MERGE", "");
+    prompt.shown.clear();
+    prompt.answers = {true};
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [sync error]");
+    const QByteArray conflicted = Workspace::read(mine + "/db.xml");
+    const QList<QByteArray> lines = conflicted.split('\n');
+    const int markerLine = int(lines.indexOf("<<<<<<< HEAD")) + 1;
+    QVERIFY2(markerLine > 2 && conflicted.contains("\nmine") && conflicted.contains("\ntheirs"),
+             conflicted);
+    const QStringList boxes = prompt.lines();
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(boxes[0].contains("Код ошибки:1\nKBK_MERGE is set empty: git merges db.xml line by "
+                               "line\n"),
+             qPrintable(boxes[0]));
+    QVERIFY(boxes[1].contains("Файл data/db.xml"));
+    QCOMPARE(boxes[2], "critical | Error in XML | Line " + QString::number(markerLine) +
+                           " of data/db.xml starts with a merge conflict marker: a merge by "
+                           "lines left both sides in the file. Nothing was loaded.\n Check "
+                           "merge conflict by looking  '<<<<<<< HEAD' in xml");
+    QCOMPARE(topTitles(window), QStringList());
+    // Nothing saved over it.
+    ws.action("saveAction")->trigger();
+    QCOMPARE(Workspace::read(mine + "/db.xml"), conflicted);
 }
 
 // The script would work on the old file and the ids would be emptied for a run that never saw
