@@ -322,6 +322,26 @@ see kbk.log
         <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
         <translation>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</translation>
     </message>
+    <message>
+        <source>... and %1 more (listed in kbk.log)</source>
+        <translation>... and %1 more (listed in kbk.log)</translation>
+    </message>
+    <message>
+        <source>Synchronisation</source>
+        <translation>Synchronisation</translation>
+    </message>
+    <message>
+        <source>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
+
+%2
+
+Keep what you want of each pair and remove the other note. Search for the copies now?</source>
+        <translation>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
+
+%2
+
+Keep what you want of each pair and remove the other note. Search for the copies now?</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>
@@ -983,6 +1003,12 @@ Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEA
     <message>
         <source>could not be read: %1</source>
         <translation>could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Line %1 of %2 starts with a merge conflict marker: a merge by lines left both sides in the file, and nothing was loaded.
+Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</source>
+        <translation>Line %1 of %2 starts with a merge conflict marker: a merge by lines left both sides in the file, and nothing was loaded.
+Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</translation>
     </message>
 </context>
 <context>

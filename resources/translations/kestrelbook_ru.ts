@@ -322,6 +322,26 @@ The list was kept (&quot;changed_id&quot; in %3).
         <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
         <translation>kbk.ini в %1 не удалось прочитать: %2. Ничего не записано; исправьте его или запишите путь к документу дерева в новый kbk.ini и запустите программу снова.</translation>
     </message>
+    <message>
+        <source>... and %1 more (listed in kbk.log)</source>
+        <translation>... и ещё %1 (все перечислены в kbk.log)</translation>
+    </message>
+    <message>
+        <source>Synchronisation</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
+
+%2
+
+Keep what you want of each pair and remove the other note. Search for the copies now?</source>
+        <translation>Одни и те же заметки изменены на обоих компьютерах по-разному. У каждой на своём месте осталась версия этого компьютера; версия другого компьютера стоит сразу после неё как конфликтная копия. Сделано конфликтных копий: %1
+
+%2
+
+Оставьте из каждой пары то, что нужно, и удалите другую заметку. Найти копии сейчас?</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>
@@ -984,6 +1004,12 @@ Move it below the first place of &quot;%1&quot; instead.</source>
     <message>
         <source>could not be read: %1</source>
         <translation>не удалось прочитать: %1</translation>
+    </message>
+    <message>
+        <source>Line %1 of %2 starts with a merge conflict marker: a merge by lines left both sides in the file, and nothing was loaded.
+Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</source>
+        <translation>Строка %1 файла %2 начинается с метки конфликта слияния: слияние по строкам оставило в файле обе версии, и ничего не загружено.
+Устраните конфликт, поискав &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; в XML, затем перезагрузите.</translation>
     </message>
 </context>
 <context>

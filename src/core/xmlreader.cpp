@@ -497,8 +497,8 @@ bool TaskModel::readXml(Report* report)
         // and the next save would keep them for good.
         told->critical(tr("Error in XML"),
                        tr("Line %1 of %2 starts with a merge conflict marker: a merge by lines "
-                          "left both sides in the file. Nothing was loaded.\n Check merge "
-                          "conflict by looking  '<<<<<<< HEAD' in xml")
+                          "left both sides in the file, and nothing was loaded.\nMend the "
+                          "conflict by looking for '<<<<<<< HEAD' in the XML, then reload.")
                            .arg(QString::number(markerLine), settings.database));
         return true;
     }

@@ -597,8 +597,8 @@ private slots:
         QCOMPARE(reportLines(db.report),
                  QStringList{"critical | Error in XML | Line " + QString::number(line) +
                              " of db.xml starts with a merge conflict marker: a merge by lines "
-                             "left both sides in the file. Nothing was loaded.\n Check merge "
-                             "conflict by looking  '<<<<<<< HEAD' in xml"});
+                             "left both sides in the file, and nothing was loaded.\nMend the "
+                             "conflict by looking for '<<<<<<< HEAD' in the XML, then reload."});
     }
     // Whatever a note holds, no line the writer writes starts with a marker.
     void writtenTextsNeverStartALineWithAMarker()

@@ -822,8 +822,9 @@ void TestSync::sampleScriptWithoutMergeProgram()
     QVERIFY(boxes[1].contains("Файл data/db.xml"));
     QCOMPARE(boxes[2], "critical | Error in XML | Line " + QString::number(markerLine) +
                            " of data/db.xml starts with a merge conflict marker: a merge by "
-                           "lines left both sides in the file. Nothing was loaded.\n Check "
-                           "merge conflict by looking  '<<<<<<< HEAD' in xml");
+                           "lines left both sides in the file, and nothing was loaded.\nMend "
+                           "the conflict by looking for '<<<<<<< HEAD' in the XML, then "
+                           "reload.");
     QCOMPARE(topTitles(window), QStringList());
     // Nothing saved over it.
     ws.action("saveAction")->trigger();
