@@ -235,6 +235,7 @@ XMLError parse(XMLDocument& doc, Source& source)
 XMLError parseWhole(XMLDocument& doc, Source source, QString* readError, qint64* markerLine)
 {
     XMLError error = parse(doc, source);
+    // A marker tells the user more than what tinyxml2 made of the lines around it.
     source.finishMarkerSearch();
     if (source.markerLine > 0 && source.readError.isEmpty()) {
         doc.Clear();

@@ -422,9 +422,8 @@ void reportDuplicates(Report& report, const QStringList& ids)
 }
 
 // Why a file that is there could not be opened or read is given in readError; why the path is
-// not a file to read at all, in notAFile.
-// The line that starts with a merge conflict marker, when that is why the file was refused,
-// in markerLine.
+// not a file to read at all, in notAFile; the line that starts with a merge conflict marker,
+// when that is why the file was refused, in markerLine.
 XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError, QString& notAFile,
                       qint64& markerLine)
 {
