@@ -153,7 +153,14 @@ cat >"$synced/settings.json" <<'JSON'
 {"current": {"database": "mine/notes.xml", "sync_script": "mine/sync.bat", "img_dir": "img",
              "auto_sync_period": 1, "start_id": "Welcome#0"}}
 JSON
-QT_QPA_PLATFORM=xcb "$launcher" "$synced" >"$tmp/program.log" 2>&1 &
+# Nor one installed on the PATH, which the script would take first.
+path=""
+IFS=:
+for folder in $PATH; do
+    [ -x "$folder/kestrelbook-merge" ] || path="${path:+$path:}$folder"
+done
+unset IFS
+PATH="$path" QT_QPA_PLATFORM=xcb "$launcher" "$synced" >"$tmp/program.log" 2>&1 &
 program=$!
 waitForWindow "Kestrelbook - mine/notes.xml [synced]" "$program" >/dev/null ||
     fail "the program's sync did not succeed within 30 s: $(cat "$synced/kbk.log" 2>/dev/null)"
@@ -165,6 +172,9 @@ case $log in
 *"kestrelbook-merge: merged notes.xml note by note"*"kestrelbook-merge: conflict copy: Welcome (conflict "*"synchronised"*) ;;
 *) fail "kbk.log does not tell of a note-by-note merge with a conflict copy: $log" ;;
 esac
+beside="$(cd "$(dirname "$launcher")" && pwd -P)/kestrelbook-merge"
+[ "$(git -C "$synced/mine" config merge.kestrelbook.driver)" = "'$beside' %O %A %B %P" ] ||
+    fail "the script did not register $beside as the merge driver"
 git -C "$tmp/theirs" pull -q --no-rebase 2>/dev/null || fail "the other computer cannot pull the merge"
 for line in "Added on this computer" "Added on the other computer"; do
     grep -qx "$line" "$tmp/theirs/notes.xml" || fail "the merged notes.xml lacks \"$line\""
