@@ -9,12 +9,16 @@
 #      run): mend the file, reload it in Kestrelbook and synchronise again;
 #   2  the folder or the database file is not as expected, or a commit failed;
 #   3  the pull failed for another reason (network, no upstream, other files in the way);
-#   4  the push failed.
+#   4  the push failed;
+#   5  kestrelbook-merge was not found: nothing was done.
 #
-# Where kestrelbook-merge is found (KBK_MERGE, the PATH, or the folder of the program that runs
-# this script), git merges the database note by note with it rather than line by line: what
-# both computers did is kept, a note changed differently on both gets a copy titled
-# "... (conflict <date>)", and the merge tells in the output what it did.
+# git merges the database note by note with kestrelbook-merge (KBK_MERGE, else the PATH, else
+# the folder of the program that runs this script) rather than line by line: what both
+# computers did is kept, a note changed differently on both gets a copy titled
+# "... (conflict <date>)", and the merge tells in the output what it did, one line
+# "kestrelbook-merge: conflict copy: <title>" for each copy. Without it the script does
+# nothing, since a line merge can leave its conflict markers inside a note's text, where they
+# look like text; set KBK_MERGE empty (KBK_MERGE=) to have git merge line by line all the same.
 
 # The database file's name, as in the tree document's "database", without its folder.
 database=${KBK_DATABASE:-notes.xml}
@@ -30,8 +34,8 @@ argument=$1
 # The note-by-note merge program: KBK_MERGE when set, else kestrelbook-merge on the PATH, else
 # the one beside the program that started this script.
 find_merge() {
-    if [ -n "${KBK_MERGE+set}" ]; then
-        [ -n "$KBK_MERGE" ] && [ -x "$KBK_MERGE" ] && printf '%s\n' "$KBK_MERGE"
+    if [ -n "${KBK_MERGE:-}" ]; then
+        [ -x "$KBK_MERGE" ] && printf '%s\n' "$KBK_MERGE"
         return
     fi
     if command -v kestrelbook-merge >/dev/null 2>&1; then
@@ -91,6 +95,26 @@ if [ ! -f "$database" ]; then
     exit 2
 fi
 
+# Without the note-by-note merge nothing is done, unless KBK_MERGE is set empty on purpose.
+if [ -n "${KBK_MERGE+set}" ] && [ -z "$KBK_MERGE" ]; then
+    merge_program=""
+    echo "KBK_MERGE is set empty: git merges $database line by line"
+else
+    merge_program=$(find_merge)
+    if [ -z "$merge_program" ]; then
+        if [ -n "${KBK_MERGE:-}" ]; then
+            echo "KBK_MERGE names $KBK_MERGE, which is not a program that can run."
+        else
+            echo "kestrelbook-merge was not found (KBK_MERGE, the PATH, the folder of the program)."
+        fi
+        echo "Nothing was synchronised: git would merge $database line by line, which can leave"
+        echo "conflict markers inside a note. Build or install kestrelbook-merge beside kestrelbook"
+        echo "(./scripts/run.sh and cmake --install do), or set KBK_MERGE= (empty) to have git"
+        echo "merge line by line all the same."
+        exit 5
+    fi
+fi
+
 # A merge left by an earlier run is finished once the conflict has been mended.
 if git rev-parse -q --verify MERGE_HEAD >/dev/null; then
     if has_markers; then
@@ -104,7 +128,6 @@ if git rev-parse -q --verify MERGE_HEAD >/dev/null; then
 fi
 
 set -- "$database"
-merge_program=$(find_merge)
 if [ -n "$merge_program" ]; then
     if ! register_merge "$merge_program"; then
         echo "cannot register the merge driver $merge_program"
@@ -112,7 +135,6 @@ if [ -n "$merge_program" ]; then
     fi
     set -- "$database" .gitattributes
 else
-    echo "kestrelbook-merge not found: git merges $database line by line"
     git config --remove-section merge.kestrelbook 2>/dev/null
 fi
 

@@ -322,6 +322,26 @@ The list was kept (&quot;changed_id&quot; in %3).
         <source>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</source>
         <translation>«%1» — не число от нуля и больше. Плановое значение осталось прежним.</translation>
     </message>
+    <message>
+        <source>... and %1 more (listed in kbk.log)</source>
+        <translation>... и ещё %1 (все перечислены в kbk.log)</translation>
+    </message>
+    <message>
+        <source>Synchronisation</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
+
+%2
+
+Keep what you want of each pair and remove the other note. Search for the copies now?</source>
+        <translation>Одни и те же заметки изменены на обоих компьютерах по-разному. У каждой на своём месте осталась версия этого компьютера; версия другого компьютера стоит сразу после неё как конфликтная копия. Сделано конфликтных копий: %1
+
+%2
+
+Оставьте из каждой пары то, что нужно, и удалите другую заметку. Найти копии сейчас?</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>
@@ -988,6 +1008,12 @@ Move it below the first place of &quot;%1&quot; instead.</source>
     <message>
         <source>A task&apos;s planned value, in minutes, and in brackets the sum of its branch (hours:minutes from 60 on). Its check box counts the value in the sums: a task that is not ticked there, or is done, adds nothing and ends the sum of its branch.</source>
         <translation>Плановое значение задачи в минутах, а в скобках — сумма по её ветви (от 60 — часы:минуты). Флажок засчитывает значение в суммы: задача без этого флажка или выполненная ничего не добавляет и завершает сумму своей ветви.</translation>
+    </message>
+    <message>
+        <source>Line %1 of %2 starts with a merge conflict marker: a merge by lines left both sides in the file, and nothing was loaded.
+Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</source>
+        <translation>Строка %1 файла %2 начинается с метки конфликта слияния: слияние по строкам оставило в файле обе версии, и ничего не загружено.
+Устраните конфликт, поискав &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; в XML, затем перезагрузите.</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "busy.h"
 #include "debuglog.h"
 #include "filewriter.h"
+#include "idtable.h"
 #include "imagefolders.h"
 #include "inputlimits.h"
 #include "prompt.h"
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QUndoCommand>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -54,6 +56,22 @@ const char* const syncLog = "kbk.log";
 
 // Enough to walk back through an afternoon's work; each command keeps only what it changed.
 constexpr int historyLength = 500;
+
+// Whether the tree holds the note that the merge made with this title: its id follows the
+// title, with "!" added while another note had it.
+bool treeHoldsTitle(const QString& title)
+{
+    for (QString id = idForTitle(title);; id += '!') {
+        const TaskData* note = itemsById.value(id);
+        if (!note)
+            return false;
+        if (note->name == title)
+            return true;
+    }
+}
+
+// A box lists this many conflict copies at most; the log has them all.
+constexpr int shownConflictCopies = 10;
 
 } // namespace
 
@@ -874,6 +892,28 @@ void Document::sync()
     qCDebug(kbkDebug).noquote() << output;
 
     watch();
+    offerConflictSearch(syncscript::conflictCopies(output));
+}
+
+void Document::offerConflictSearch(const QStringList& copies)
+{
+    // Once the tree holds the merged file: a tree kept instead has no copies to find.
+    if (copies.isEmpty() || !std::any_of(copies.cbegin(), copies.cend(), treeHoldsTitle))
+        return;
+    QStringList shown = copies.mid(0, shownConflictCopies);
+    if (copies.size() > shownConflictCopies)
+        shown << tr("... and %1 more (listed in kbk.log)")
+                     .arg(QString::number(copies.size() - shownConflictCopies));
+    const bool search = prompt::askYesNo(
+        prompt::Icon::Question, tr("Synchronisation"),
+        tr("Notes were changed differently on both computers. Each keeps this computer's version "
+           "in its place; the other computer's stands right after it as a conflict copy. "
+           "Conflict copies made: %1\n\n%2\n\nKeep what you want of each pair and remove the "
+           "other note. Search for the copies now?")
+            .arg(QString::number(copies.size()), shown.join('\n')),
+        true);
+    if (search)
+        emit searchRequested(syncscript::conflictSearchText(copies));
 }
 
 void Document::removeTask(const QModelIndex& index)

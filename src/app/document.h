@@ -102,6 +102,9 @@ signals:
     void titleChanged(const QString& title);
     // A synchronisation ran to its end or stopped; why says what went wrong.
     void synced(bool succeeded, const QString& why);
+    // The user asked to search for the text: the conflict copies that a synchronisation's
+    // merge made.
+    void searchRequested(const QString& text);
     // An undo or a redo changed the tree; the item, if any, is where it did.
     void replayed(const Task* place);
 
@@ -122,6 +125,9 @@ private:
     void runDeferredTicks();
     QString currentItemId() const;
     void reloadTree(const QString& itemId);
+    // Names the conflict copies that the synchronisation's merge made, once the tree holds
+    // them, and offers a search that finds them.
+    void offerConflictSearch(const QStringList& copies);
 
     // What a save, an auto-save or a watch was asked to do; the number tells the callers that
     // wait for it when it is done.

@@ -235,6 +235,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(doc, &Document::reloaded, this, &MainWindow::showReloadedTree);
     connect(doc, &Document::titleChanged, this, &QWidget::setWindowTitle);
     connect(searchEdit, &QLineEdit::textEdited, this, &MainWindow::onSearchEdited);
+    // As if the user typed the text into the search field.
+    connect(doc, &Document::searchRequested, this, [this](const QString& text) {
+        searchEdit->setText(text);
+        onSearchEdited();
+        searchEdit->setFocus(Qt::OtherFocusReason);
+    });
     connect(clearSearchAction, &QAction::triggered, this, &MainWindow::onClearSearch);
 
     fileMenu->addAction(saveAction);

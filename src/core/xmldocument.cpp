@@ -57,6 +57,8 @@ public:
     bool withMark = true;
     // Why the file could not be read; empty while it could.
     QString readError;
+    // The first line that starts with a merge conflict marker, counted from 1; 0 while none.
+    qint64 markerLine = 0;
 
     qint64 size() const { return bodySize + (withMark ? markSize : 0); }
 
@@ -70,6 +72,7 @@ public:
             if (got < 0)
                 return -1;
             done = got;
+            lookForMarkers(to, got);
             // A file that shrank meanwhile ends here, short of the length announced.
             if (got < wanted) {
                 position += got;
@@ -96,6 +99,13 @@ public:
 
     qint64 pos() const { return position; }
 
+    // Whether the body ended inside a line that is a marker alone.
+    void finishMarkerSearch()
+    {
+        if (markerLine == 0 && scanned == bodySize && markerProgress == markerLength)
+            markerLine = line;
+    }
+
     // The whole, for a parse from memory.
     bool readAll(QByteArray& bytes)
     {
@@ -109,6 +119,50 @@ public:
     }
 
 private:
+    // A merge by lines marks a conflict with lines that start with seven '<' or '>', followed
+    // by a space and a label or by the line's end. The writer escapes both characters, so no
+    // file of its own holds such a line, but a text attribute with raw line breaks can: the
+    // file is then well-formed XML with both sides' lines in a note. The bytes are looked at
+    // once, as they first pass.
+    static constexpr int markerLength = 7;
+
+    void lookForMarkers(const char* bytes, qint64 n)
+    {
+        // The library reads the start twice (a first character, then the whole).
+        const qint64 skip = scanned - position;
+        if (skip < 0 || skip >= n || markerLine != 0)
+            return;
+        scanned += n - skip;
+        const char* p = bytes + skip;
+        const char* const end = bytes + n;
+        while (p < end) {
+            if (markerProgress < 0) {
+                const void* lineEnd = std::memchr(p, '\n', size_t(end - p));
+                if (!lineEnd)
+                    return;
+                p = static_cast<const char*>(lineEnd) + 1;
+                ++line;
+                markerProgress = 0;
+                continue;
+            }
+            const char c = *p;
+            if (markerProgress == 0 && (c == '<' || c == '>')) {
+                markerChar = c;
+                markerProgress = 1;
+                ++p;
+            } else if (markerProgress > 0 && markerProgress < markerLength && c == markerChar) {
+                ++markerProgress;
+                ++p;
+            } else if (markerProgress == markerLength && (c == ' ' || c == '\r' || c == '\n')) {
+                markerLine = line;
+                return;
+            } else {
+                // The rest of the line is passed over, from this character on.
+                markerProgress = -1;
+            }
+        }
+    }
+
     qint64 readBody(char* to, qint64 n)
     {
         if (memory) {
@@ -127,6 +181,12 @@ private:
     qint64 start = 0;
     qint64 bodySize = 0;
     qint64 position = 0;
+    // How far the body was looked at for markers, the line reached, and how many characters
+    // of a marker the line has begun with (-1: the line starts with none).
+    qint64 scanned = 0;
+    qint64 line = 1;
+    int markerProgress = 0;
+    char markerChar = 0;
 };
 
 XMLError parseInMemory(XMLDocument& doc, Source& source)
@@ -172,9 +232,17 @@ XMLError parse(XMLDocument& doc, Source& source)
     return parseInMemory(doc, source);
 }
 
-XMLError parseWhole(XMLDocument& doc, Source source, QString* readError = nullptr)
+XMLError parseWhole(XMLDocument& doc, Source source, QString* readError, qint64* markerLine)
 {
     XMLError error = parse(doc, source);
+    // A marker tells the user more than what tinyxml2 made of the lines around it.
+    source.finishMarkerSearch();
+    if (source.markerLine > 0 && source.readError.isEmpty()) {
+        doc.Clear();
+        if (markerLine)
+            *markerLine = source.markerLine;
+        return XML_ERROR_PARSING;
+    }
     if (error == XML_SUCCESS && isWholeWithMark(doc)) {
         doc.DeleteNode(doc.LastChild());
         return XML_SUCCESS;
@@ -195,12 +263,12 @@ XMLError parseWhole(XMLDocument& doc, Source source, QString* readError = nullpt
 
 } // namespace
 
-XMLError parseDatabase(XMLDocument& doc, const QByteArray& bytes)
+XMLError parseDatabase(XMLDocument& doc, const QByteArray& bytes, qint64* markerLine)
 {
-    return parseWhole(doc, Source(bytes));
+    return parseWhole(doc, Source(bytes), nullptr, markerLine);
 }
 
-XMLError parseDatabase(XMLDocument& doc, QIODevice& file, QString* readError)
+XMLError parseDatabase(XMLDocument& doc, QIODevice& file, QString* readError, qint64* markerLine)
 {
-    return parseWhole(doc, Source(file), readError);
+    return parseWhole(doc, Source(file), readError, markerLine);
 }

@@ -422,8 +422,10 @@ void reportDuplicates(Report& report, const QStringList& ids)
 }
 
 // Why a file that is there could not be opened or read is given in readError; why the path is
-// not a file to read at all, in notAFile.
-XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError, QString& notAFile)
+// not a file to read at all, in notAFile; the line that starts with a merge conflict marker,
+// when that is why the file was refused, in markerLine.
+XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError, QString& notAFile,
+                      qint64& markerLine)
 {
     // A pipe or a device would make the read wait, perhaps for ever.
     notAFile = notRegularFileReason(path);
@@ -437,7 +439,7 @@ XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError,
         return XML_ERROR_FILE_NOT_FOUND;
     }
     QString reason;
-    const XMLError error = parseDatabase(doc, file, &reason);
+    const XMLError error = parseDatabase(doc, file, &reason, &markerLine);
     if (!reason.isEmpty())
         readError = TaskModel::tr("could not be read: %1").arg(reason);
     return error;
@@ -464,7 +466,8 @@ bool TaskModel::readXml(Report* report)
     XMLDocument doc(true, PRESERVE_WHITESPACE);
     QString readError;
     QString notAFile;
-    const XMLError error = loadDocument(doc, settings.database, readError, notAFile);
+    qint64 markerLine = 0;
+    const XMLError error = loadDocument(doc, settings.database, readError, notAFile, markerLine);
     Reading reading{announcer, {}, 0, {}, false, {}, {}, {}, {}};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
@@ -488,6 +491,16 @@ bool TaskModel::readXml(Report* report)
     announcer.resetting = false;
     endResetModel();
 
+    if (markerLine > 0) {
+        // Read as it stands, such a file would show one side's lines with the marker in a note,
+        // and the next save would keep them for good.
+        told->critical(tr("Error in XML"),
+                       tr("Line %1 of %2 starts with a merge conflict marker: a merge by lines "
+                          "left both sides in the file, and nothing was loaded.\nMend the "
+                          "conflict by looking for '<<<<<<< HEAD' in the XML, then reload.")
+                           .arg(QString::number(markerLine), settings.database));
+        return true;
+    }
     if (error != XML_SUCCESS) {
         // A disk that failed is told besides: the hint alone would send the user looking for
         // a conflict that is not there.

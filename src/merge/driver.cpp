@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "conflictcopies.h"
 #include "mergetree.h"
 #include "treefile.h"
 
@@ -33,10 +34,11 @@ QString report(const QString& name, const Summary& s, int droppedLinks)
                    "conflict copies made: %1. A note changed differently on both computers "
                    "keeps this computer's version; the other computer's stands right after it, "
                    "its title followed by \"(conflict\" and the date. Search for \"(conflict\" "
-                   "to find them:\n")
+                   "to find them.\n")
                    .arg(s.conflictCopies);
-        for (const QString& title : s.conflictTitles)
-            out += "    " + title + "\n";
+        // One line each, in a form the program picks out of the synchronisation's output.
+        for (QString title : s.conflictTitles)
+            out += conflictCopyLine() + title.replace('\r', ' ').replace('\n', ' ') + "\n";
     }
     if (s.keptRemoved > 0)
         out += program + QCoreApplication::translate(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conflictcopies.h"
 #include "task.h"
 
 #include <QDateTime>
@@ -61,7 +62,7 @@ struct Result {
 // The text that marks a conflict copy's title, followed by the date and a closing bracket.
 inline QString conflictMark()
 {
-    return QStringLiteral(" (conflict ");
+    return conflictCopyMark();
 }
 
 // Merges the changes that ours and theirs made to base. Notes are told apart by id; a note whose

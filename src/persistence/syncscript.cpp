@@ -1,5 +1,6 @@
 #include "sync.h"
 
+#include "conflictcopies.h"
 #include "filewriter.h"
 
 #include <QCoreApplication>
@@ -150,6 +151,33 @@ bool appendLog(const QString& path, const QByteArray& entry)
     if (!log.open(QIODevice::Append))
         return false;
     return filewriter::writeAll(log, filewriter::textFileBytes(entry)).ok && log.flush();
+}
+
+QStringList conflictCopies(const QString& output)
+{
+    QStringList titles;
+    const QString start = conflictCopyLine();
+    for (QStringView line : QStringView(output).split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith(start))
+            titles << line.mid(start.size()).toString();
+    }
+    return titles;
+}
+
+QString conflictSearchText(const QStringList& titles)
+{
+    // "(conflict 2024.05.01 10:00:00)": the date is the merge's, the same for all its copies.
+    QString shared;
+    for (const QString& title : titles) {
+        const qsizetype at = title.lastIndexOf(conflictCopyMark());
+        const QString mark = at < 0 ? QString() : title.mid(at + 1);
+        if (mark.isEmpty() || (!shared.isEmpty() && mark != shared))
+            return conflictCopyMark().trimmed();
+        shared = mark;
+    }
+    return shared.isEmpty() ? conflictCopyMark().trimmed() : shared;
 }
 
 QString shownOutput(const QString& output)

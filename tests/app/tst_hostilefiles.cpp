@@ -149,7 +149,11 @@ void TestHostileFiles::database_data()
     QTest::newRow("conflict markers")
         << root + "<<<<<<< HEAD\n<task name=\"x\" id=\"x\"/>\n=======\n"
                   "<task name=\"y\" id=\"y\"/>\n>>>>>>> theirs\n</task>\n"
-        << QStringList{xmlError(tinyxml2::XML_ERROR_PARSING)} << -1;
+        << QStringList{"critical | Error in XML | Line 2 of db.xml starts with a merge conflict "
+                       "marker: a merge by lines left both sides in the file, and nothing was "
+                       "loaded.\nMend the conflict by looking for '<<<<<<< HEAD' in the XML, "
+                       "then reload."}
+        << -1;
     // tinyxml2 reads at most 98 levels of elements, the root included.
     QTest::newRow("97 levels") << nested(97) << QStringList() << 97;
     QTest::newRow("200 levels") << nested(200)

@@ -229,9 +229,10 @@ void TestStartup::brokenDatabase()
     {
         MainWindow window;
         QCOMPARE(prompt.lines(),
-                 QStringList{"critical | Error in XML | Error tinyxml2::XMLError=" +
-                             QString::number(int(tinyxml2::XML_ERROR_PARSING)) +
-                             "\n Check merge conflict by looking  '<<<<<<< HEAD' in xml"});
+                 QStringList{"critical | Error in XML | Line 2 of db.xml starts with a merge "
+                             "conflict marker: a merge by lines left both sides in the file, "
+                             "and nothing was loaded.\nMend the conflict by looking for "
+                             "'<<<<<<< HEAD' in the XML, then reload."});
         QCOMPARE(settings.load_status, 0);
         QVERIFY(!window.taskModel()->isLoaded());
         QCOMPARE(window.rootTask()->childCount(), 0);

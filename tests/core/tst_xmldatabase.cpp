@@ -494,16 +494,6 @@ private slots:
             "<task name=\"r\"><! id=\"task></task>&#;# cost=\"ame=\"b\"/>" +
                 QByteArray(12, '\xff') + "/t",
             XML_ERROR_PARSING_TEXT);
-        row("merge conflict", lines(R"(
-            <task name="root">
-            <<<<<<< HEAD
-                <task name="A" id="A" flags="5"/>
-            =======
-                <task name="B" id="B" flags="5"/>
-            >>>>>>> theirs
-            </task>
-            )"),
-            XML_ERROR_PARSING);
     }
     void largeFileReadToItsEnd()
     {
@@ -545,6 +535,85 @@ private slots:
         QVERIFY(itemsById.isEmpty());
         QCOMPARE(db.root->data->name, "old");
         QCOMPARE(saveChanged.size(), 0);
+    }
+
+    // A merge by lines leaves its markers at the start of lines, where the writer never puts a
+    // '<' or a '>' (it escapes both). Inside a text attribute, after a raw line break, they
+    // leave the XML well-formed: the file is refused all the same, naming the marker's line.
+    void conflictMarkers_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line"); // 0: the file loads
+        const auto note = [](const QByteArray& text) {
+            return "<task name=\"root\">\n    <task name=\"A\" id=\"A\" flags=\"5\" text=\"" +
+                   text + "\"/>\n</task>\n";
+        };
+        const QByteArray conflictInText = "A\n<<<<<<< HEAD\nmine\n=======\ntheirs\n>>>>>>> theirs";
+        QTest::newRow("start of the file") << "<<<<<<< HEAD\n" + note("A") << 1;
+        QTest::newRow("in a text attribute after a raw line break") << note(conflictInText) << 3;
+        QTest::newRow("the closing marker alone in a text") << note("A\n>>>>>>> theirs") << 3;
+        QTest::newRow("a marker alone on its line") << note("A\n<<<<<<<\nB") << 3;
+        QTest::newRow("line ends of CR LF") << note("A\r\n\r\n>>>>>>> theirs\r\nB") << 4;
+        QTest::newRow("at the very end, without a line end") << note("A") + "<<<<<<<" << 4;
+        QTest::newRow("between elements") << lines(R"(
+            <task name="root">
+            <<<<<<< HEAD
+                <task name="A" id="A" flags="5"/>
+            =======
+                <task name="B" id="B" flags="5"/>
+            >>>>>>> theirs
+            </task>
+            )") << 2;
+        QByteArray large = "<task name=\"root\">\n";
+        for (int i = 0; i < 40000; ++i)
+            large += "    <task name=\"n" + QByteArray::number(i) + "\" flags=\"5\"/>\n";
+        QTest::newRow("far into a large file") << large + ">>>>>>> theirs\n</task>\n" << 40002;
+
+        QTest::newRow("a marker not at the start of its line")
+            << note("A\n  <<<<<<< HEAD\nx >>>>>>> theirs") << 0;
+        QTest::newRow("the separator alone") << note("A\n=======\nB") << 0;
+        QTest::newRow("six characters") << note("A\n<<<<<< six\n>>>>>> six") << 0;
+        QTest::newRow("eight characters") << note("A\n<<<<<<<< eight") << 0;
+        QTest::newRow("a marker followed by more of it") << note("A\n>>>>>>>>") << 0;
+        QTest::newRow("escaped, as the writer writes a note's text of such lines")
+            << note("A\n&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD\n&gt;&gt;&gt;&gt;&gt;&gt;&gt; x") << 0;
+    }
+    void conflictMarkers()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+
+        Database db;
+        const bool failed = db.read(file);
+        if (line == 0) {
+            QVERIFY(!failed);
+            QCOMPARE(reportLines(db.report), QStringList());
+            QCOMPARE(db.root->childCount(), 1);
+            return;
+        }
+        QVERIFY(failed);
+        QVERIFY(!db.model->isLoaded());
+        QCOMPARE(db.root->childCount(), 0);
+        QCOMPARE(reportLines(db.report),
+                 QStringList{"critical | Error in XML | Line " + QString::number(line) +
+                             " of db.xml starts with a merge conflict marker: a merge by lines "
+                             "left both sides in the file, and nothing was loaded.\nMend the "
+                             "conflict by looking for '<<<<<<< HEAD' in the XML, then reload."});
+    }
+    // Whatever a note holds, no line the writer writes starts with a marker.
+    void writtenTextsNeverStartALineWithAMarker()
+    {
+        Database db;
+        QVERIFY(!db.read(inRoot("<task name=\"A\" id=\"A\" flags=\"5\"/>")));
+        const QString text = "A\n<<<<<<< HEAD\n>>>>>>> theirs\n<<<<<<<\n>>>>>>>";
+        db.root->children.first()->data->text = text;
+        db.root->children.first()->data->name = "<<<<<<< HEAD";
+        const QByteArray written = db.written();
+        QVERIFY(!written.contains("<<<<<<<") && !written.contains(">>>>>>>"));
+        Database again;
+        QVERIFY(!again.read(written));
+        QCOMPARE(again.root->children.first()->data->text, text);
+        QCOMPARE(again.root->children.first()->data->name, "<<<<<<< HEAD");
     }
 
     // Benchmarks and fuzzers read without a report; what it would hold goes to the log.

@@ -313,7 +313,7 @@ void TestMerge::summary()
     QVERIFY2(lines[1].startsWith("kestrelbook-merge: conflict copies made: 1.") &&
                  lines[1].contains("Search for \"(conflict\""),
              qPrintable(lines[1]));
-    QCOMPARE(lines[2], "    Gamma" + copyMark);
+    QCOMPARE(lines[2], "kestrelbook-merge: conflict copy: Gamma" + copyMark);
 }
 
 namespace
@@ -594,6 +594,11 @@ void TestMerge::hostileFiles_data()
                                 "    <task name=\"B\" id=\"B\" flags=\"5\"/>\n"
                                 ">>>>>>> theirs\n"
                                 "</task>\n";
+    // Well-formed, with both sides' lines in a note's text.
+    const QByteArray conflictInText = "<task name=\"root\">\n"
+                                      "    <task name=\"A\" id=\"A\" flags=\"5\" text=\"A\n"
+                                      "<<<<<<< HEAD\nmine\n=======\ntheirs\n>>>>>>> theirs\"/>\n"
+                                      "</task>\n";
     // Each level links both notes of the level below: billions of items from a few lines.
     QByteArray links = "<task name=\"root\">\n";
     for (int level = 0; level < 40; ++level)
@@ -611,6 +616,7 @@ void TestMerge::hostileFiles_data()
     for (int which : {0, 1, 2}) {
         const QByteArray side = QByteArray::number(which);
         QTest::newRow("conflict markers " + side) << which << conflict;
+        QTest::newRow("conflict markers in a text " + side) << which << conflictInText;
         QTest::newRow("not XML " + side) << which << QByteArray("notes, not XML");
         QTest::newRow("links beyond the bounds " + side) << which << links;
         QTest::newRow("nested too deep " + side) << which << deep;

@@ -1,12 +1,14 @@
 #include "busy.h"
 #include "filewriter.h"
 #include "itemview.h"
+#include "proxymodel.h"
 #include "settings.h"
 #include "sync.h"
 #include "task.h"
 #include "windowfixture.h"
 
 #include <QDateTime>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -172,19 +174,41 @@ QByteArray fourNotes(const QString& alpha, const QString& beta, const QString& d
 
 // The window on the clone "data" of a new remote, its four notes pushed there, and the other
 // computer's clone "theirs" made after; none when git failed.
-MainWindow* startOnClone(SyncWorkspace& ws, const QByteArray& script)
+MainWindow* startOnClone(SyncWorkspace& ws, const QByteArray& script,
+                         const QByteArray& data = fourNotes("Alpha", "Beta", "Delta"))
 {
     const QString top = QDir::currentPath();
     const QString mine = ws.path("data");
     if (!git(top, {"init", "-q", "--bare", "remote.git"}) ||
         !git(top, {"clone", "-q", "remote.git", "data"}))
         return nullptr;
-    MainWindow& window = ws.start(script, {}, fourNotes("Alpha", "Beta", "Delta"));
+    MainWindow& window = ws.start(script, {}, data);
     if (!git(mine, {"add", "db.xml"}) || !git(mine, {"commit", "-q", "-m", "start"}) ||
         !git(mine, {"push", "-q", "-u", "origin", "HEAD"}) ||
         !git(top, {"clone", "-q", "remote.git", "theirs"}))
         return nullptr;
     return &window;
+}
+
+// The PATH without the folders that hold a kestrelbook-merge.
+QByteArray pathWithoutMergeProgram()
+{
+    QList<QByteArray> kept;
+    for (const QByteArray& folder : qgetenv("PATH").split(':'))
+        if (!QFileInfo(QString::fromLocal8Bit(folder) + "/kestrelbook-merge").exists())
+            kept << folder;
+    return kept.join(':');
+}
+
+// Two notes in the writer's form, Beta with the text given (its lines break raw in the file).
+QByteArray withBetaText(const QByteArray& text)
+{
+    return "<task name=\"root\">\n"
+           "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\" text=\"Alpha\"/>\n"
+           "    <task name=\"Beta\" id=\"Beta\" flags=\"5\" text=\"" +
+           text +
+           "\"/>\n"
+           "</task>\n";
 }
 
 } // namespace
@@ -212,6 +236,11 @@ private slots:
     void cmdQuoting();
     void sampleScriptBetweenClones();
     void sampleScriptMergesNoteByNote();
+    void sampleScriptWithoutMergeProgram();
+    void conflictCopiesNamed_data();
+    void conflictCopiesNamed();
+    void conflictCopiesInOutput_data();
+    void conflictCopiesInOutput();
     void noRunWithoutSave();
     void scriptUnreadable();
     void longOutput();
@@ -697,10 +726,10 @@ void TestSync::sampleScriptMergesNoteByNote()
     QTextBrowser* edit = window.editor()->textEdit;
     edit->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit, " mine");
-    prompt.answers = {true};
+    prompt.answers = {true, true};
     ws.sync();
     QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
-    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown.size(), 2);
     QVERIFY(prompt.shown[0].text.startsWith("Файл data/db.xml"));
     const QStringList titles = topTitles(window);
     QCOMPARE(titles.size(), 6);
@@ -710,9 +739,16 @@ void TestSync::sampleScriptMergesNoteByNote()
     const QString log = QString::fromUtf8(ws.log());
     QVERIFY2(log.contains("kestrelbook-merge: merged db.xml note by note: notes 6;") &&
                  log.contains("conflict copies made: 1.") &&
-                 log.contains("    " + titles[2] + "\n") &&
+                 log.contains("kestrelbook-merge: conflict copy: " + titles[2] + "\n") &&
                  log.contains("synchronised [DESK7]:Beta mine#0"),
              qPrintable(log));
+    // The box names the copy, and its search finds the copy alone.
+    QCOMPARE(prompt.shown[1].title, QString("Synchronisation"));
+    QVERIFY2(prompt.shown[1].text.contains("Conflict copies made: 1\n\n" + titles[2] + "\n"),
+             qPrintable(prompt.shown[1].text));
+    QCOMPARE(window.searchField()->text(), titles[2].mid(titles[2].indexOf("(conflict ")));
+    QCOMPARE(ws.status(), QString("1 note matches"));
+    window.onClearSearch();
     QCOMPARE(Workspace::read(mine + "/.gitattributes"), QByteArray("/db.xml merge=kestrelbook\n"));
 
     QVERIFY(syncTheirs());
@@ -724,6 +760,159 @@ void TestSync::sampleScriptMergesNoteByNote()
     QCOMPARE(prompt.lines(), QStringList());
     QCOMPARE(Workspace::read(mine + "/db.xml"), merged);
     QCOMPARE(topTitles(window), titles);
+}
+
+// One line added to one note's text on both computers. Without the note-by-note merge the
+// sample script does nothing and says why; with KBK_MERGE set empty git merges the lines, which
+// leaves its markers inside the note's text, and the reader refuses the file, naming the line.
+void TestSync::sampleScriptWithoutMergeProgram()
+{
+    if (QStandardPaths::findExecutable("git").isEmpty())
+        QSKIP("git is not installed");
+    qputenv("KBK_DATABASE", "db.xml");
+    useOwnGit();
+    qunsetenv("KBK_MERGE");
+    qputenv("PATH", pathWithoutMergeProgram());
+
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    const QString mine = ws.path("data");
+    const QString theirs = ws.path("theirs");
+    QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    MainWindow* started = startOnClone(ws, sample.readAll(), withBetaText("Beta\nfirst"));
+    QVERIFY(started);
+    MainWindow& window = *started;
+    ws.write("theirs/db.xml", withBetaText("Beta\nfirst\ntheirs"));
+    QVERIFY(git(theirs, {"commit", "-q", "-am", "theirs"}) && git(theirs, {"push", "-q"}));
+
+    ws.select("Beta#0");
+    QTextBrowser* edit = window.editor()->textEdit;
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "mine");
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [sync error]");
+    QCOMPARE(prompt.shown.size(), 1);
+    const QString refusal = prompt.shown[0].text;
+    QVERIFY2(refusal.startsWith(" Ошибка синхронизация. Код ошибки:5\nkestrelbook-merge was not "
+                                "found") &&
+                 refusal.contains("set KBK_MERGE= (empty)"),
+             qPrintable(refusal));
+    // Nothing was committed, pulled or registered.
+    QVERIFY(git(mine, {"diff", "--quiet", "HEAD@{upstream}", "HEAD"}));
+    QCOMPARE(Workspace::read(mine + "/db.xml"), withBetaText("Beta\nfirst\nmine"));
+    QVERIFY(!QFile::exists(mine + "/.gitattributes"));
+
+    qputenv("KBK_MERGE", "");
+    prompt.shown.clear();
+    prompt.answers = {true};
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [sync error]");
+    const QByteArray conflicted = Workspace::read(mine + "/db.xml");
+    const QList<QByteArray> lines = conflicted.split('\n');
+    const int markerLine = int(lines.indexOf("<<<<<<< HEAD")) + 1;
+    QVERIFY2(markerLine > 2 && conflicted.contains("\nmine") && conflicted.contains("\ntheirs"),
+             conflicted);
+    const QStringList boxes = prompt.lines();
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(boxes[0].contains("Код ошибки:1\nKBK_MERGE is set empty: git merges db.xml line by "
+                               "line\n"),
+             qPrintable(boxes[0]));
+    QVERIFY(boxes[1].contains("Файл data/db.xml"));
+    QCOMPARE(boxes[2], "critical | Error in XML | Line " + QString::number(markerLine) +
+                           " of data/db.xml starts with a merge conflict marker: a merge by "
+                           "lines left both sides in the file, and nothing was loaded.\nMend "
+                           "the conflict by looking for '<<<<<<< HEAD' in the XML, then "
+                           "reload.");
+    QCOMPARE(topTitles(window), QStringList());
+    // Nothing saved over it.
+    ws.action("saveAction")->trigger();
+    QCOMPARE(Workspace::read(mine + "/db.xml"), conflicted);
+}
+
+// After a run whose merge made conflict copies, and once the tree holds them, a box names
+// them and offers a search that finds them.
+void TestSync::conflictCopiesNamed_data()
+{
+    QTest::addColumn<QList<bool>>("answers"); // take the merged file, search
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("searched");
+
+    QTest::newRow("taken, searched")
+        << QList<bool>{true, true} << true << "(conflict 2024.05.01 10:00:00)";
+    QTest::newRow("taken, not searched") << QList<bool>{true, false} << true << "";
+    QTest::newRow("not taken: no copies to find") << QList<bool>{false} << false << "";
+}
+
+void TestSync::conflictCopiesNamed()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, offered);
+    QFETCH(QString, searched);
+
+    const QString copy = "Gamma (conflict 2024.05.01 10:00:00)";
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    QByteArray merged = database;
+    merged.replace("</task>\n", "    <task name=\"" + copy.toUtf8() +
+                                    "\" id=\"Gamma_(conflict_2024.05.01_10:00:00)\" "
+                                    "flags=\"5\"/>\n</task>\n");
+    ws.write("data/merged.xml", merged);
+    // The old date makes the change visible however quickly the script runs.
+    MainWindow& window = ws.start("cp merged.xml db.xml && touch -t 200101010000 db.xml\n"
+                                  "echo 'kestrelbook-merge: merged db.xml note by note: notes 3.'\n"
+                                  "echo 'kestrelbook-merge: conflict copy: " +
+                                  copy.toUtf8() + "'\n");
+    prompt.answers = answers;
+    ws.sync();
+
+    QCOMPARE(prompt.shown.size(), offered ? 2 : 1);
+    QVERIFY(prompt.shown[0].text.startsWith("Файл data/db.xml"));
+    if (offered) {
+        QCOMPARE(prompt.shown[1].icon, prompt::Icon::Question);
+        QVERIFY2(prompt.shown[1].text.contains("Conflict copies made: 1\n\n" + copy + "\n"),
+                 qPrintable(prompt.shown[1].text));
+    }
+    QCOMPARE(window.searchField()->text(), searched);
+    if (!searched.isEmpty()) {
+        QCOMPARE(ws.status(), QString("1 note matches"));
+        QCOMPARE(window.proxy()->rowCount(), 1);
+    }
+}
+
+void TestSync::conflictCopiesInOutput_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("copies");
+    QTest::addColumn<QString>("searched");
+
+    const QString a = "A (conflict 2024.05.01 10:00:00)";
+    const QString b = "B (conflict 2024.05.01 10:00:00)";
+    QTest::newRow("none") << "Auto-merging db.xml\nsynchronised [DESK7]:\n"
+                          << QStringList() << "(conflict";
+    QTest::newRow("one merge, among git's lines, with CR LF")
+        << "Auto-merging db.xml\r\nkestrelbook-merge: conflict copies made: 2. ...\r\n"
+           "kestrelbook-merge: conflict copy: " +
+               a +
+               "\r\n  kestrelbook-merge: conflict copy: indented\r\n"
+               "kestrelbook-merge: conflict copy: " +
+               b + "\r\n"
+        << QStringList{a, b} << "(conflict 2024.05.01 10:00:00)";
+    QTest::newRow("two dates")
+        << "kestrelbook-merge: conflict copy: " + a +
+               "\nkestrelbook-merge: conflict copy: C (conflict 2024.05.02 09:00:00)\n"
+        << QStringList{a, "C (conflict 2024.05.02 09:00:00)"} << "(conflict";
+}
+
+// What the window picks out of a run's output.
+void TestSync::conflictCopiesInOutput()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, copies);
+    QFETCH(QString, searched);
+    QCOMPARE(syncscript::conflictCopies(output), copies);
+    QCOMPARE(syncscript::conflictSearchText(copies), searched);
 }
 
 // The script would work on the old file and the ids would be emptied for a run that never saw

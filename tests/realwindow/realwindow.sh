@@ -5,7 +5,9 @@
 # turned away with a box; closes the window with SIGTERM, as a session end does, and checks
 # that the database file is byte for byte as it was, since nothing was edited, and that the
 # window's state was kept. Then kills a copy with SIGKILL after an auto-save left changes in
-# the backup, and checks that the next start offers them.
+# the backup, and checks that the next start offers them. Last, lets the program's periodic
+# sync run the sample synchronisation script between two clones, and checks that the merge
+# driver beside the program merged the database note by note.
 #
 # Usage: realwindow.sh <kestrelbook-start> <welcome folder> <screenshot to write>
 # Exit code 77 (skipped) only when no X server can be started.
@@ -13,12 +15,13 @@ set -u
 launcher=$1
 welcome=$2
 screenshot=$3
+sample=$(cd "$(dirname "$0")/../../examples/sync" && pwd)/sync.bat
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; [ -s "$tmp/program.log" ] && sed 's/^/    program: /' "$tmp/program.log"; exit 1; }
 
 command -v Xvfb >/dev/null || skip "no Xvfb here to start an X server (Debian package xvfb)"
-for tool in xwininfo import identify; do
+for tool in xwininfo import identify git; do
     command -v "$tool" >/dev/null || { echo "FAILED: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 
@@ -121,5 +124,63 @@ wait "$program" 2>/dev/null
 program=""
 cmp "$welcome/notes.xml" "$workspace/notes.xml" || fail "the kills changed notes.xml"
 
+# The sample synchronisation script end to end, run by the program's periodic sync on a clone
+# of a repository: both computers added a line to one note. The script finds kestrelbook-merge
+# beside the program, as the run command builds it, and the merge keeps both lines, the other
+# computer's in a conflict copy that its output names.
+unset KBK_MERGE GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE
+export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_TERMINAL_PROMPT=0
+export GIT_AUTHOR_NAME=Test GIT_COMMITTER_NAME=Test
+export GIT_AUTHOR_EMAIL=test@example.invalid GIT_COMMITTER_EMAIL=test@example.invalid
+synced="$tmp/synced"
+mkdir -p "$synced/img"
+{
+    git init -q --bare "$tmp/remote.git" &&
+        git clone -q "$tmp/remote.git" "$synced/mine" 2>/dev/null &&
+        cp "$welcome/notes.xml" "$sample" "$synced/mine/" &&
+        git -C "$synced/mine" add notes.xml &&
+        git -C "$synced/mine" commit -q -m start &&
+        git -C "$synced/mine" push -q -u origin HEAD 2>/dev/null &&
+        git clone -q "$tmp/remote.git" "$tmp/theirs" &&
+        sed -i '2a Added on the other computer' "$tmp/theirs/notes.xml" &&
+        git -C "$tmp/theirs" commit -q -am theirs &&
+        git -C "$tmp/theirs" push -q 2>/dev/null &&
+        sed -i '2a Added on this computer' "$synced/mine/notes.xml" &&
+        git -C "$synced/mine" commit -q -am mine
+} || fail "cannot set up the repository for the sync"
+printf '%s' settings.json >"$synced/kbk.ini"
+cat >"$synced/settings.json" <<'JSON'
+{"current": {"database": "mine/notes.xml", "sync_script": "mine/sync.bat", "img_dir": "img",
+             "auto_sync_period": 1, "start_id": "Welcome#0"}}
+JSON
+# Nor one installed on the PATH, which the script would take first.
+path=""
+IFS=:
+for folder in $PATH; do
+    [ -x "$folder/kestrelbook-merge" ] || path="${path:+$path:}$folder"
+done
+unset IFS
+PATH="$path" QT_QPA_PLATFORM=xcb "$launcher" "$synced" >"$tmp/program.log" 2>&1 &
+program=$!
+waitForWindow "Kestrelbook - mine/notes.xml [synced]" "$program" >/dev/null ||
+    fail "the program's sync did not succeed within 30 s: $(cat "$synced/kbk.log" 2>/dev/null)"
+kill -KILL "$program"
+wait "$program" 2>/dev/null
+program=""
+log=$(cat "$synced/kbk.log")
+case $log in
+*"kestrelbook-merge: merged notes.xml note by note"*"kestrelbook-merge: conflict copy: Welcome (conflict "*"synchronised"*) ;;
+*) fail "kbk.log does not tell of a note-by-note merge with a conflict copy: $log" ;;
+esac
+beside="$(cd "$(dirname "$launcher")" && pwd -P)/kestrelbook-merge"
+[ "$(git -C "$synced/mine" config merge.kestrelbook.driver)" = "'$beside' %O %A %B %P" ] ||
+    fail "the script did not register $beside as the merge driver"
+git -C "$tmp/theirs" pull -q --no-rebase 2>/dev/null || fail "the other computer cannot pull the merge"
+for line in "Added on this computer" "Added on the other computer"; do
+    grep -qx "$line" "$tmp/theirs/notes.xml" || fail "the merged notes.xml lacks \"$line\""
+done
+grep -q -e '^<<<<<<< ' -e '^>>>>>>> ' "$tmp/theirs/notes.xml" && fail "the merged notes.xml holds conflict markers"
+
 echo "window shown, $size, $colours colours; a second copy turned away; closed; notes.xml" \
-    "unchanged; window state kept; the backup offered after a kill; screenshot in $screenshot"
+    "unchanged; window state kept; the backup offered after a kill; synchronised through" \
+    "kestrelbook-merge; screenshot in $screenshot"
