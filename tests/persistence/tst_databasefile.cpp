@@ -53,7 +53,8 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
         settings.temp_path = ws.path("temp.xml");
         ws.write("db.xml", oldTree);
         ws.write("temp.xml", oldTree);
-        ws.write("db.xml.Ab12Cd", "a temporary file left by a kill");
+        ws.write("db.xml.kbk-tmp-Ab12Cd", "a temporary file left by a kill");
+        ws.write("db.xml.Ab12Cd", "a copy of the user's own");
         persistence::DatabaseFile files(settings.database, settings.temp_path);
 
         filewriter::failNthStep(n);
@@ -74,13 +75,14 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
             QVERIFY2(result.ok, qPrintable(step));
             QCOMPARE(db, newTree);
             QVERIFY(files.databaseHolds(newTree));
-            QVERIFY(!QFile::exists(ws.path("db.xml.Ab12Cd")));
+            QVERIFY(!QFile::exists(ws.path("db.xml.kbk-tmp-Ab12Cd")));
+            QVERIFY(QFile::exists(ws.path("db.xml.Ab12Cd")));
             QCOMPARE(n, 13);
             return;
         }
         QVERIFY2(!result.ok, qPrintable(step));
         QCOMPARE(result.databaseTouched(), db == newTree);
-        QVERIFY(QFile::exists(ws.path("db.xml.Ab12Cd")));
+        QVERIFY(QFile::exists(ws.path("db.xml.kbk-tmp-Ab12Cd")));
     }
 }
 
