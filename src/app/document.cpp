@@ -220,7 +220,8 @@ bool Document::start(QString* why)
 // they went.
 void Document::removeLeftovers()
 {
-    for (const QString& path : {settings.database, settings.temp_path, settings.document_path})
+    for (const QString& path : {settings.database, settings.temp_path, files().backupRecordPath(),
+                                settings.document_path})
         filewriter::removeStrayTemporaries(path);
 }
 

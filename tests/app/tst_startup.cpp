@@ -419,7 +419,7 @@ void TestStartup::strayTemporariesCleared()
     ScriptedPrompt prompt;
     writeGoodWorkspace(ws);
     const QStringList strays{"db.xml.kbk-tmp-x1Y2z3", "settings.json.kbk-tmp-QwErTy",
-                             "temp.xml.kbk-tmp-AbC123"};
+                             "temp.xml.kbk-tmp-AbC123", "temp.stamp.kbk-tmp-AbC123"};
     // A person's own copies, some named as the program once named its temporary files.
     const QStringList others{"db.xml.backup",         "db.xml.before",
                              "db.xml.x1Y2z3",         "db.xml~",
@@ -449,10 +449,12 @@ void TestStartup::strayTemporariesCleared()
         QStringList afterSave = filesIn(ws.path("."));
         QVERIFY(!afterSave.contains("db.xml.kbk-tmp-x1Y2z3"));
         QVERIFY(!afterSave.contains("temp.xml.kbk-tmp-AbC123"));
+        QVERIFY(!afterSave.contains("temp.stamp.kbk-tmp-AbC123"));
         QVERIFY(afterSave.contains("settings.json.kbk-tmp-QwErTy"));
     }
     QStringList expected = kept;
-    expected << "temp.xml";
+    expected << "temp.stamp"
+             << "temp.xml";
     expected.sort();
     QCOMPARE(filesIn(ws.path(".")), expected);
     QVERIFY(QFileInfo(ws.path("db.xml.kbk-tmp-Folder")).isDir());
