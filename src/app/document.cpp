@@ -158,14 +158,14 @@ bool Document::lockWorkspace(QString* why)
     return false;
 }
 
-bool Document::start(QString* why)
+Document::Start Document::start(QString* why)
 {
     if (!lockWorkspace(why))
-        return false;
+        return Start::AnotherCopyRuns;
     // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
     if (const QString reason = notRegularFileReason(lastDocumentFile); !reason.isEmpty()) {
         qWarning().noquote() << lastDocumentFile << reason;
-        return false;
+        return Start::NoTreeDocument;
     }
     // A kbk.ini that is there but cannot be read names nothing: taken for a missing one, it
     // would have a default tree document written in the place of the one it names.
@@ -180,7 +180,7 @@ bool Document::start(QString* why)
             *why = tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put "
                       "the path of a tree document into a new kbk.ini, and start again.")
                        .arg(QDir::currentPath(), reason);
-        return false;
+        return Start::NoTreeDocument;
     }
     // Read as text: a line end written either way is one.
     settings.document_path = QString::fromUtf8(lastDocument.replace("\r\n", "\n"));
@@ -197,12 +197,12 @@ bool Document::start(QString* why)
         *why = tr("%1 was not found. Fill in default.json, written here, name it in kbk.ini and "
                   "start again.")
                    .arg(missing);
-        return false;
+        return Start::NoTreeDocument;
     }
     if (settings.load_status != 0) {
         *why = tr("%1 could not be used, as the message said. Mend it and start again.")
                    .arg(settings.document_path);
-        return false;
+        return Start::NoTreeDocument;
     }
 
     startPeriodic(watchTimer, settings.watch_period);
@@ -212,7 +212,7 @@ bool Document::start(QString* why)
     connect(&syncTimer, &QTimer::timeout, this, &Document::sync);
     connect(&watchTimer, &QTimer::timeout, this, &Document::timerWatch);
     removeLeftovers();
-    return true;
+    return Start::Started;
 }
 
 // Only once this copy of the program holds the workspace (lockWorkspace, at the beginning of

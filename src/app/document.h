@@ -29,10 +29,16 @@ public:
     explicit Document(QObject* parent = nullptr);
     ~Document() override;
 
-    // Reads kbk.ini and the tree document it names and starts the timers. False when no tree
-    // document can be used; then why says so for the window's status line (empty when the
-    // log has said it).
-    bool start(QString* why);
+    enum class Start {
+        Started,
+        // No tree document can be used; the window stays to say why.
+        NoTreeDocument,
+        // Another running copy holds the workspace, as a box has said: this copy ends.
+        AnotherCopyRuns,
+    };
+    // Reads kbk.ini and the tree document it names and starts the timers. Unless it started,
+    // why says what went wrong for the window's status line (empty when the log has said it).
+    Start start(QString* why);
 
     TaskModel* taskModel() const { return model; }
     // The commands that changed the tree since it was read, to be undone and done again.

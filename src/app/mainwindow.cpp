@@ -138,7 +138,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         itemView->textEdit->addAction(action);
     }
 
-    if (QString why; !doc->start(&why)) {
+    QString why;
+    started = doc->start(&why);
+    // Its box has said which copy has the workspace; main ends this one.
+    if (started == Document::Start::AnotherCopyRuns)
+        return;
+    if (started != Document::Start::Started) {
         if (!why.isEmpty())
             tellNoTreeDocument(why);
         // Nothing here works without a tree document.

@@ -69,13 +69,13 @@ void TestDocument::oneCopyPerWorkspace()
     ws.writeFiles(database);
     QString why;
     auto first = std::make_unique<Document>();
-    QVERIFY(first->start(&why));
+    QCOMPARE(first->start(&why), Document::Start::Started);
 
     // A second copy reads and writes nothing, and names the first.
     const QString pid = QString::number(QCoreApplication::applicationPid());
     {
         Document second;
-        QVERIFY(!second.start(&why));
+        QCOMPARE(second.start(&why), Document::Start::AnotherCopyRuns);
         QVERIFY2(why.contains("process " + pid), qPrintable(why));
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown.first().title, QString("Kestrelbook is already running"));
@@ -85,7 +85,7 @@ void TestDocument::oneCopyPerWorkspace()
     // Once the first is gone, the workspace is free.
     first.reset();
     Document third;
-    QVERIFY(third.start(&why));
+    QCOMPARE(third.start(&why), Document::Start::Started);
 }
 
 void TestDocument::recoveryAfterACrash_data()
@@ -118,7 +118,7 @@ void TestDocument::recoveryAfterACrash()
     Document document;
     QSignalSpy saveAvailable(&document, &Document::saveAvailable);
     QString why;
-    QVERIFY(document.start(&why));
+    QCOMPARE(document.start(&why), Document::Start::Started);
     prompt.answers = {answer};
     document.reload();
 
@@ -159,7 +159,7 @@ void TestDocument::readEditSaveWatchReload()
     QSignalSpy saveAvailable(&document, &Document::saveAvailable);
 
     QString why;
-    QVERIFY(document.start(&why));
+    QCOMPARE(document.start(&why), Document::Start::Started);
     document.reload();
     QCOMPARE(titles(document), (QStringList{"Alpha", "Omega"}));
     QCOMPARE(reloaded.count(), 1);
@@ -220,7 +220,7 @@ void TestDocument::openWritesWhatItLeavesChecked()
     ws.write("other/db.xml", outside);
     Document document;
     QString why;
-    QVERIFY(document.start(&why));
+    QCOMPARE(document.start(&why), Document::Start::Started);
     document.reload();
 
     ws.write("blocker", "a file");

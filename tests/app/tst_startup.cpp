@@ -123,6 +123,7 @@ private slots:
     void readErrorsTold();
     void strayTemporariesCleared();
     void treeDocumentFailureToldBeforeWindowGoes();
+    void secondCopyEndsAfterItsBox();
     void cleanup() { filewriter::failReadPast(QString(), 0); }
 };
 
@@ -479,6 +480,32 @@ void TestStartup::treeDocumentFailureToldBeforeWindowGoes()
                          "beside it: Not a directory"});
     window.reset();
     QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("settings.json")), document);
+}
+
+// A second copy on a workspace says which copy has it and then ends (main stops at this
+// outcome), rather than leave an empty window behind; it reads and writes nothing.
+void TestStartup::secondCopyEndsAfterItsBox()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    Document first;
+    QString why;
+    QCOMPARE(first.start(&why), Document::Start::Started);
+    const QStringList before = filesIn(ws.path("."));
+    // The second copy is a process of its own, with settings of its own.
+    resetSettings();
+    {
+        MainWindow second;
+        QCOMPARE(second.startOutcome(), Document::Start::AnotherCopyRuns);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.first().title, QString("Kestrelbook is already running"));
+        QVERIFY(!second.centralWidget());
+        QVERIFY(!second.taskModel()->isLoaded());
+    }
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(filesIn(ws.path(".")), before);
     QCOMPARE(Workspace::read(ws.path("settings.json")), document);
 }
 
