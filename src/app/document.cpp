@@ -701,14 +701,45 @@ bool Document::recoverFromBackup(Report& report)
         return false;
     const QString database = settings.database;
     const QString backup = settings.temp_path;
-    if (!prompt::askYesNo(
-            prompt::Icon::Question, tr("Recover unsaved changes"),
-            tr("Kestrelbook did not end properly last time, and the backup %1 holds changes "
-               "that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at the next save.\n"
-               "No opens %2 as it is; the backup is then kept beside it under a dated name.")
-                .arg(backup, database),
-            true))
+    // The backup's tree is what the database file held when it was read, with the edits since.
+    // What the file got after that (a sync, say) is kept beside it before the tree goes over
+    // it; so is the file whenever that cannot be told.
+    const std::optional<persistence::Stamp> madeAgainst = files().backupMadeAgainst();
+    const bool keepDatabase = !madeAgainst || *madeAgainst != persistence::stampOf(database);
+    QString question = tr("Kestrelbook did not end properly last time, and the backup %1 holds "
+                          "changes that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at "
+                          "the next save.")
+                           .arg(backup, database);
+    if (!madeAgainst)
+        question += "\n" + tr("Whether %1 changed after the backup was made cannot be told, so Yes "
+                              "first keeps %1 as it is, under a dated name beside it.")
+                               .arg(database);
+    else if (keepDatabase)
+        question += "\n" + tr("%1 changed after the backup was made (a sync, say), so Yes first "
+                              "keeps %1 as it is, under a dated name beside it.")
+                               .arg(database);
+    question += "\n" + tr("No opens %1 as it is and keeps the backup under a dated name beside "
+                          "the backup.")
+                           .arg(database);
+    const bool accepted =
+        prompt::askYesNo(prompt::Icon::Question, tr("Recover unsaved changes"), question, true);
+    QString keptAs;
+    if (accepted && keepDatabase) {
+        if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
+            prompt::critical(tr("Recover unsaved changes"),
+                             tr("%1 could not be kept as a copy, so the backup's tree was not "
+                                "opened:\n%2\n\n%1 is opened as it is, and the backup is kept "
+                                "as with No.")
+                                 .arg(database, kept.reason));
+            keepBackupAside();
+            return false;
+        }
+        emit told(tr("%1, as it was at the start, is kept as %2.").arg(database, keptAs));
+    }
+    if (!accepted) {
+        keepBackupAside();
         return false;
+    }
     // Read as if it were the database; the stamp recorded must stay the database's own.
     settings.database = backup;
     const bool failed = model->readXml(&report);
@@ -721,6 +752,19 @@ bool Document::recoverFromBackup(Report& report)
     root->data->changed = true;
     emit saveAvailable(true);
     return true;
+}
+
+// Kept now, while the answer that keeps it is fresh, rather than by a backup write later; a
+// rename that fails is tried again then, and told if it fails again.
+void Document::keepBackupAside()
+{
+    QString keptAs;
+    QString error;
+    if (files().keepBackup(&keptAs, &error))
+        emit told(tr("The backup %1 is kept as %2.").arg(settings.temp_path, keptAs));
+    else
+        qWarning().noquote() << "could not keep the backup" << settings.temp_path << "as" << keptAs
+                             << ":" << error;
 }
 
 void Document::reload()

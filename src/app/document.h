@@ -110,6 +110,8 @@ signals:
     void synced(bool succeeded, const QString& why);
     // An undo or a redo changed the tree; the item, if any, is where it did.
     void replayed(const Task* place);
+    // A word for the window's status line: where a file was kept, say.
+    void told(const QString& text);
 
 private:
     friend class TreeCommand;
@@ -120,6 +122,8 @@ private:
     // Offered once, when the last run did not end properly and the backup holds what the
     // database file lacks: reads the backup's tree instead. False when the user declines.
     bool recoverFromBackup(Report& report);
+    // The backup that the user did not take in, under a dated name beside it.
+    void keepBackupAside();
     bool hasUnsavedChanges() const;
     void replay(TreeCommand& command, bool forward);
 

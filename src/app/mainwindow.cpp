@@ -236,6 +236,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(doc, &Document::saved, this, [this] {
         statusBar()->showMessage(tr("Saved at %1").arg(QTime::currentTime().toString("hh:mm")));
     });
+    connect(doc, &Document::told, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     connect(doc, &Document::synced, this, &MainWindow::showSyncResult);
     connect(doc, &Document::reloaded, this, &MainWindow::showReloadedTree);
     connect(doc, &Document::titleChanged, this, &QWidget::setWindowTitle);
