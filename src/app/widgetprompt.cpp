@@ -8,18 +8,30 @@
 WidgetPromptHandler::WidgetPromptHandler() = default;
 WidgetPromptHandler::~WidgetPromptHandler() = default;
 
+namespace
+{
+
+// A box without a title of its own would show the program file's name, in lower case.
+QString titleOf(const prompt::Box& box)
+{
+    return box.title.isEmpty() ? QCoreApplication::translate("MainWindow", "Kestrelbook")
+                               : box.title;
+}
+
+} // namespace
+
 bool WidgetPromptHandler::show(const prompt::Box& box)
 {
     if (box.buttons == prompt::Buttons::Ok) {
         switch (box.icon) {
         case prompt::Icon::Warning:
-            QMessageBox::warning(nullptr, box.title, box.text, QMessageBox::Ok);
+            QMessageBox::warning(nullptr, titleOf(box), box.text, QMessageBox::Ok);
             break;
         case prompt::Icon::Critical:
-            QMessageBox::critical(nullptr, box.title, box.text, QMessageBox::Ok);
+            QMessageBox::critical(nullptr, titleOf(box), box.text, QMessageBox::Ok);
             break;
         default:
-            QMessageBox::information(nullptr, box.title, box.text, QMessageBox::Ok);
+            QMessageBox::information(nullptr, titleOf(box), box.text, QMessageBox::Ok);
             break;
         }
         return true;
@@ -41,7 +53,7 @@ bool WidgetPromptHandler::show(const prompt::Box& box)
     case prompt::Icon::None:
         break;
     }
-    question.setWindowTitle(box.title);
+    question.setWindowTitle(titleOf(box));
     question.setText(box.text);
     question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     question.setDefaultButton(box.defaultYes ? QMessageBox::Yes : QMessageBox::No);
