@@ -5,6 +5,7 @@
 #include "document.h"
 #include "itemview.h"
 #include "proxymodel.h"
+#include "quitsignal.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
@@ -118,11 +119,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setMenuBar(bar);
 
     // Quitting goes through the window's close, so that the exit's save runs; it works in a
-    // window that opened no tree as well.
+    // window that opened no tree as well. Asked for while a box is open (see WidgetPromptHandler)
+    // or a command runs, it goes on once that is over.
     quitAction = new QAction(tr("&Quit"), this);
     quitAction->setObjectName("quitAction");
     quitAction->setShortcuts(QKeySequence::Quit);
-    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+    connect(quitAction, &QAction::triggered, this, [this] { closeWhenIdle(this); });
 
     workspace = QDir::currentPath();
     doc = new Document(this);
