@@ -163,16 +163,6 @@ Accept the changes?</translation>
         <translation>Recover unsaved changes</translation>
     </message>
     <message>
-        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
-
-Open the backup&apos;s tree? It goes into %2 at the next save.
-No opens %2 as it is; the backup is then kept beside it under a dated name.</source>
-        <translation>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
-
-Open the backup&apos;s tree? It goes into %2 at the next save.
-No opens %2 as it is; the backup is then kept beside it under a dated name.</translation>
-    </message>
-    <message>
         <source>Reload</source>
         <translation>Reload</translation>
     </message>
@@ -341,6 +331,44 @@ Keep what you want of each pair and remove the other note. Search for the copies
 %2
 
 Keep what you want of each pair and remove the other note. Search for the copies now?</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.</source>
+        <translation>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.</translation>
+    </message>
+    <message>
+        <source>Whether %1 changed after the backup was made cannot be told, so Yes first keeps %1 as it is, under a dated name beside it.</source>
+        <translation>Whether %1 changed after the backup was made cannot be told, so Yes first keeps %1 as it is, under a dated name beside it.</translation>
+    </message>
+    <message>
+        <source>%1 changed after the backup was made (a sync, say), so Yes first keeps %1 as it is, under a dated name beside it.</source>
+        <translation>%1 changed after the backup was made (a sync, say), so Yes first keeps %1 as it is, under a dated name beside it.</translation>
+    </message>
+    <message>
+        <source>No opens %1 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>No opens %1 as it is and keeps the backup under a dated name beside the backup.</translation>
+    </message>
+    <message>
+        <source>%1 could not be kept as a copy, so the backup&apos;s tree was not opened:
+%2
+
+%1 is opened as it is, and the backup is kept as with No.</source>
+        <translation>%1 could not be kept as a copy, so the backup&apos;s tree was not opened:
+%2
+
+%1 is opened as it is, and the backup is kept as with No.</translation>
+    </message>
+    <message>
+        <source>%1, as it was at the start, is kept as %2.</source>
+        <translation>%1, as it was at the start, is kept as %2.</translation>
+    </message>
+    <message>
+        <source>The backup %1 is kept as %2.</source>
+        <translation>The backup %1 is kept as %2.</translation>
     </message>
 </context>
 <context>

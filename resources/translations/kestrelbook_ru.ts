@@ -163,16 +163,6 @@ c  %2
         <translation>Восстановить несохранённые изменения</translation>
     </message>
     <message>
-        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
-
-Open the backup&apos;s tree? It goes into %2 at the next save.
-No opens %2 as it is; the backup is then kept beside it under a dated name.</source>
-        <translation>В прошлый раз Kestrelbook завершился некорректно, и в резервной копии %1 есть изменения, которых нет в %2.
-
-Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.
-«Нет» открывает %2 как есть; резервная копия тогда сохраняется рядом под именем с датой.</translation>
-    </message>
-    <message>
         <source>Reload</source>
         <translation>Перечитать</translation>
     </message>
@@ -341,6 +331,44 @@ Keep what you want of each pair and remove the other note. Search for the copies
 %2
 
 Оставьте из каждой пары то, что нужно, и удалите другую заметку. Найти копии сейчас?</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.</source>
+        <translation>В прошлый раз Kestrelbook завершился некорректно, и в резервной копии %1 есть изменения, которых нет в %2.
+
+Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.</translation>
+    </message>
+    <message>
+        <source>Whether %1 changed after the backup was made cannot be told, so Yes first keeps %1 as it is, under a dated name beside it.</source>
+        <translation>Нельзя определить, менялся ли %1 после создания резервной копии, поэтому «Да» сначала сохраняет %1 как есть рядом с ним под именем с датой.</translation>
+    </message>
+    <message>
+        <source>%1 changed after the backup was made (a sync, say), so Yes first keeps %1 as it is, under a dated name beside it.</source>
+        <translation>%1 изменился после создания резервной копии (например, при синхронизации), поэтому «Да» сначала сохраняет %1 как есть рядом с ним под именем с датой.</translation>
+    </message>
+    <message>
+        <source>No opens %1 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>«Нет» открывает %1 как есть и сохраняет резервную копию рядом с ней под именем с датой.</translation>
+    </message>
+    <message>
+        <source>%1 could not be kept as a copy, so the backup&apos;s tree was not opened:
+%2
+
+%1 is opened as it is, and the backup is kept as with No.</source>
+        <translation>Не удалось сохранить копию %1, поэтому дерево из резервной копии не открыто:
+%2
+
+%1 открывается как есть, а резервная копия сохраняется, как при ответе «Нет».</translation>
+    </message>
+    <message>
+        <source>%1, as it was at the start, is kept as %2.</source>
+        <translation>%1 в том виде, каким он был при запуске, сохранён как %2.</translation>
+    </message>
+    <message>
+        <source>The backup %1 is kept as %2.</source>
+        <translation>Резервная копия %1 сохранена как %2.</translation>
     </message>
 </context>
 <context>

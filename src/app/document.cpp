@@ -177,14 +177,14 @@ bool Document::lockWorkspace(QString* why)
     return false;
 }
 
-bool Document::start(QString* why)
+Document::Start Document::start(QString* why)
 {
     if (!lockWorkspace(why))
-        return false;
+        return Start::AnotherCopyRuns;
     // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
     if (const QString reason = notRegularFileReason(lastDocumentFile); !reason.isEmpty()) {
         qWarning().noquote() << lastDocumentFile << reason;
-        return false;
+        return Start::NoTreeDocument;
     }
     // A kbk.ini that is there but cannot be read names nothing: taken for a missing one, it
     // would have a default tree document written in the place of the one it names.
@@ -199,7 +199,7 @@ bool Document::start(QString* why)
             *why = tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put "
                       "the path of a tree document into a new kbk.ini, and start again.")
                        .arg(QDir::currentPath(), reason);
-        return false;
+        return Start::NoTreeDocument;
     }
     // Read as text: a line end written either way is one.
     settings.document_path = QString::fromUtf8(lastDocument.replace("\r\n", "\n"));
@@ -216,12 +216,12 @@ bool Document::start(QString* why)
         *why = tr("%1 was not found. Fill in default.json, written here, name it in kbk.ini and "
                   "start again.")
                    .arg(missing);
-        return false;
+        return Start::NoTreeDocument;
     }
     if (settings.load_status != 0) {
         *why = tr("%1 could not be used, as the message said. Mend it and start again.")
                    .arg(settings.document_path);
-        return false;
+        return Start::NoTreeDocument;
     }
 
     startPeriodic(watchTimer, settings.watch_period);
@@ -231,7 +231,7 @@ bool Document::start(QString* why)
     connect(&syncTimer, &QTimer::timeout, this, &Document::sync);
     connect(&watchTimer, &QTimer::timeout, this, &Document::timerWatch);
     removeLeftovers();
-    return true;
+    return Start::Started;
 }
 
 // Only once this copy of the program holds the workspace (lockWorkspace, at the beginning of
@@ -239,7 +239,8 @@ bool Document::start(QString* why)
 // they went.
 void Document::removeLeftovers()
 {
-    for (const QString& path : {settings.database, settings.temp_path, settings.document_path})
+    for (const QString& path : {settings.database, settings.temp_path, files().backupRecordPath(),
+                                settings.document_path})
         filewriter::removeStrayTemporaries(path);
 }
 
@@ -719,14 +720,45 @@ bool Document::recoverFromBackup(Report& report)
         return false;
     const QString database = settings.database;
     const QString backup = settings.temp_path;
-    if (!prompt::askYesNo(
-            prompt::Icon::Question, tr("Recover unsaved changes"),
-            tr("Kestrelbook did not end properly last time, and the backup %1 holds changes "
-               "that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at the next save.\n"
-               "No opens %2 as it is; the backup is then kept beside it under a dated name.")
-                .arg(backup, database),
-            true))
+    // The backup's tree is what the database file held when it was read, with the edits since.
+    // What the file got after that (a sync, say) is kept beside it before the tree goes over
+    // it; so is the file whenever that cannot be told.
+    const std::optional<persistence::Stamp> madeAgainst = files().backupMadeAgainst();
+    const bool keepDatabase = !madeAgainst || *madeAgainst != persistence::stampOf(database);
+    QString question = tr("Kestrelbook did not end properly last time, and the backup %1 holds "
+                          "changes that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at "
+                          "the next save.")
+                           .arg(backup, database);
+    if (!madeAgainst)
+        question += "\n" + tr("Whether %1 changed after the backup was made cannot be told, so Yes "
+                              "first keeps %1 as it is, under a dated name beside it.")
+                               .arg(database);
+    else if (keepDatabase)
+        question += "\n" + tr("%1 changed after the backup was made (a sync, say), so Yes first "
+                              "keeps %1 as it is, under a dated name beside it.")
+                               .arg(database);
+    question += "\n" + tr("No opens %1 as it is and keeps the backup under a dated name beside "
+                          "the backup.")
+                           .arg(database);
+    const bool accepted =
+        prompt::askYesNo(prompt::Icon::Question, tr("Recover unsaved changes"), question, true);
+    QString keptAs;
+    if (accepted && keepDatabase) {
+        if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
+            prompt::critical(tr("Recover unsaved changes"),
+                             tr("%1 could not be kept as a copy, so the backup's tree was not "
+                                "opened:\n%2\n\n%1 is opened as it is, and the backup is kept "
+                                "as with No.")
+                                 .arg(database, kept.reason));
+            keepBackupAside();
+            return false;
+        }
+        emit told(tr("%1, as it was at the start, is kept as %2.").arg(database, keptAs));
+    }
+    if (!accepted) {
+        keepBackupAside();
         return false;
+    }
     // Read as if it were the database; the stamp recorded must stay the database's own.
     settings.database = backup;
     const bool failed = model->readXml(&report);
@@ -739,6 +771,19 @@ bool Document::recoverFromBackup(Report& report)
     root->data->changed = true;
     emit saveAvailable(true);
     return true;
+}
+
+// Kept now, while the answer that keeps it is fresh, rather than by a backup write later; a
+// rename that fails is tried again then, and told if it fails again.
+void Document::keepBackupAside()
+{
+    QString keptAs;
+    QString error;
+    if (files().keepBackup(&keptAs, &error))
+        emit told(tr("The backup %1 is kept as %2.").arg(settings.temp_path, keptAs));
+    else
+        qWarning().noquote() << "could not keep the backup" << settings.temp_path << "as" << keptAs
+                             << ":" << error;
 }
 
 void Document::reload()

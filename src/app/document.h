@@ -29,10 +29,16 @@ public:
     explicit Document(QObject* parent = nullptr);
     ~Document() override;
 
-    // Reads kbk.ini and the tree document it names and starts the timers. False when no tree
-    // document can be used; then why says so for the window's status line (empty when the
-    // log has said it).
-    bool start(QString* why);
+    enum class Start {
+        Started,
+        // No tree document can be used; the window stays to say why.
+        NoTreeDocument,
+        // Another running copy holds the workspace, as a box has said: this copy ends.
+        AnotherCopyRuns,
+    };
+    // Reads kbk.ini and the tree document it names and starts the timers. Unless it started,
+    // why says what went wrong for the window's status line (empty when the log has said it).
+    Start start(QString* why);
 
     TaskModel* taskModel() const { return model; }
     // The commands that changed the tree since it was read, to be undone and done again.
@@ -107,6 +113,8 @@ signals:
     void searchRequested(const QString& text);
     // An undo or a redo changed the tree; the item, if any, is where it did.
     void replayed(const Task* place);
+    // A word for the window's status line: where a file was kept, say.
+    void told(const QString& text);
 
 private:
     friend class TreeCommand;
@@ -117,6 +125,8 @@ private:
     // Offered once, when the last run did not end properly and the backup holds what the
     // database file lacks: reads the backup's tree instead. False when the user declines.
     bool recoverFromBackup(Report& report);
+    // The backup that the user did not take in, under a dated name beside it.
+    void keepBackupAside();
     bool hasUnsavedChanges() const;
     void replay(TreeCommand& command, bool forward);
 

@@ -14,12 +14,19 @@ int main(int argc, char* argv[])
     loadTranslations(QLocale::system());
     WidgetPromptHandler boxes;
     prompt::setHandler(&boxes);
+    int status = 0;
     {
         MainWindow window;
-        closeOnQuitSignal(&window);
-        window.show();
-        app.exec();
+        // Its box has said which copy has the workspace; an empty window would only be in the
+        // way.
+        if (window.startOutcome() == Document::Start::AnotherCopyRuns) {
+            status = 1;
+        } else {
+            closeOnQuitSignal(&window);
+            window.show();
+            app.exec();
+        }
     }
     prompt::setHandler(nullptr);
-    return 0;
+    return status;
 }

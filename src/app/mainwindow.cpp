@@ -5,6 +5,7 @@
 #include "document.h"
 #include "itemview.h"
 #include "proxymodel.h"
+#include "quitsignal.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
@@ -118,11 +119,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setMenuBar(bar);
 
     // Quitting goes through the window's close, so that the exit's save runs; it works in a
-    // window that opened no tree as well.
+    // window that opened no tree as well. Asked for while a box is open (see WidgetPromptHandler)
+    // or a command runs, it goes on once that is over.
     quitAction = new QAction(tr("&Quit"), this);
     quitAction->setObjectName("quitAction");
     quitAction->setShortcuts(QKeySequence::Quit);
-    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+    connect(quitAction, &QAction::triggered, this, [this] { closeWhenIdle(this); });
 
     workspace = QDir::currentPath();
     doc = new Document(this);
@@ -138,7 +140,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         itemView->textEdit->addAction(action);
     }
 
-    if (QString why; !doc->start(&why)) {
+    QString why;
+    started = doc->start(&why);
+    // Its box has said which copy has the workspace; main ends this one.
+    if (started == Document::Start::AnotherCopyRuns)
+        return;
+    if (started != Document::Start::Started) {
         if (!why.isEmpty())
             tellNoTreeDocument(why);
         // Nothing here works without a tree document.
@@ -231,6 +238,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(doc, &Document::saved, this, [this] {
         statusBar()->showMessage(tr("Saved at %1").arg(QTime::currentTime().toString("hh:mm")));
     });
+    connect(doc, &Document::told, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     connect(doc, &Document::synced, this, &MainWindow::showSyncResult);
     connect(doc, &Document::reloaded, this, &MainWindow::showReloadedTree);
     connect(doc, &Document::titleChanged, this, &QWidget::setWindowTitle);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "document.h"
 #include "mytreeview.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 
-class Document;
 class ItemView;
 class ProxyModel;
 class QAction;
@@ -32,6 +32,8 @@ public:
     ItemView* editor() const { return itemView; }
     QLineEdit* searchField() const { return searchEdit; }
     QTimer* timer(int which);
+    // What the start-up came to: another copy running on the workspace ends this one.
+    Document::Start startOutcome() const { return started; }
 
 public slots:
     bool onOpen();
@@ -102,6 +104,7 @@ private:
 
     MyTreeView treeView;
     Document* doc = nullptr;
+    Document::Start started = Document::Start::NoTreeDocument;
     TaskModel* model = nullptr;
     ProxyModel* proxyModel = nullptr;
     ItemView* itemView = nullptr;

@@ -16,21 +16,20 @@
 #include <unistd.h>
 #endif
 
-namespace
+void closeWhenIdle(QWidget* window)
 {
-
-// Closes the window once no box is open and no command, read or save is in progress: closing
-// in the middle of one would run the exit save on a half-done tree.
-void closeWhenIdle(QPointer<QWidget> window)
-{
-    if (!window)
+    const QPointer<QWidget> guarded(window);
+    if (!guarded)
         return;
     if (QApplication::activeModalWidget() || busy::depth() > 0) {
-        QTimer::singleShot(200, window, [window] { closeWhenIdle(window); });
+        QTimer::singleShot(200, window, [guarded] { closeWhenIdle(guarded); });
         return;
     }
     window->close();
 }
+
+namespace
+{
 
 #ifdef Q_OS_UNIX
 int signalPipe[2] = {-1, -1};

@@ -1,6 +1,7 @@
 #include "widgetprompt.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -8,22 +9,20 @@
 WidgetPromptHandler::WidgetPromptHandler() = default;
 WidgetPromptHandler::~WidgetPromptHandler() = default;
 
+namespace
+{
+
+// A box without a title of its own would show the program file's name, in lower case.
+QString titleOf(const prompt::Box& box)
+{
+    return box.title.isEmpty() ? QCoreApplication::translate("MainWindow", "Kestrelbook")
+                               : box.title;
+}
+
+} // namespace
+
 bool WidgetPromptHandler::show(const prompt::Box& box)
 {
-    if (box.buttons == prompt::Buttons::Ok) {
-        switch (box.icon) {
-        case prompt::Icon::Warning:
-            QMessageBox::warning(nullptr, box.title, box.text, QMessageBox::Ok);
-            break;
-        case prompt::Icon::Critical:
-            QMessageBox::critical(nullptr, box.title, box.text, QMessageBox::Ok);
-            break;
-        default:
-            QMessageBox::information(nullptr, box.title, box.text, QMessageBox::Ok);
-            break;
-        }
-        return true;
-    }
     QMessageBox question;
     switch (box.icon) {
     case prompt::Icon::Warning:
@@ -41,11 +40,27 @@ bool WidgetPromptHandler::show(const prompt::Box& box)
     case prompt::Icon::None:
         break;
     }
-    question.setWindowTitle(box.title);
+    question.setWindowTitle(titleOf(box));
     question.setText(box.text);
-    question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    question.setDefaultButton(box.defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    return question.exec() == QMessageBox::Yes;
+    if (box.buttons == prompt::Buttons::Ok) {
+        question.setStandardButtons(QMessageBox::Ok);
+    } else {
+        question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(box.defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    }
+    // The window's quit keys reach no window while a box is open: asked for here, the quit
+    // goes on once the box is answered (the window's quit waits for that).
+    auto* quit = new QAction(&question);
+    quit->setObjectName("quitAfterBoxAction");
+    quit->setShortcuts(QKeySequence::Quit);
+    QObject::connect(quit, &QAction::triggered, &question, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* windowQuit = window->findChild<QAction*>("quitAction"))
+                windowQuit->trigger();
+    });
+    question.addAction(quit);
+    const int answer = question.exec();
+    return box.buttons == prompt::Buttons::Ok || answer == QMessageBox::Yes;
 }
 
 QString WidgetPromptHandler::openFileName(const prompt::OpenFileRequest& request)

@@ -119,7 +119,11 @@ QFileInfo replacedFile(const QString& path)
     return named.isSymLink() ? QFileInfo(named.symLinkTarget()) : named;
 }
 
-// A new file beside the target, named as the target with a dot and six letters or digits,
+// What only this program puts into a name, so that a person's own "notes.xml.backup" is never
+// taken for a temporary file and cleared away.
+const char* const temporaryMarker = ".kbk-tmp-";
+
+// A new file beside the target, named as the target with the marker and six letters or digits,
 // opened unbuffered, so that each count checked is what reached the file. A plain file rather
 // than QTemporaryFile, whose close() leaves the descriptor open: the close must really happen,
 // and be checked, before the rename.
@@ -127,7 +131,7 @@ bool openTemporary(const QString& target, QFile& file)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = target + ".";
+        QString name = target + temporaryMarker;
         for (int i = 0; i < 6; ++i)
             name += QChar(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
         file.setFileName(name);
@@ -438,7 +442,7 @@ void removeStrayTemporaries(const QString& path)
 {
     const QFileInfo target = replacedFile(path);
     const QRegularExpression ours("^" + QRegularExpression::escape(target.fileName()) +
-                                  "\\.[A-Za-z0-9]{6}$");
+                                  QRegularExpression::escape(temporaryMarker) + "[A-Za-z0-9]{6}$");
     const QDir folder = target.absoluteDir();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {

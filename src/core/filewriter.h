@@ -57,9 +57,9 @@ bool readWhole(const QString& path, QByteArray& bytes, QString* reason);
 // be searched, an input/output error): then the reason says why.
 bool nothingAt(const QString& path, QString* reason = nullptr);
 
-// Writes the bytes to a temporary file beside the path, flushes, syncs and closes it (each
-// checked) and reads it back; only then renames it over the path, syncs the folder and reads
-// the file back once more to compare it with the bytes.
+// Writes the bytes to a temporary file beside the path (named as removeStrayTemporaries says),
+// flushes, syncs and closes it (each checked) and reads it back; only then renames it over the
+// path, syncs the folder and reads the file back once more to compare it with the bytes.
 Result replaceFile(const QString& path, const QByteArray& bytes);
 
 // Text files (the database, the backup, the tree document) are written with the line ends of
@@ -67,7 +67,8 @@ Result replaceFile(const QString& path, const QByteArray& bytes);
 QByteArray textFileBytes(const QByteArray& bytes);
 
 // Removes the temporary files that a replacement of the path, killed half-way, left beside it;
-// only names that a replacement makes (the file name, a dot and six letters or digits).
+// only names that a replacement makes: the file name, ".kbk-tmp-" and six letters or digits.
+// Nothing else is touched, however much it looks like a copy of the file.
 void removeStrayTemporaries(const QString& path);
 
 // For tests: the n-th step from now of any replacement (a write, flush, sync, close, rename or

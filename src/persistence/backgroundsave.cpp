@@ -19,7 +19,7 @@ SaveOutcome runSave(DatabaseFile& files, SaveJob& job)
     job.discard = TreeSnapshot();
     outcome.printedSize = printed.size();
     const QByteArray bytes = filewriter::textFileBytes(printed);
-    outcome.backup = files.writeBackup(bytes, job.tree.anyChanged);
+    outcome.backup = files.writeBackup(bytes, job.tree.anyChanged, job.recorded);
     if (!outcome.backup || job.steps == SaveJob::Backup)
         return outcome;
     outcome.databaseHeld = files.databaseHolds(bytes);

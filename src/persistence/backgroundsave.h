@@ -26,8 +26,10 @@ struct SaveJob {
     Steps steps = Backup;
     // The size of the last printed tree, to print into a buffer of about the right size.
     qsizetype expectedSize = 0;
-    // A full save that finds the database file's stamp other than this leaves the file to the
-    // user's decision instead of replacing it; an invalid stamp checks nothing.
+    // The database file's stamp when the tree was read or last saved. A full save that finds
+    // the file's stamp other than this leaves the file to the user's decision instead of
+    // replacing it; an invalid stamp checks nothing. The backup is recorded as written against
+    // it.
     bool checkOutsideChange = false;
     Stamp recorded;
     // For tests: runs on the worker before the files are touched.

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <optional>
 
@@ -132,21 +134,34 @@ void DatabaseFile::know(const QByteArray& bytes)
     known = Known{true, qHash(bytes), bytes.size()};
 }
 
-BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChanges)
+bool DatabaseFile::keepBackup(QString* keptAs, QString* error)
+{
+    *keptAs = keptBackupName(backup);
+    QFile file(backup);
+    if (!file.rename(*keptAs)) {
+        *error = file.errorString();
+        return false;
+    }
+    backupHoldsMore = false;
+    return true;
+}
+
+BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChanges,
+                                       const Stamp& against)
 {
     BackupResult result;
     if (backupHoldsMore) {
         QByteArray old;
+        QString kept;
+        QString error;
         if (readFile(backup, old) && !sameText(old, bytes)) {
-            const QString kept = keptBackupName(backup);
-            QFile file(backup);
-            if (!file.rename(kept)) {
+            if (!keepBackup(&kept, &error)) {
                 result.ok = false;
                 result.reason =
                     QCoreApplication::translate(
                         "DatabaseFile", "it holds changes that the database file never got, and it "
                                         "could not be kept as %1: %2")
-                        .arg(kept, file.errorString());
+                        .arg(kept, error);
                 return result;
             }
             result.keptAs = kept;
@@ -160,8 +175,57 @@ BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChan
         return result;
     if (!unsavedChanges)
         know(bytes);
+    recordBackup(against);
     filewriter::removeStrayTemporaries(backup);
     return result;
+}
+
+QString DatabaseFile::backupRecordPath() const
+{
+    const QFileInfo info(backup);
+    return info.absolutePath() + "/" + info.completeBaseName() + ".stamp";
+}
+
+// The backup's own stamp goes with the database's: a backup written later (a write that the
+// record did not follow, another program) no longer matches it, and the record then tells
+// nothing.
+void DatabaseFile::recordBackup(const Stamp& against)
+{
+    const QString record = backupRecordPath();
+    const Stamp written = stampOf(backup);
+    QJsonObject fields{{"database", QFileInfo(database).absoluteFilePath()},
+                       {"backup_time", written.time.toMSecsSinceEpoch()},
+                       {"backup_size", written.size}};
+    if (against.time.isValid()) {
+        fields.insert("database_time", against.time.toMSecsSinceEpoch());
+        fields.insert("database_size", against.size);
+    }
+    const filewriter::Result result = filewriter::replaceFile(
+        record, filewriter::textFileBytes(QJsonDocument(fields).toJson(QJsonDocument::Indented)));
+    if (!result) {
+        // An old record would not match the new backup anyway; without one, nothing is claimed.
+        qWarning().noquote() << "could not record what the backup was written against in" << record
+                             << ":" << result.reason;
+        QFile::remove(record);
+    }
+    filewriter::removeStrayTemporaries(record);
+}
+
+std::optional<Stamp> DatabaseFile::backupMadeAgainst() const
+{
+    QByteArray bytes;
+    if (!readFile(backupRecordPath(), bytes))
+        return std::nullopt;
+    const QJsonObject fields = QJsonDocument::fromJson(bytes).object();
+    const Stamp backupNow = stampOf(backup);
+    if (fields.value("database").toString() != QFileInfo(database).absoluteFilePath() ||
+        !backupNow.time.isValid() ||
+        fields.value("backup_time").toInteger(-1) != backupNow.time.toMSecsSinceEpoch() ||
+        fields.value("backup_size").toInteger(-1) != backupNow.size ||
+        !fields.contains("database_time"))
+        return std::nullopt;
+    return Stamp{QDateTime::fromMSecsSinceEpoch(fields.value("database_time").toInteger()),
+                 fields.value("database_size").toInteger(-1)};
 }
 
 bool DatabaseFile::databaseHolds(const QByteArray& bytes)

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The rules for the files of the tree, without widgets: the backup file, the comparison with
 // the database file, the check that the reader takes a tree, the replacement of the database
 // file and its recorded time and size. Each step says whether it worked and, if not, why.
@@ -68,8 +70,22 @@ public:
     // writes killed half-way left beside it. A backup that holds what neither the database
     // file nor the tree about to be written over it hold is renamed first (see keptAs). A tree
     // without unsaved changes holds nothing that the last read or save did not have, so such a
-    // backup is no loss when it is written over later.
-    BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges);
+    // backup is no loss when it is written over later. The tree was read from the database
+    // file as it stood at the stamp given: that is recorded beside the backup (see
+    // backupMadeAgainst).
+    BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges, const Stamp& against);
+
+    // The database file's stamp that the backup as it stands now was written against; nothing
+    // when that cannot be told (no record, one of another database, or a backup written
+    // after the record, by another program or by a write that the record did not follow).
+    std::optional<Stamp> backupMadeAgainst() const;
+    // Where that is recorded: "temp.xml" has it in "temp.stamp".
+    QString backupRecordPath() const;
+
+    // Renames the backup to a dated name beside it ("temp.xml" as "temp-20260314-101500.xml"),
+    // so that what it holds stays when the next backup is written. Says where, and why not
+    // when it fails.
+    bool keepBackup(QString* keptAs, QString* error);
 
     // Whether the database file holds these bytes as text (line ends written either way count
     // as equal); a file that cannot be read counts as different.
@@ -102,6 +118,7 @@ public:
 
 private:
     void know(const QByteArray& bytes);
+    void recordBackup(const Stamp& against);
 
     // The last tree that this program knew to hold nothing unsaved (its own save, a comparison
     // that found the database equal, a backup of a tree without changes), as a digest: enough

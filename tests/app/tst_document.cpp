@@ -3,6 +3,7 @@
 #include "taskmodel.h"
 #include "windowfixture.h"
 
+#include <QDateTime>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -69,13 +70,13 @@ void TestDocument::oneCopyPerWorkspace()
     ws.writeFiles(database);
     QString why;
     auto first = std::make_unique<Document>();
-    QVERIFY(first->start(&why));
+    QCOMPARE(first->start(&why), Document::Start::Started);
 
     // A second copy reads and writes nothing, and names the first.
     const QString pid = QString::number(QCoreApplication::applicationPid());
     {
         Document second;
-        QVERIFY(!second.start(&why));
+        QCOMPARE(second.start(&why), Document::Start::AnotherCopyRuns);
         QVERIFY2(why.contains("process " + pid), qPrintable(why));
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown.first().title, QString("Kestrelbook is already running"));
@@ -85,61 +86,140 @@ void TestDocument::oneCopyPerWorkspace()
     // Once the first is gone, the workspace is free.
     first.reset();
     Document third;
-    QVERIFY(third.start(&why));
+    QCOMPARE(third.start(&why), Document::Start::Started);
 }
 
 void TestDocument::recoveryAfterACrash_data()
 {
     QTest::addColumn<bool>("killed");
+    QTest::addColumn<QString>("backupBy");
+    QTest::addColumn<bool>("databaseChanged"); // after the crash, as a sync would
     QTest::addColumn<bool>("answer");
-    QTest::newRow("killed, Yes") << true << true;
-    QTest::newRow("killed, No") << true << false;
-    QTest::newRow("ended properly") << false << true;
+    QTest::addColumn<QString>("yesDoes"); // what the offer says of the database besides
+    QTest::addColumn<bool>("databaseKept");
+
+    const QString cannotTell = "\nWhether db.xml changed after the backup was made cannot be "
+                               "told, so Yes first keeps db.xml as it is, under a dated name "
+                               "beside it.";
+    const QString changed = "\ndb.xml changed after the backup was made (a sync, say), so Yes "
+                            "first keeps db.xml as it is, under a dated name beside it.";
+    const QString plain;
+    QTest::newRow("killed, database as it was, Yes")
+        << true << "run" << false << true << plain << false;
+    QTest::newRow("killed, database changed, Yes")
+        << true << "run" << true << true << changed << true;
+    QTest::newRow("killed, database changed, No")
+        << true << "run" << true << false << changed << false;
+    // Without a record of the database's stamp that fits the backup, the database is kept.
+    QTest::newRow("killed, backup of an older version")
+        << true << "hand" << false << true << cannotTell << true;
+    QTest::newRow("killed, backup written after its record")
+        << true << "run, rewritten" << false << true << cannotTell << true;
+    QTest::newRow("killed, record of another database")
+        << true << "run, other database" << false << true << cannotTell << true;
+    QTest::newRow("ended properly") << false << "run" << true << true << QString() << false;
 }
 
-// After a kill, a backup that holds what the database lacks is offered at the start.
+// After a kill, a backup that holds what the database lacks is offered at the start. Taking it
+// keeps whatever the database got after the backup was made, under a dated name, and a backup
+// left alone is kept under a dated name at once: nothing is lost either way, and each is said
+// once.
 void TestDocument::recoveryAfterACrash()
 {
     QFETCH(bool, killed);
+    QFETCH(QString, backupBy);
+    QFETCH(bool, databaseChanged);
     QFETCH(bool, answer);
+    QFETCH(QString, yesDoes);
+    QFETCH(bool, databaseKept);
 
     WindowWorkspace ws;
     ScriptedPrompt prompt;
     ws.writeFiles(database);
-    const QByteArray backup = "<task name=\"root\">\n"
-                              "    <task name=\"Alpha\" id=\"Alpha\" flags=\"5\"/>\n"
-                              "    <task name=\"Omega\" id=\"Omega\" flags=\"5\"/>\n"
-                              "    <task name=\"Unsaved\" id=\"Unsaved\" flags=\"5\"/>\n"
-                              "</task>\n";
-    ws.write("temp.xml", backup);
+    QString why;
+    if (backupBy == "hand") {
+        ws.write("temp.xml", QByteArray(database).replace(
+                                 "</task>\n", "    <task name=\"temp task\" id=\"temp_task\" "
+                                              "flags=\"5\"/>\n</task>\n"));
+    } else {
+        // A run that gets an edit into the backup and then ends without a save, as a kill does.
+        Document crashed;
+        QCOMPARE(crashed.start(&why), Document::Start::Started);
+        crashed.reload();
+        crashed.taskModel()->insertNewTask(crashed.taskModel()->index(0, 0), true);
+        crashed.saveTmp();
+        QVERIFY(QFileInfo::exists(ws.path("temp.stamp")));
+    }
+    if (backupBy == "run, rewritten") {
+        const QByteArray backup = Workspace::read(ws.path("temp.xml"));
+        ws.write("temp.xml", backup);
+        QFile file(ws.path("temp.xml"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    if (backupBy == "run, other database")
+        ws.write("temp.stamp", Workspace::read(ws.path("temp.stamp"))
+                                   .replace(ws.path("db.xml").toUtf8(), "/elsewhere/db.xml"));
+    if (databaseChanged)
+        ws.write("db.xml", outside);
+    const QByteArray databaseAtStart = Workspace::read(ws.path("db.xml"));
     // A lock left by a copy that was killed is taken over.
     if (killed)
         leaveStaleLock(ws.path("kestrelbook.lock"));
+
     Document document;
     QSignalSpy saveAvailable(&document, &Document::saveAvailable);
-    QString why;
-    QVERIFY(document.start(&why));
+    QSignalSpy told(&document, &Document::told);
+    QCOMPARE(document.start(&why), Document::Start::Started);
     prompt.answers = {answer};
     document.reload();
 
     QCOMPARE(prompt.shown.size(), killed ? 1 : 0);
     if (killed) {
         QCOMPARE(prompt.shown.first().title, QString("Recover unsaved changes"));
-        QVERIFY(prompt.shown.first().text.contains("temp.xml"));
+        QCOMPARE(prompt.shown.first().text,
+                 QString("Kestrelbook did not end properly last time, and the backup %1 holds "
+                         "changes that db.xml lacks.\n\nOpen the backup's tree? It goes into "
+                         "db.xml at the next save.%2\nNo opens db.xml as it is and keeps the "
+                         "backup under a dated name beside the backup.")
+                     .arg(ws.path("temp.xml"), yesDoes));
     }
     const bool recovered = killed && answer;
-    QCOMPARE(titles(document), recovered ? (QStringList{"Alpha", "Omega", "Unsaved"})
-                                         : (QStringList{"Alpha", "Omega"}));
-    QCOMPARE(Workspace::read(ws.path("db.xml")), database);
+    QCOMPARE(titles(document).contains("temp task"), recovered);
+    QCOMPARE(Workspace::read(ws.path("db.xml")), databaseAtStart);
     QCOMPARE(!saveAvailable.isEmpty() && saveAvailable.last().at(0).toBool(), recovered);
     // The stamp recorded is the database's, not the backup's.
     QCOMPARE(settings.database_size, QFileInfo(ws.path("db.xml")).size());
+    // The database as it was is kept before the backup's tree is taken; a backup that is not
+    // taken in is kept at once. The status line names either.
+    const QStringList databaseCopies = QDir(ws.path(".")).entryList({"db-*.xml"});
+    QCOMPARE(databaseCopies.size(), databaseKept ? 1 : 0);
+    if (databaseKept)
+        QCOMPARE(Workspace::read(ws.path(databaseCopies.first())), databaseAtStart);
+    const QStringList backupCopies = QDir(ws.path(".")).entryList({"temp-*.xml"});
+    QCOMPARE(backupCopies.size(), killed && !answer ? 1 : 0);
+    QStringList toldTexts;
+    for (const QList<QVariant>& arguments : told)
+        toldTexts << arguments.at(0).toString();
+    if (databaseKept)
+        QCOMPARE(toldTexts, QStringList{QString("db.xml, as it was at the start, is kept as %1.")
+                                            .arg(ws.path(databaseCopies.first()))});
+    else if (killed && !answer)
+        QCOMPARE(toldTexts,
+                 QStringList{QString("The backup %1 is kept as %2.")
+                                 .arg(ws.path("temp.xml"), ws.path(backupCopies.first()))});
+    else
+        QVERIFY(toldTexts.isEmpty());
 
-    // The save puts the recovered tree into the database, and a backup that was not taken in
-    // is kept under a dated name. Asked once only.
+    // The save puts the recovered tree into the database and says nothing more of a backup
+    // that the answer has dealt with; one that no answer dealt with is kept then, and told.
+    // Asked once only.
     QVERIFY(document.saveXml());
-    QCOMPARE(Workspace::read(ws.path("db.xml")).contains("Unsaved"), recovered);
+    QCOMPARE(Workspace::read(ws.path("db.xml")).contains("temp task"), recovered);
     QCOMPARE(QDir(ws.path(".")).entryList({"temp-*.xml"}).size(), recovered ? 0 : 1);
+    QCOMPARE(QDir(ws.path(".")).entryList({"db-*.xml"}), databaseCopies);
+    QCOMPARE(prompt.lines().filter("| Backup kept |").size(), killed ? 0 : 1);
     document.reload();
     QCOMPARE(prompt.lines().filter("Recover unsaved changes").size(), killed ? 1 : 0);
 }
@@ -159,7 +239,7 @@ void TestDocument::readEditSaveWatchReload()
     QSignalSpy saveAvailable(&document, &Document::saveAvailable);
 
     QString why;
-    QVERIFY(document.start(&why));
+    QCOMPARE(document.start(&why), Document::Start::Started);
     document.reload();
     QCOMPARE(titles(document), (QStringList{"Alpha", "Omega"}));
     QCOMPARE(reloaded.count(), 1);
@@ -220,7 +300,7 @@ void TestDocument::openWritesWhatItLeavesChecked()
     ws.write("other/db.xml", outside);
     Document document;
     QString why;
-    QVERIFY(document.start(&why));
+    QCOMPARE(document.start(&why), Document::Start::Started);
     document.reload();
 
     ws.write("blocker", "a file");

@@ -2,6 +2,7 @@
 #include "proxymodel.h"
 #include "taskmodel.h"
 #include "treebuilder.h"
+#include "widgetprompt.h"
 #include "windowfixture.h"
 #include "windowstate.h"
 
@@ -12,7 +13,9 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -110,6 +113,7 @@ private slots:
     void searchCountInStatusBar_data();
     void searchCountInStatusBar();
     void quitRunsTheExitSave();
+    void quitAskedInABoxGoesOnAfterTheAnswer();
     void commandsOffWithoutATree();
     void windowStateComesBack();
     void titleColumnAndToolTips_data();
@@ -597,6 +601,43 @@ void TestMainWindow::quitRunsTheExitSave()
     QVERIFY(!window.isVisible());
     QVERIFY(Workspace::read(ws.path("db.xml")).contains("text=\"xA\""));
     QVERIFY(QFile::exists(ws.path("temp.xml")));
+}
+
+// The keys that quit, pressed while a box waits for its answer (the image folder's question
+// of a removal), quit once it is answered: one press is enough. The box, untitled by the
+// program, bears the program's name.
+void TestMainWindow::quitAskedInABoxGoesOnAfterTheAnswer()
+{
+    WindowWorkspace ws;
+    MainWindow& window = ws.start(database);
+    showActive(window);
+    QVERIFY(QDir().mkpath(ws.path("img/A")));
+    ws.write("img/A/img1.png", "png");
+    WidgetPromptHandler boxes;
+    prompt::setHandler(&boxes);
+    const auto restore = qScopeGuard([] { prompt::setHandler(nullptr); });
+    ws.select("A#0");
+
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen << box->windowTitle() + " | " + box->text();
+        // The platform's quit keys, where it has any, trigger the box's quit.
+        auto* quit = box->findChild<QAction*>("quitAfterBoxAction");
+        QVERIFY(quit);
+        QCOMPARE(quit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+        quit->trigger();
+        seen << (QApplication::activeModalWidget() == box && window.isVisible() ? "waits" : "gone");
+        box->button(QMessageBox::Yes)->click();
+    });
+    ws.action("removeAction")->trigger();
+    QCOMPARE(seen, (QStringList{"Kestrelbook | Folder img/A is not empty and contains 1 files! "
+                                ".Delete folder ? ",
+                                "waits"}));
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!Workspace::read(ws.path("db.xml")).contains("name=\"A\""));
+    QVERIFY(!QFileInfo::exists(ws.path("img/A")));
 }
 
 void TestMainWindow::commandsOffWithoutATree()

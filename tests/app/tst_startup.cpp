@@ -123,6 +123,7 @@ private slots:
     void readErrorsTold();
     void strayTemporariesCleared();
     void treeDocumentFailureToldBeforeWindowGoes();
+    void secondCopyEndsAfterItsBox();
     void cleanup() { filewriter::failReadPast(QString(), 0); }
 };
 
@@ -411,20 +412,26 @@ void TestStartup::readErrorsTold()
         QCOMPARE(Workspace::read(ws.path("settings.json")), document);
 }
 
-// Temporary files that replacements killed half-way leave, of the three files the program
-// replaces, go at a start and with every replacement of their file; nothing else goes.
+// Temporary files that replacements killed half-way leave, of the files the program replaces,
+// go at a start and with every replacement of their file; nothing else goes, however much it
+// looks like them.
 void TestStartup::strayTemporariesCleared()
 {
     Workspace ws;
     ScriptedPrompt prompt;
     writeGoodWorkspace(ws);
-    const QStringList strays{"db.xml.x1Y2z3", "settings.json.QwErTy", "temp.xml.AbC123"};
-    const QStringList others{
-        "db.xml.AbC1234",   "db.xml.ab_123",        "db.xml.abc12",       "db.xml~",
-        "notes.xml.AbC123", "settings.json.Qw-rTy", "temp.xml.AbC123.bak"};
+    const QStringList strays{"db.xml.kbk-tmp-x1Y2z3", "settings.json.kbk-tmp-QwErTy",
+                             "temp.xml.kbk-tmp-AbC123", "temp.stamp.kbk-tmp-AbC123"};
+    // A person's own copies, some named as the program once named its temporary files.
+    const QStringList others{"db.xml.backup",         "db.xml.before",
+                             "db.xml.x1Y2z3",         "db.xml~",
+                             "settings.json.backup",  "settings.json.QwErTy",
+                             "temp.xml.AbC123",       "temp.xml.AbC123.bak",
+                             "notes.xml.AbC123",      "db.xml.kbk-tmp-AbC12",
+                             "db.xml.kbk-tmp-AbC1234"};
     for (const QString& name : strays + others)
         ws.write(name, "left");
-    QVERIFY(QDir().mkpath(ws.path("db.xml.Folder")));
+    QVERIFY(QDir().mkpath(ws.path("db.xml.kbk-tmp-Folder")));
     const QStringList before = filesIn(ws.path("."));
     QStringList kept = before;
     for (const QString& name : strays)
@@ -442,15 +449,17 @@ void TestStartup::strayTemporariesCleared()
         QTest::keyClicks(window.editor()->textEdit, "x");
         window.onSaveXml();
         QStringList afterSave = filesIn(ws.path("."));
-        QVERIFY(!afterSave.contains("db.xml.x1Y2z3"));
-        QVERIFY(!afterSave.contains("temp.xml.AbC123"));
-        QVERIFY(afterSave.contains("settings.json.QwErTy"));
+        QVERIFY(!afterSave.contains("db.xml.kbk-tmp-x1Y2z3"));
+        QVERIFY(!afterSave.contains("temp.xml.kbk-tmp-AbC123"));
+        QVERIFY(!afterSave.contains("temp.stamp.kbk-tmp-AbC123"));
+        QVERIFY(afterSave.contains("settings.json.kbk-tmp-QwErTy"));
     }
     QStringList expected = kept;
-    expected << "temp.xml";
+    expected << "temp.stamp"
+             << "temp.xml";
     expected.sort();
     QCOMPARE(filesIn(ws.path(".")), expected);
-    QVERIFY(QFileInfo(ws.path("db.xml.Folder")).isDir());
+    QVERIFY(QFileInfo(ws.path("db.xml.kbk-tmp-Folder")).isDir());
     QVERIFY(prompt.shown.isEmpty());
 }
 
@@ -472,6 +481,32 @@ void TestStartup::treeDocumentFailureToldBeforeWindowGoes()
                          "beside it: Not a directory"});
     window.reset();
     QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(Workspace::read(ws.path("settings.json")), document);
+}
+
+// A second copy on a workspace says which copy has it and then ends (main stops at this
+// outcome), rather than leave an empty window behind; it reads and writes nothing.
+void TestStartup::secondCopyEndsAfterItsBox()
+{
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    Document first;
+    QString why;
+    QCOMPARE(first.start(&why), Document::Start::Started);
+    const QStringList before = filesIn(ws.path("."));
+    // The second copy is a process of its own, with settings of its own.
+    resetSettings();
+    {
+        MainWindow second;
+        QCOMPARE(second.startOutcome(), Document::Start::AnotherCopyRuns);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown.first().title, QString("Kestrelbook is already running"));
+        QVERIFY(!second.centralWidget());
+        QVERIFY(!second.taskModel()->isLoaded());
+    }
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(filesIn(ws.path(".")), before);
     QCOMPARE(Workspace::read(ws.path("settings.json")), document);
 }
 

@@ -50,6 +50,7 @@ private slots:
     void everyFailingStepLeavesOneWholeFile_data();
     void everyFailingStepLeavesOneWholeFile();
     void folderRefusingFiles();
+    void strayTemporariesOfOurOwnOnly_data();
     void strayTemporariesOfOurOwnOnly();
     void symbolicLinkStaysALink();
 };
@@ -161,17 +162,60 @@ void TestFileWriter::folderRefusingFiles()
     QCOMPARE(Workspace::read(ws.path("data/file.xml")), QByteArray("old"));
 }
 
+void TestFileWriter::strayTemporariesOfOurOwnOnly_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    // A person's own copies, however much they look like a temporary file.
+    QTest::newRow("a backup of one's own") << "notes.xml"
+                                           << "notes.xml.backup" << false;
+    QTest::newRow("a copy before a change") << "notes.xml"
+                                            << "notes.xml.before" << false;
+    QTest::newRow("the tree document's copy") << "settings.json"
+                                              << "settings.json.backup" << false;
+    QTest::newRow("six lower-case letters and digits") << "temp.xml"
+                                                       << "temp.xml.abc123" << false;
+    QTest::newRow("six mixed letters and digits") << "notes.xml"
+                                                  << "notes.xml.AbC12z" << false;
+    QTest::newRow("an editor's copy") << "notes.xml"
+                                      << "notes.xml~" << false;
+    // Names near the program's own that it never makes.
+    QTest::newRow("five after the marker") << "notes.xml"
+                                           << "notes.xml.kbk-tmp-AbC12" << false;
+    QTest::newRow("seven after the marker") << "notes.xml"
+                                            << "notes.xml.kbk-tmp-AbC12z9" << false;
+    QTest::newRow("a dash after the marker") << "notes.xml"
+                                             << "notes.xml.kbk-tmp-Ab-12z" << false;
+    QTest::newRow("more after the name") << "notes.xml"
+                                         << "notes.xml.kbk-tmp-AbC12z.bak" << false;
+    QTest::newRow("another file's") << "notes.xml"
+                                    << "other.xml.kbk-tmp-AbC12z" << false;
+    QTest::newRow("no dot before the marker") << "notes.xml"
+                                              << "notes.xmlkbk-tmp-AbC12z" << false;
+    // What a replacement killed half-way leaves.
+    QTest::newRow("the database's") << "notes.xml"
+                                    << "notes.xml.kbk-tmp-AbC12z" << true;
+    QTest::newRow("the backup's") << "temp.xml"
+                                  << "temp.xml.kbk-tmp-abc123" << true;
+    QTest::newRow("the tree document's") << "settings.json"
+                                         << "settings.json.kbk-tmp-QwErTy" << true;
+}
+
 void TestFileWriter::strayTemporariesOfOurOwnOnly()
 {
+    QFETCH(QString, target);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+
     Workspace ws;
-    const QStringList names{"db.xml",         "db.xml.aB3dE9", "db.xml.ZZZZZZ", "db.xml.aB3dE",
-                            "db.xml.aB3dE9x", "db.xml.aB-dE9", "other.aB3dE9",  "db.xmlXaB3dE9"};
-    for (const QString& name : names)
-        ws.write(name, "x");
-    filewriter::removeStrayTemporaries(ws.path("db.xml"));
-    QCOMPARE(filesIn(ws.path(".")),
-             (QStringList{"db.xml", "db.xml.aB-dE9", "db.xml.aB3dE", "db.xml.aB3dE9x",
-                          "db.xmlXaB3dE9", "other.aB3dE9"}));
+    ws.write(target, "old");
+    ws.write(name, "x");
+    // A replacement leaves nothing of its own and touches nothing else.
+    QVERIFY(filewriter::replaceFile(ws.path(target), "new").ok);
+    QCOMPARE(filesIn(ws.path(".")), QStringList({target, name}));
+    filewriter::removeStrayTemporaries(ws.path(target));
+    QCOMPARE(filesIn(ws.path(".")), removed ? QStringList{target} : QStringList({target, name}));
 }
 
 // A database kept elsewhere (a synchronised folder) and linked into the workspace.

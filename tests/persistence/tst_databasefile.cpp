@@ -41,6 +41,8 @@ private slots:
     void databaseHoldsTheSameText();
     void backupWithOtherTextIsKept_data();
     void backupWithOtherTextIsKept();
+    void backupRecordsWhatItWasWrittenAgainst_data();
+    void backupRecordsWhatItWasWrittenAgainst();
 };
 
 // The steps of a full save, the backup and then the database, with each step failing in turn:
@@ -53,11 +55,13 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
         settings.temp_path = ws.path("temp.xml");
         ws.write("db.xml", oldTree);
         ws.write("temp.xml", oldTree);
-        ws.write("db.xml.Ab12Cd", "a temporary file left by a kill");
+        ws.write("db.xml.kbk-tmp-Ab12Cd", "a temporary file left by a kill");
+        ws.write("db.xml.Ab12Cd", "a copy of the user's own");
         persistence::DatabaseFile files(settings.database, settings.temp_path);
 
         filewriter::failNthStep(n);
-        persistence::Result result = files.writeBackup(newTree, true);
+        persistence::Result result =
+            files.writeBackup(newTree, true, persistence::stampOf(settings.database));
         if (result)
             result = files.replaceDatabase(newTree);
         const bool hit = filewriter::faultHit();
@@ -74,13 +78,22 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
             QVERIFY2(result.ok, qPrintable(step));
             QCOMPARE(db, newTree);
             QVERIFY(files.databaseHolds(newTree));
-            QVERIFY(!QFile::exists(ws.path("db.xml.Ab12Cd")));
-            QCOMPARE(n, 13);
+            QVERIFY(!QFile::exists(ws.path("db.xml.kbk-tmp-Ab12Cd")));
+            QVERIFY(QFile::exists(ws.path("db.xml.Ab12Cd")));
+            QVERIFY(QFile::exists(ws.path("temp.stamp")));
+            QCOMPARE(n, 19);
             return;
+        }
+        // A fault in the backup's record costs the record alone: the save goes on.
+        if (result.ok) {
+            QVERIFY2(!QFile::exists(ws.path("temp.stamp")), qPrintable(step));
+            QVERIFY2(!files.backupMadeAgainst(), qPrintable(step));
+            QCOMPARE(db, newTree);
+            continue;
         }
         QVERIFY2(!result.ok, qPrintable(step));
         QCOMPARE(result.databaseTouched(), db == newTree);
-        QVERIFY(QFile::exists(ws.path("db.xml.Ab12Cd")));
+        QVERIFY(QFile::exists(ws.path("db.xml.kbk-tmp-Ab12Cd")));
     }
 }
 
@@ -204,11 +217,62 @@ void TestDatabaseFile::backupWithOtherTextIsKept()
     persistence::DatabaseFile files(settings.database, settings.temp_path);
     files.checkBackupBeforeRead();
     const persistence::BackupResult result =
-        files.writeBackup(QByteArray("<task name=\"other\"/>\n"), false);
+        files.writeBackup(QByteArray("<task name=\"other\"/>\n"), false, {});
     QVERIFY(result);
     QCOMPARE(!result.keptAs.isEmpty(), kept);
     if (kept)
         QCOMPARE(Workspace::read(result.keptAs), backup);
+}
+
+void TestDatabaseFile::backupRecordsWhatItWasWrittenAgainst_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("as written") << "nothing" << true;
+    QTest::newRow("written again without the record") << "backup rewritten" << false;
+    QTest::newRow("no record") << "record removed" << false;
+    QTest::newRow("a record of another database") << "other database" << false;
+    QTest::newRow("a broken record") << "record broken" << false;
+    QTest::newRow("written before the database was there") << "no database" << false;
+}
+
+// The stamp of the database file that the backup's tree came from is told only while the
+// backup is the one written with it.
+void TestDatabaseFile::backupRecordsWhatItWasWrittenAgainst()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, told);
+
+    Workspace ws;
+    settings.database = ws.path("db.xml");
+    settings.temp_path = ws.path("temp.xml");
+    ws.write("db.xml", oldTree);
+    persistence::Stamp against = persistence::stampOf(settings.database);
+    if (then == "no database")
+        against = {};
+    persistence::DatabaseFile files(settings.database, settings.temp_path);
+    QVERIFY(files.writeBackup(newTree, true, against));
+    QCOMPARE(files.backupRecordPath(), ws.path("temp.stamp"));
+    // The database changes meanwhile: the record still tells the stamp the backup came from.
+    ws.write("db.xml", newTree + newTree);
+
+    if (then == "backup rewritten") {
+        QFile backup(settings.temp_path);
+        QVERIFY(backup.open(QIODevice::Append));
+        backup.write("\n");
+    } else if (then == "record removed") {
+        QVERIFY(QFile::remove(ws.path("temp.stamp")));
+    } else if (then == "other database") {
+        files.setPaths(ws.path("other.xml"), settings.temp_path);
+    } else if (then == "record broken") {
+        ws.write("temp.stamp", Workspace::read(ws.path("temp.stamp")).chopped(3));
+    }
+    const std::optional<persistence::Stamp> madeAgainst = files.backupMadeAgainst();
+    QCOMPARE(madeAgainst.has_value(), told);
+    if (told) {
+        QVERIFY(*madeAgainst == against);
+        QVERIFY(*madeAgainst != persistence::stampOf(settings.database));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)

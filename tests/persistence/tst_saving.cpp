@@ -614,7 +614,9 @@ void TestSaving::faultAtEveryStep()
                         .contains("current"));
             continue;
         }
-        if (!hit) {
+        // A fault in the record of what the backup was written against costs that record
+        // alone; it is not told, and the operation goes on as without a fault.
+        if (!hit || !failureShown) {
             QVERIFY2(!failureShown, qPrintable(prompt.lines().join('\n')));
             QCOMPARE(Workspace::read(backup), edited);
             if (operation != "auto-save") {
@@ -622,7 +624,9 @@ void TestSaving::faultAtEveryStep()
                 QVERIFY(!window.rootTask()->anyChanged());
             }
             QVERIFY(closed);
-            QVERIFY2(operation == "auto-save" || n > 6,
+            if (hit)
+                continue;
+            QVERIFY2(operation == "auto-save" || n > 12,
                      "the fault switch never reached the database");
             return;
         }
@@ -711,7 +715,8 @@ void TestSaving::backupWithMoreIsKept()
         typeSecondLine(ws, "Gamma#0", "more");
     } else if (then == "failed save") {
         typeSecondLine(ws, "Gamma#0", "more");
-        filewriter::failNthStep(7); // the first write of the database's replacement
+        // The first write of the database's replacement, after the backup's and its record's.
+        filewriter::failNthStep(13);
         ws.action("saveAction")->trigger();
         filewriter::failNthStep(0);
         QCOMPARE(prompt.shown.size(), 1);
