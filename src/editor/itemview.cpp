@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -97,12 +98,13 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     connect(plainTextRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
     connect(markDownRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
     connect(htmlRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
-    // What the last change of the text was, for the total of "[=": the document tells it
-    // before textChanged runs onTextEdited.
+    // What the last change of the text was, for the title and the total of "[=": the document
+    // tells it before textChanged runs onTextEdited.
     connect(textEdit->document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) {
-                equalsTyped = removed == 0 && added == 1 &&
-                              textEdit->document()->characterAt(position) == '=';
+                QTextDocument* document = textEdit->document();
+                equalsTyped = removed == 0 && added == 1 && document->characterAt(position) == '=';
+                titleTouched = position < document->firstBlock().length();
             });
     connect(textEdit, &QTextBrowser::textChanged, this, &ItemView::onTextEdited);
     connect(textEdit, &QTextBrowser::cursorPositionChanged, this,

@@ -129,8 +129,15 @@ private:
     bool moveImageFolder(Task* item, const QString& title);
     bool followImageTarget(const QString& line, int column);
     void emitCurrentChanged();
+    // The first line of the text in its stored form (Markdown or HTML source in those views).
+    QString sourceFirstLine() const;
+    QString sourceText(const QString& view) const;
 
     bool defaultCharFormatTaken = false;
+    // Setting a note's text into the editor is no edit: it renames nothing and marks nothing.
+    bool showingNote = false;
+    // The last change of the text reached into the first line, the note's title.
+    bool titleTouched = false;
     // The last change of the text was one "=" typed or pasted in.
     bool equalsTyped = false;
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTextBrowser>
 
 // A paragraph break of the editor's Markdown becomes a hard line break, so that the stored
@@ -40,13 +41,16 @@ void ItemView::onLoadEditor(Task* currTask)
     if (!currTask)
         return;
     TaskData* note = currTask->data;
+    // Set first: setting the text reports the emptied undo history, which must leave the
+    // note's changed mark as it is.
+    modifiedMark = note->changed;
     refreshControls(note);
 
     // The plain text of a note no longer shown is kept nowhere.
     if (note->text != lastSealed.stored)
         lastSealed = {};
+    const QScopedValueRollback<bool> showing(showingNote, true);
     const OpenedText opened = openNote(note);
-    const QString& text = opened.text;
     if (note->hasFlag(TaskData::PassFlag)) {
         if (opened.status != OpenStatus::Opened) {
             // Closed: a disabled editor is never stored from, so the stored string stays.
@@ -62,8 +66,7 @@ void ItemView::onLoadEditor(Task* currTask)
         passCheck->setEnabled(true);
         textEdit->setEnabled(true);
     }
-
-    modifiedMark = note->changed;
+    const QString& text = opened.text;
 
     if (note->view == "md") {
         markDownRadio->setChecked(true);
@@ -116,14 +119,7 @@ void ItemView::onSaveEditor(Task* currTask)
     note->changed |= modifiedMark;
     note->cursorPosition = textEdit->textCursor().position();
 
-    QString text;
-    if (note->view == "md")
-        text = storedMarkdown(textEdit->toMarkdown(QTextDocument::MarkdownDialectGitHub));
-    else if (note->view == "html")
-        text = textEdit->toHtml();
-    else
-        text = textEdit->toPlainText();
-
+    QString text = sourceText(note->view);
     if (note->hasFlag(TaskData::PassFlag)) {
         text = sealedText(note, text);
         if (text.isEmpty()) {
@@ -132,6 +128,15 @@ void ItemView::onSaveEditor(Task* currTask)
         }
     }
     storeText(currTask, text);
+}
+
+QString ItemView::sourceText(const QString& view) const
+{
+    if (view == "md")
+        return storedMarkdown(textEdit->toMarkdown(QTextDocument::MarkdownDialectGitHub));
+    if (view == "html")
+        return textEdit->toHtml();
+    return textEdit->toPlainText();
 }
 
 QString ItemView::sealedText(const TaskData* note, const QString& plain)

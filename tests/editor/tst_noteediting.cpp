@@ -30,7 +30,10 @@ const QByteArray database = "<task name=\"root\">\n"
 ItemView* openNote(WindowWorkspace& ws, const QString& text)
 {
     ws.start(database);
-    itemsById.value("Note")->text = text;
+    // Its title is the first line, as in a stored note: loading takes no title from the text.
+    TaskData* note = itemsById.value("Note");
+    note->text = text;
+    note->name = text.section('\n', 0, 0).remove('#');
     ws.select("Note#0");
     return ws.window->editor();
 }
