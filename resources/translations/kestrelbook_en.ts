@@ -452,10 +452,6 @@ Rename the title of either of the two notes</translation>
         <translation>linked with:</translation>
     </message>
     <message>
-        <source>links</source>
-        <translation>links</translation>
-    </message>
-    <message>
         <source>time</source>
         <translation>time</translation>
     </message>

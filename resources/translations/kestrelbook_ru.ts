@@ -453,10 +453,6 @@ The list was kept (&quot;changed_id&quot; in %3).
         <translation>связана с:</translation>
     </message>
     <message>
-        <source>links</source>
-        <translation>ссылки</translation>
-    </message>
-    <message>
         <source>time</source>
         <translation>время</translation>
     </message>

@@ -34,7 +34,7 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     passwordEdit = new QLineEdit(this);
     passwordEdit->setEchoMode(QLineEdit::Password);
     linkedWithLabel = new QLabel(tr("linked with:"), this);
-    linksLabel = new QLabel(tr("links"), this);
+    linksLabel = new QLabel(this);
     linksLabel->setTextFormat(Qt::RichText);
     linksLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                         Qt::LinksAccessibleByKeyboard);
@@ -111,6 +111,9 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
             &ItemView::onTextCursorPositionChanged);
     connect(textEdit, &QTextBrowser::undoAvailable, this, &ItemView::onUndoAvailable);
     connect(textEdit, &QTextBrowser::anchorClicked, this, &ItemView::onAnchorClicked);
+
+    // Until the tree makes a note current there is nothing to type into.
+    setEditingEnabled(false);
 }
 
 ItemView::~ItemView()

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -38,8 +39,10 @@ QString storedMarkdown(QString markdown)
 void ItemView::onLoadEditor(Task* currTask)
 {
     setEditingEnabled(currTask != nullptr);
-    if (!currTask)
+    if (!currTask) {
+        linksLabel->clear();
         return;
+    }
     TaskData* note = currTask->data;
     // Set first: setting the text reports the emptied undo history, which must leave the
     // note's changed mark as it is.

@@ -78,6 +78,9 @@ private slots:
     void firstLineRenamesNote();
     void externalLinks_data();
     void externalLinks();
+    void firstNoteIsCurrentAtStart();
+    void noCurrentNoteTakesNoTyping_data();
+    void noCurrentNoteTakesNoTyping();
     void markdownViewKeepsSourceTitle();
     void showingNotesChangesNoFile();
 };
@@ -362,6 +365,52 @@ void TestItemView::externalLinks()
     QCOMPARE(openedUrls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
     // The link never replaces the note shown in the editor.
     QCOMPARE(editor->textEdit->toPlainText(), before);
+}
+
+// A start id that names no note, as a tree generated elsewhere has, still gives the editor a
+// note to type into.
+void TestItemView::firstNoteIsCurrentAtStart()
+{
+    WindowWorkspace ws;
+    ws.options.insert("start_id", "Gone#0");
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    QCOMPARE(ws.currentId(), QString("Plain#0"));
+    QVERIFY(editor->textEdit->isEnabled());
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbody"));
+}
+
+void TestItemView::noCurrentNoteTakesNoTyping_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QString>("search");
+
+    QTest::newRow("empty tree") << QByteArray("<task name=\"root\"/>\n") << "";
+    QTest::newRow("search that finds nothing") << database << "nowhere";
+}
+
+void TestItemView::noCurrentNoteTakesNoTyping()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QString, search);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(tree);
+    ItemView* editor = ws.window->editor();
+    if (!search.isEmpty()) {
+        QTest::keyClicks(ws.window->searchField(), search);
+        QVERIFY(!ws.window->tree()->currentIndex().isValid());
+    }
+    QCOMPARE(ws.currentId(), QString());
+    const QString shown = editor->textEdit->toPlainText();
+    QVERIFY(!editor->textEdit->isEnabled());
+    QCOMPARE(editor->linksLabel->text(), QString());
+    QTest::keyClicks(editor->textEdit, "lost words");
+    QCOMPARE(editor->textEdit->toPlainText(), shown);
+    QVERIFY(!editor->textEdit->document()->isModified());
+    QVERIFY(!ws.action("saveAction")->isEnabled());
+    QVERIFY(prompt.shown.isEmpty());
 }
 
 // The title is the first line of the stored Markdown, not of the paragraph the view shows.
