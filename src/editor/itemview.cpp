@@ -190,6 +190,7 @@ void ItemView::refreshControls(const TaskData* note)
     const bool readOnly = note->hasFlag(TaskData::ReadOnlyFlag);
     readOnlyCheck->setChecked(readOnly);
     textEdit->setReadOnly(readOnly);
+    enableTimeButtons();
     plainTextRadio->setChecked(false);
     markDownRadio->setChecked(false);
     htmlRadio->setChecked(false);
@@ -200,6 +201,14 @@ void ItemView::refreshControls(const TaskData* note)
     titleLockCheck->setChecked(note->hasFlag(TaskData::TitleLockedFlag));
     monoCheck->setChecked(note->hasFlag(TaskData::MonospaceFlag));
     showLinks(note);
+}
+
+// A read-only note takes no time marks: its buttons say so rather than ignore a click.
+void ItemView::enableTimeButtons()
+{
+    const bool enabled = textEdit->isEnabled() && !textEdit->isReadOnly();
+    for (QPushButton* button : {timeButton, startButton, stopButton})
+        button->setEnabled(enabled);
 }
 
 void ItemView::showLinks(const TaskData* note)

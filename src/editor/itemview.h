@@ -132,6 +132,7 @@ private:
     // The first line of the text in its stored form (Markdown or HTML source in those views).
     QString sourceFirstLine() const;
     QString sourceText(const QString& view) const;
+    void enableTimeButtons();
 
     bool defaultCharFormatTaken = false;
     // Setting a note's text into the editor is no edit: it renames nothing and marks nothing.

@@ -68,6 +68,7 @@ void ItemView::onLoadEditor(Task* currTask)
         passwordEdit->setEnabled(false);
         passCheck->setEnabled(true);
         textEdit->setEnabled(true);
+        enableTimeButtons();
     }
     const QString& text = opened.text;
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -83,6 +84,7 @@ private slots:
     void noCurrentNoteTakesNoTyping();
     void markdownViewKeepsSourceTitle();
     void showingNotesChangesNoFile();
+    void readOnlyNoteDisablesTimeButtons();
 };
 
 void TestItemView::storeInEachViewMode_data()
@@ -473,6 +475,33 @@ void TestItemView::showingNotesChangesNoFile()
     ws.close();
     QCOMPARE(Workspace::read(ws.path("db.xml")), shownDatabase);
     QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestItemView::readOnlyNoteDisablesTimeButtons()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    const QList<QPushButton*> timeButtons{editor->timeButton, editor->startButton,
+                                          editor->stopButton};
+    ws.select("Plain#0");
+    for (QPushButton* button : timeButtons)
+        QVERIFY(button->isEnabled());
+    editor->readOnlyCheck->click();
+    for (QPushButton* button : timeButtons)
+        QVERIFY(!button->isEnabled());
+    ws.select("Empty#0");
+    ws.select("Plain#0");
+    for (QPushButton* button : timeButtons)
+        QVERIFY(!button->isEnabled());
+    editor->readOnlyCheck->click();
+    for (QPushButton* button : timeButtons)
+        QVERIFY(button->isEnabled());
+    // A rendered view is stored read-only, and so takes no marks.
+    editor->markDownRadio->click();
+    QVERIFY(editor->textEdit->isReadOnly());
+    for (QPushButton* button : timeButtons)
+        QVERIFY(!button->isEnabled());
 }
 
 QTEST_MAIN(TestItemView)
