@@ -526,6 +526,10 @@ to
         <source>The protected text of this note is damaged and cannot be opened.</source>
         <translation>The protected text of this note is damaged and cannot be opened.</translation>
     </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Wrong password</translation>
+    </message>
 </context>
 <context>
     <name>Launcher</name>

@@ -527,6 +527,10 @@ which is not a web address. Open it?</source>
         <source>The protected text of this note is damaged and cannot be opened.</source>
         <translation>Защищённый текст этой заметки повреждён, открыть его нельзя.</translation>
     </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Неверный пароль</translation>
+    </message>
 </context>
 <context>
     <name>Launcher</name>

@@ -2,6 +2,7 @@
 
 #include "itemview.h"
 
+#include "backgroundopen.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -33,6 +35,10 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     passLabel = new QLabel(tr("pass"), this);
     passwordEdit = new QLineEdit(this);
     passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordStateLabel = new QLabel(this);
+    passwordPause = new QTimer(this);
+    passwordPause->setSingleShot(true);
+    opening = new BackgroundOpen(this);
     linkedWithLabel = new QLabel(tr("linked with:"), this);
     linksLabel = new QLabel(this);
     linksLabel->setTextFormat(Qt::RichText);
@@ -63,6 +69,7 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
                                                       titleLockLabel, passCheck, passLabel})
         flagsRow->addWidget(w, 0, Qt::AlignLeft);
     flagsRow->addWidget(passwordEdit, 0);
+    flagsRow->addWidget(passwordStateLabel, 0);
     flagsRow->addStretch(1);
     flagsRow->addWidget(linkedWithLabel, 0, Qt::AlignLeft);
     flagsRow->addWidget(linksLabel, 0, Qt::AlignLeft);
@@ -89,6 +96,8 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     connect(titleLockCheck, &QCheckBox::clicked, this, &ItemView::onNameLockChanged);
     connect(passCheck, &QCheckBox::clicked, this, &ItemView::onIsCryptoChanged);
     connect(passwordEdit, &QLineEdit::textEdited, this, &ItemView::onPassEdited);
+    connect(passwordEdit, &QLineEdit::returnPressed, this, &ItemView::openWithPassword);
+    connect(passwordPause, &QTimer::timeout, this, &ItemView::openWithPassword);
     connect(timeButton, &QPushButton::clicked, this, &ItemView::onTimerNow);
     connect(startButton, &QPushButton::clicked, this, &ItemView::onTimerStart);
     connect(stopButton, &QPushButton::clicked, this, &ItemView::onTimerStop);

@@ -2,6 +2,7 @@
 
 #include "itemview.h"
 
+#include "backgroundopen.h"
 #include "busy.h"
 #include "passworddialog.h"
 #include "prompt.h"
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTextBrowser>
+#include <QTimer>
 
 // A paragraph break of the editor's Markdown becomes a hard line break, so that the stored
 // text reads line by line as it was typed. The line feeds that end the text are dropped: the
@@ -39,11 +41,19 @@ QString storedMarkdown(QString markdown)
 void ItemView::onLoadEditor(Task* currTask)
 {
     setEditingEnabled(currTask != nullptr);
+    noteShown = currTask != nullptr;
     if (!currTask) {
         linksLabel->clear();
         return;
     }
     TaskData* note = currTask->data;
+    // The field serves the note shown: another note's password must not show on this one.
+    if (note->id != passwordNoteId) {
+        passwordNoteId = note->id;
+        passwordPause->stop();
+        passwordEdit->clear();
+        passwordStateLabel->clear();
+    }
     // Set first: setting the text reports the emptied undo history, which must leave the
     // note's changed mark as it is.
     modifiedMark = note->changed;
@@ -53,8 +63,14 @@ void ItemView::onLoadEditor(Task* currTask)
     if (note->text != lastSealed.stored)
         lastSealed = {};
     const QScopedValueRollback<bool> showing(showingNote, true);
-    const OpenedText opened = openNote(note);
+    OpenedText opened{OpenStatus::Opened, note->text};
     if (note->hasFlag(TaskData::PassFlag)) {
+        // Only the password that opened the note last opens it here; any other is tried off
+        // this thread (openWithPassword). Without one a damaged text is still told.
+        if (note->text == lastSealed.stored && passwordEdit->text() == lastSealed.password)
+            opened = {OpenStatus::Opened, lastSealed.plain};
+        else
+            opened = openText(note->text, QString());
         if (opened.status != OpenStatus::Opened) {
             // Closed: a disabled editor is never stored from, so the stored string stays.
             textEdit->setPlainText(note->text);
@@ -66,6 +82,7 @@ void ItemView::onLoadEditor(Task* currTask)
             return;
         }
         passwordEdit->setEnabled(false);
+        passwordStateLabel->clear();
         passCheck->setEnabled(true);
         textEdit->setEnabled(true);
         enableTimeButtons();
@@ -275,5 +292,52 @@ void ItemView::onIsCryptoChanged()
 void ItemView::onPassEdited()
 {
     passwordEdit->setEchoMode(QLineEdit::Password);
-    onLoadEditor(currentTask());
+    passwordStateLabel->clear();
+    // A key costs a noticeable time to derive: it is derived once the typing pauses, or at
+    // Enter, not at every letter.
+    passwordPause->start(passwordPauseMs);
+}
+
+int ItemView::passwordPauseMs = 300;
+
+std::function<OpenedText(const QString&, const QString&)> ItemView::textOpener =
+    [](const QString& stored, const QString& password) { return openText(stored, password); };
+
+void ItemView::openWithPassword()
+{
+    passwordPause->stop();
+    const Task* item = currentTask();
+    if (!noteShown || !item || !passwordEdit->isEnabled() ||
+        !item->data->hasFlag(TaskData::PassFlag) || passwordEdit->text().isEmpty())
+        return;
+    opening->start(item->data->text, passwordEdit->text(), textOpener,
+                   [this, noteId = item->data->id](const QString& stored, const QString& password,
+                                                   const OpenedText& opened) {
+                       takeOpened(noteId, stored, password, opened);
+                   });
+}
+
+void ItemView::takeOpened(const QString& noteId, const QString& stored, const QString& password,
+                          const OpenedText& opened)
+{
+    // While the key was derived the user may have typed on, gone to another note, or reloaded
+    // the tree: the result counts only for the note, text and password it was asked for.
+    Task* item = currentTask();
+    if (!noteShown || !item || item->data->id != noteId || item->data->text != stored ||
+        !item->data->hasFlag(TaskData::PassFlag) || !passwordEdit->isEnabled() ||
+        passwordEdit->text() != password)
+        return;
+    if (opened.status == OpenStatus::WrongPassword) {
+        passwordStateLabel->setText(tr("Wrong password"));
+        return;
+    }
+    if (opened.status == OpenStatus::Damaged) {
+        reportDamage(stored);
+        return;
+    }
+    lastSealed = {stored, password, opened.text};
+    const bool typing = passwordEdit->hasFocus();
+    onLoadEditor(item);
+    if (typing && textEdit->isEnabled())
+        textEdit->setFocus(Qt::OtherFocusReason);
 }
