@@ -1,3 +1,4 @@
+#include "backgroundopen.h"
 #include "itemview.h"
 #include "passworddialog.h"
 #include "proxymodel.h"
@@ -103,6 +104,14 @@ void enterPassword(ItemView* editor, const QString& password)
 {
     QTest::keyClicks(editor->passwordEdit, password);
     QTest::keyClick(editor->passwordEdit, Qt::Key_Return);
+}
+
+// Until the results of the openings asked for have come back to the editor.
+void waitForOpenings(ItemView* editor)
+{
+    const auto* opening = editor->findChild<BackgroundOpen*>();
+    QVERIFY(opening);
+    QTRY_VERIFY(!opening->running());
 }
 
 // Stands in for the opening of protected texts: counts the key derivations, tells whether one
@@ -484,7 +493,7 @@ void TestProtectedNotes::damagedTextIsToldOnceAndKept()
     const SlowKeys keys(false);
     enterPassword(editor, "abcd");
     QTRY_COMPARE(keys.ended(), 1);
-    QTest::qWait(50); // for the result to come back
+    waitForOpenings(editor);
     QVERIFY(!isOpen(editor));
     QVERIFY(editor->passwordStateLabel->text().isEmpty());
     QVERIFY(!editor->passCheck->isEnabled());
@@ -607,7 +616,7 @@ void TestProtectedNotes::staleOpeningIsDropped()
         return;
     }
     QTRY_COMPARE(keys.ended(), 1);
-    QTest::qWait(50); // for the result to come back
+    waitForOpenings(editor);
 
     if (meanwhile == "switch") {
         QCOMPARE(ws.currentId(), QString("Other#0"));
