@@ -500,10 +500,6 @@ Rename the title of either of the two notes</translation>
         <translation>linked with:</translation>
     </message>
     <message>
-        <source>links</source>
-        <translation>links</translation>
-    </message>
-    <message>
         <source>time</source>
         <translation>time</translation>
     </message>
@@ -577,6 +573,10 @@ to
     <message>
         <source>The protected text of this note is damaged and cannot be opened.</source>
         <translation>The protected text of this note is damaged and cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Wrong password</translation>
     </message>
 </context>
 <context>

@@ -501,10 +501,6 @@ Open the backup&apos;s tree? It goes into %2 at the next save.</source>
         <translation>связана с:</translation>
     </message>
     <message>
-        <source>links</source>
-        <translation>ссылки</translation>
-    </message>
-    <message>
         <source>time</source>
         <translation>время</translation>
     </message>
@@ -578,6 +574,10 @@ which is not a web address. Open it?</source>
     <message>
         <source>The protected text of this note is damaged and cannot be opened.</source>
         <translation>Защищённый текст этой заметки повреждён, открыть его нельзя.</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Неверный пароль</translation>
     </message>
 </context>
 <context>

@@ -526,6 +526,10 @@ void MainWindow::showReloadedTree(const QString& itemId)
         itemView->onLoadEditor(nullptr);
     enableTreeCommands(model->isLoaded());
     treeView.focus2(itemId);
+    // An id that names no note (a tree made elsewhere) leaves the first note current, so that
+    // the editor always shows the note that typing goes into.
+    if (!treeView.currentIndex().isValid() && proxyModel)
+        treeView.setCurrentIndex(proxyModel->index(0, 0, treeView.rootIndex()));
 }
 
 void MainWindow::enableTreeCommands(bool enabled)

@@ -33,12 +33,13 @@ struct KeyCost {
     std::uint32_t passes = 0;
 };
 
-// The cost of every new sealing: one opening takes some 50 ms on a desktop of today, which
-// matters because a closed note is opened again at every letter typed into the password field.
+// The cost of every new sealing: one opening takes some 50 ms on a desktop of today (more on
+// older machines), which is why the editor derives a key only once a password is given, and
+// off the GUI thread.
 inline constexpr KeyCost sealingCost{47104, 2};
 // The cost a stored string must name to be opened. Below the floor the text would give way to a
-// guessing attack too easily; above the ceiling a hostile file could make every letter typed
-// into the password field ask for gigabytes of memory. Both are Damaged.
+// guessing attack too easily; above the ceiling a hostile file could make every password tried
+// on it ask for gigabytes of memory. Both are Damaged.
 inline constexpr KeyCost leastCost{19456, 2};
 inline constexpr KeyCost greatestCost{262144, 8};
 

@@ -2,6 +2,7 @@
 
 #include "itemview.h"
 
+#include "backgroundopen.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -32,8 +35,12 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     passLabel = new QLabel(tr("pass"), this);
     passwordEdit = new QLineEdit(this);
     passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordStateLabel = new QLabel(this);
+    passwordPause = new QTimer(this);
+    passwordPause->setSingleShot(true);
+    opening = new BackgroundOpen(this);
     linkedWithLabel = new QLabel(tr("linked with:"), this);
-    linksLabel = new QLabel(tr("links"), this);
+    linksLabel = new QLabel(this);
     linksLabel->setTextFormat(Qt::RichText);
     linksLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                         Qt::LinksAccessibleByKeyboard);
@@ -62,6 +69,7 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
                                                       titleLockLabel, passCheck, passLabel})
         flagsRow->addWidget(w, 0, Qt::AlignLeft);
     flagsRow->addWidget(passwordEdit, 0);
+    flagsRow->addWidget(passwordStateLabel, 0);
     flagsRow->addStretch(1);
     flagsRow->addWidget(linkedWithLabel, 0, Qt::AlignLeft);
     flagsRow->addWidget(linksLabel, 0, Qt::AlignLeft);
@@ -88,6 +96,8 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     connect(titleLockCheck, &QCheckBox::clicked, this, &ItemView::onNameLockChanged);
     connect(passCheck, &QCheckBox::clicked, this, &ItemView::onIsCryptoChanged);
     connect(passwordEdit, &QLineEdit::textEdited, this, &ItemView::onPassEdited);
+    connect(passwordEdit, &QLineEdit::returnPressed, this, &ItemView::openWithPassword);
+    connect(passwordPause, &QTimer::timeout, this, &ItemView::openWithPassword);
     connect(timeButton, &QPushButton::clicked, this, &ItemView::onTimerNow);
     connect(startButton, &QPushButton::clicked, this, &ItemView::onTimerStart);
     connect(stopButton, &QPushButton::clicked, this, &ItemView::onTimerStop);
@@ -97,18 +107,22 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     connect(plainTextRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
     connect(markDownRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
     connect(htmlRadio, &QRadioButton::clicked, this, &ItemView::onRadioClick);
-    // What the last change of the text was, for the total of "[=": the document tells it
-    // before textChanged runs onTextEdited.
+    // What the last change of the text was, for the title and the total of "[=": the document
+    // tells it before textChanged runs onTextEdited.
     connect(textEdit->document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) {
-                equalsTyped = removed == 0 && added == 1 &&
-                              textEdit->document()->characterAt(position) == '=';
+                QTextDocument* document = textEdit->document();
+                equalsTyped = removed == 0 && added == 1 && document->characterAt(position) == '=';
+                titleTouched = position < document->firstBlock().length();
             });
     connect(textEdit, &QTextBrowser::textChanged, this, &ItemView::onTextEdited);
     connect(textEdit, &QTextBrowser::cursorPositionChanged, this,
             &ItemView::onTextCursorPositionChanged);
     connect(textEdit, &QTextBrowser::undoAvailable, this, &ItemView::onUndoAvailable);
     connect(textEdit, &QTextBrowser::anchorClicked, this, &ItemView::onAnchorClicked);
+
+    // Until the tree makes a note current there is nothing to type into.
+    setEditingEnabled(false);
 }
 
 ItemView::~ItemView()
@@ -185,6 +199,7 @@ void ItemView::refreshControls(const TaskData* note)
     const bool readOnly = note->hasFlag(TaskData::ReadOnlyFlag);
     readOnlyCheck->setChecked(readOnly);
     textEdit->setReadOnly(readOnly);
+    enableTimeButtons();
     plainTextRadio->setChecked(false);
     markDownRadio->setChecked(false);
     htmlRadio->setChecked(false);
@@ -195,6 +210,14 @@ void ItemView::refreshControls(const TaskData* note)
     titleLockCheck->setChecked(note->hasFlag(TaskData::TitleLockedFlag));
     monoCheck->setChecked(note->hasFlag(TaskData::MonospaceFlag));
     showLinks(note);
+}
+
+// A read-only note takes no time marks: its buttons say so rather than ignore a click.
+void ItemView::enableTimeButtons()
+{
+    const bool enabled = textEdit->isEnabled() && !textEdit->isReadOnly();
+    for (QPushButton* button : {timeButton, startButton, stopButton})
+        button->setEnabled(enabled);
 }
 
 void ItemView::showLinks(const TaskData* note)

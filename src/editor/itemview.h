@@ -8,12 +8,14 @@
 
 #include <functional>
 
+class BackgroundOpen;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTextBrowser;
+class QTimer;
 class QTreeView;
 class QUrl;
 class Task;
@@ -46,6 +48,8 @@ public:
     QCheckBox* passCheck = nullptr;
     QLabel* passLabel = nullptr;
     QLineEdit* passwordEdit = nullptr;
+    // Beside the password field: says when the password typed there does not open the note.
+    QLabel* passwordStateLabel = nullptr;
     QLabel* linkedWithLabel = nullptr;
     QLabel* linksLabel = nullptr;
     QPushButton* timeButton = nullptr;
@@ -65,6 +69,11 @@ public:
     static std::function<bool(const QUrl&)> urlOpener;
     // Gives the moment stamped into time marks; replaceable so that tests stamp a fixed time.
     static std::function<QDateTime()> clock;
+    // Opens a protected text with the password typed into the field, on a worker thread;
+    // replaceable so that tests see how often, where and at what cost keys are derived.
+    static std::function<OpenedText(const QString& stored, const QString& password)> textOpener;
+    // How long the typing in the password field must pause before the note is opened.
+    static int passwordPauseMs;
 
     // The targets of the image references the cursor was last inside, the older and the newer:
     // a file follows its target while the user edits it.
@@ -129,8 +138,25 @@ private:
     bool moveImageFolder(Task* item, const QString& title);
     bool followImageTarget(const QString& line, int column);
     void emitCurrentChanged();
+    // The first line of the text in its stored form (Markdown or HTML source in those views).
+    QString sourceFirstLine() const;
+    QString sourceText(const QString& view) const;
+    // Opens the current protected note with the field's password, off the GUI thread.
+    void openWithPassword();
+    void takeOpened(const QString& noteId, const QString& stored, const QString& password,
+                    const OpenedText& opened);
+    void enableTimeButtons();
 
     bool defaultCharFormatTaken = false;
+    // Setting a note's text into the editor is no edit: it renames nothing and marks nothing.
+    bool showingNote = false;
+    // The last change of the text reached into the first line, the note's title.
+    bool titleTouched = false;
+    // Whether a note is loaded; the note whose password the field holds.
+    bool noteShown = false;
+    QString passwordNoteId;
+    QTimer* passwordPause = nullptr;
+    BackgroundOpen* opening = nullptr;
     // The last change of the text was one "=" typed or pasted in.
     bool equalsTyped = false;
 

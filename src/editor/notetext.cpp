@@ -2,6 +2,7 @@
 
 #include "itemview.h"
 
+#include "backgroundopen.h"
 #include "busy.h"
 #include "passworddialog.h"
 #include "prompt.h"
@@ -12,9 +13,12 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTextBrowser>
+#include <QTimer>
 
 // A paragraph break of the editor's Markdown becomes a hard line break, so that the stored
 // text reads line by line as it was typed. The line feeds that end the text are dropped: the
@@ -37,17 +41,36 @@ QString storedMarkdown(QString markdown)
 void ItemView::onLoadEditor(Task* currTask)
 {
     setEditingEnabled(currTask != nullptr);
-    if (!currTask)
+    noteShown = currTask != nullptr;
+    if (!currTask) {
+        linksLabel->clear();
         return;
+    }
     TaskData* note = currTask->data;
+    // The field serves the note shown: another note's password must not show on this one.
+    if (note->id != passwordNoteId) {
+        passwordNoteId = note->id;
+        passwordPause->stop();
+        passwordEdit->clear();
+        passwordStateLabel->clear();
+    }
+    // Set first: setting the text reports the emptied undo history, which must leave the
+    // note's changed mark as it is.
+    modifiedMark = note->changed;
     refreshControls(note);
 
     // The plain text of a note no longer shown is kept nowhere.
     if (note->text != lastSealed.stored)
         lastSealed = {};
-    const OpenedText opened = openNote(note);
-    const QString& text = opened.text;
+    const QScopedValueRollback<bool> showing(showingNote, true);
+    OpenedText opened{OpenStatus::Opened, note->text};
     if (note->hasFlag(TaskData::PassFlag)) {
+        // Only the password that opened the note last opens it here; any other is tried off
+        // this thread (openWithPassword). Without one a damaged text is still told.
+        if (note->text == lastSealed.stored && passwordEdit->text() == lastSealed.password)
+            opened = {OpenStatus::Opened, lastSealed.plain};
+        else
+            opened = openText(note->text, QString());
         if (opened.status != OpenStatus::Opened) {
             // Closed: a disabled editor is never stored from, so the stored string stays.
             textEdit->setPlainText(note->text);
@@ -59,11 +82,12 @@ void ItemView::onLoadEditor(Task* currTask)
             return;
         }
         passwordEdit->setEnabled(false);
+        passwordStateLabel->clear();
         passCheck->setEnabled(true);
         textEdit->setEnabled(true);
+        enableTimeButtons();
     }
-
-    modifiedMark = note->changed;
+    const QString& text = opened.text;
 
     if (note->view == "md") {
         markDownRadio->setChecked(true);
@@ -116,14 +140,7 @@ void ItemView::onSaveEditor(Task* currTask)
     note->changed |= modifiedMark;
     note->cursorPosition = textEdit->textCursor().position();
 
-    QString text;
-    if (note->view == "md")
-        text = storedMarkdown(textEdit->toMarkdown(QTextDocument::MarkdownDialectGitHub));
-    else if (note->view == "html")
-        text = textEdit->toHtml();
-    else
-        text = textEdit->toPlainText();
-
+    QString text = sourceText(note->view);
     if (note->hasFlag(TaskData::PassFlag)) {
         text = sealedText(note, text);
         if (text.isEmpty()) {
@@ -132,6 +149,15 @@ void ItemView::onSaveEditor(Task* currTask)
         }
     }
     storeText(currTask, text);
+}
+
+QString ItemView::sourceText(const QString& view) const
+{
+    if (view == "md")
+        return storedMarkdown(textEdit->toMarkdown(QTextDocument::MarkdownDialectGitHub));
+    if (view == "html")
+        return textEdit->toHtml();
+    return textEdit->toPlainText();
 }
 
 QString ItemView::sealedText(const TaskData* note, const QString& plain)
@@ -266,5 +292,52 @@ void ItemView::onIsCryptoChanged()
 void ItemView::onPassEdited()
 {
     passwordEdit->setEchoMode(QLineEdit::Password);
-    onLoadEditor(currentTask());
+    passwordStateLabel->clear();
+    // A key costs a noticeable time to derive: it is derived once the typing pauses, or at
+    // Enter, not at every letter.
+    passwordPause->start(passwordPauseMs);
+}
+
+int ItemView::passwordPauseMs = 300;
+
+std::function<OpenedText(const QString&, const QString&)> ItemView::textOpener =
+    [](const QString& stored, const QString& password) { return openText(stored, password); };
+
+void ItemView::openWithPassword()
+{
+    passwordPause->stop();
+    const Task* item = currentTask();
+    if (!noteShown || !item || !passwordEdit->isEnabled() ||
+        !item->data->hasFlag(TaskData::PassFlag) || passwordEdit->text().isEmpty())
+        return;
+    opening->start(item->data->text, passwordEdit->text(), textOpener,
+                   [this, noteId = item->data->id](const QString& stored, const QString& password,
+                                                   const OpenedText& opened) {
+                       takeOpened(noteId, stored, password, opened);
+                   });
+}
+
+void ItemView::takeOpened(const QString& noteId, const QString& stored, const QString& password,
+                          const OpenedText& opened)
+{
+    // While the key was derived the user may have typed on, gone to another note, or reloaded
+    // the tree: the result counts only for the note, text and password it was asked for.
+    Task* item = currentTask();
+    if (!noteShown || !item || item->data->id != noteId || item->data->text != stored ||
+        !item->data->hasFlag(TaskData::PassFlag) || !passwordEdit->isEnabled() ||
+        passwordEdit->text() != password)
+        return;
+    if (opened.status == OpenStatus::WrongPassword) {
+        passwordStateLabel->setText(tr("Wrong password"));
+        return;
+    }
+    if (opened.status == OpenStatus::Damaged) {
+        reportDamage(stored);
+        return;
+    }
+    lastSealed = {stored, password, opened.text};
+    const bool typing = passwordEdit->hasFocus();
+    onLoadEditor(item);
+    if (typing && textEdit->isEnabled())
+        textEdit->setFocus(Qt::OtherFocusReason);
 }

@@ -41,18 +41,28 @@ void ItemView::onTextEdited()
     Task* item = currentTask();
     if (!item)
         return;
+    // Showing a note is no edit of it: its name and id stay as they were stored.
+    const bool titleEdited = std::exchange(titleTouched, false);
+    if (showingNote)
+        return;
     TaskData* note = item->data;
     const QTextCursor cursor = textEdit->textCursor();
     const QString line = cursor.block().text();
 
-    if (!note->hasFlag(TaskData::TitleLockedFlag) && !note->hasFlag(TaskData::PassFlag) &&
-        cursor.block().blockNumber() == 0 && !line.isEmpty() &&
-        !line.contains("<!DOCTYPE HTML PUBLIC")) {
-        if (!moveImageFolder(item, line))
-            return;
-        note->setName(QString(line).remove('#'));
-        changeNoteId(note->id, note->name);
-        emitCurrentChanged();
+    if (titleEdited && !note->hasFlag(TaskData::TitleLockedFlag) &&
+        !note->hasFlag(TaskData::PassFlag)) {
+        // The title is the first line of the stored text, which in the Markdown view is not
+        // the first line shown: a paragraph shows its lines joined.
+        const QString title = sourceFirstLine();
+        if (!title.isEmpty() && !title.contains("<!DOCTYPE HTML PUBLIC") &&
+            QString(title).remove('#') != note->name) {
+            if (!moveImageFolder(item, title))
+                return;
+            note->setName(QString(title).remove('#'));
+            changeNoteId(note->id, note->name);
+            showLinks(note); // the items' ids follow the note's
+            emitCurrentChanged();
+        }
     }
 
     if (!followImageTarget(line, cursor.positionInBlock()))
@@ -66,6 +76,13 @@ void ItemView::onTextEdited()
         textEdit->insertPlainText(QString::number(sum, 'f', 3));
         textEdit->insertPlainText("]");
     }
+}
+
+QString ItemView::sourceFirstLine() const
+{
+    if (const Task* item = currentTask(); item && !item->data->view.isEmpty())
+        return sourceText(item->data->view).section('\n', 0, 0);
+    return textEdit->document()->firstBlock().text();
 }
 
 void ItemView::focusTitle()

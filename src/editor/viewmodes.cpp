@@ -39,6 +39,7 @@ void ItemView::onIsTaskChanged()
 void ItemView::onIsReadOnlyChanged()
 {
     textEdit->setReadOnly(readOnlyCheck->isChecked());
+    enableTimeButtons();
     if (Task* item = currentTask())
         item->data->setFlag(TaskData::ReadOnlyFlag, readOnlyCheck->isChecked());
 }

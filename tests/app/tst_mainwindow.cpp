@@ -496,8 +496,11 @@ void TestMainWindow::typingNamesTheNote()
     showActive(window);
     if (locked)
         noteWithId("B")->setFlag(TaskData::TitleLockedFlag, true);
+    // The first note is current from the start; the view can still be left without one.
     if (!current.isEmpty())
         ws.select(current);
+    else
+        window.tree()->selectionModel()->clearCurrentIndex();
     if (!search.isEmpty())
         QTest::keyClicks(window.searchField(), search);
     // The tree would make its first row current when it takes the focus.

@@ -286,7 +286,7 @@ private slots:
         QVERIFY(currents.size() <= 1);
     }
 
-    // The links line names the item ids that loading the note gave it.
+    // The links line names the item ids that editing the title gave the note.
     void linksAfterRename()
     {
         ScriptedPrompt prompt;
@@ -299,6 +299,11 @@ private slots:
                       "</task>\n");
         ws.window = std::make_unique<MainWindow>();
         ws.select("old#0");
+        QTextBrowser* edit = ws.window->editor()->textEdit;
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, 'e');
+        QCOMPARE(noteWithId("Title")->name, QString("Title"));
         const QString links = ws.window->editor()->linksLabel->text();
         QVERIFY2(links.contains("\"Title#0\"") && links.contains("\"Title#1\""), qPrintable(links));
         QVERIFY2(!links.contains("old#"), qPrintable(links));

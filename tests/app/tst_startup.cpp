@@ -294,10 +294,10 @@ void TestStartup::openChosen_data()
     QTest::newRow("start item present") << "other/db2.xml"
                                         << "y#0"
                                         << "y#0" << 3 << QStringList();
-    // The id read from the new document survives even when no item carries it.
+    // An id that no item carries leaves the first note current, and so the start at exit.
     QTest::newRow("start item missing") << "other/db2.xml"
                                         << "gone#0"
-                                        << "" << 3 << QStringList();
+                                        << "x#0" << 3 << QStringList();
     // The failed read neither stops the reload nor changes the start-up status.
     QTest::newRow("database missing")
         << "other/none.xml"
@@ -349,7 +349,8 @@ void TestStartup::openChosen()
         QCOMPARE(settings.load_status, 0);
     }
     // The run started well, so the document now in use is stored at exit.
-    QCOMPARE(Workspace::read(chosen), documentAsWritten(database, startId));
+    QCOMPARE(Workspace::read(chosen),
+             documentAsWritten(database, current.isEmpty() ? startId : current));
     // A document whose database could not be read writes nothing: the backup keeps the tree
     // of the document left.
     QCOMPARE(Workspace::read(ws.path("temp.xml")), topLevel ? otherDatabase : ::database);

@@ -238,8 +238,11 @@ void TestTreeCommands::insert()
     QFETCH(QString, opened);
 
     Session s;
+    // The first note is current from the start; the view can still be left without one.
     if (!current.isEmpty())
         s.ws.select(current);
+    else
+        s.window->tree()->selectionModel()->clearCurrentIndex();
     QCOMPARE(s.ws.currentId(), current);
 
     s.trigger(action);

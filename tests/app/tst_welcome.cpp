@@ -175,7 +175,8 @@ void TestWelcome::secretOpensWithTheGivenPassword()
     const QString password = welcomePassword(window);
     QVERIFY(!password.isEmpty());
     QTest::keyClicks(editor->passwordEdit, password);
-    QVERIFY(editor->textEdit->isEnabled());
+    QTest::keyClick(editor->passwordEdit, Qt::Key_Return);
+    QTRY_VERIFY(editor->textEdit->isEnabled());
     QVERIFY(editor->textEdit->toPlainText().startsWith(secret->data->name + "\n"));
     QVERIFY(editor->textEdit->toPlainText().contains("notes.xml"));
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,7 +19,7 @@ namespace
 {
 
 // Plain, Markdown and HTML notes; "Shared" stands under Plain and under Empty. Ids equal the
-// titles, since loading a note makes its id follow its first line.
+// titles.
 const QByteArray database =
     "<task name=\"root\">\n"
     "    <task name=\"Plain\" id=\"Plain\" flags=\"5\" text=\"Plain&#10;body\">\n"
@@ -45,6 +46,19 @@ void typeAtEnd(ItemView* editor, const QString& text)
     }
 }
 
+// A note whose id is not its title's id form, a clone of it in another place, and a Markdown
+// note whose first line shows joined with the second. Written as the program writes, so that
+// a file that is not rewritten stays byte for byte.
+const QByteArray shownDatabase =
+    "<task name=\"root\">\n"
+    "    <task name=\"Shared idea\" id=\"Shared_idea\" flags=\"5\" text=\"Shared idea\nbody\"/>\n"
+    "    <task name=\"Other\" id=\"Other\" flags=\"5\" text=\"Other\">\n"
+    "        <link with=\"Shared_idea\"/>\n"
+    "    </task>\n"
+    "    <task name=\"Title line\" view=\"md\" id=\"Title_line\" flags=\"5\" "
+    "text=\"Title line\nsecond line\"/>\n"
+    "</task>\n";
+
 } // namespace
 
 class TestItemView : public QObject
@@ -65,6 +79,12 @@ private slots:
     void firstLineRenamesNote();
     void externalLinks_data();
     void externalLinks();
+    void firstNoteIsCurrentAtStart();
+    void noCurrentNoteTakesNoTyping_data();
+    void noCurrentNoteTakesNoTyping();
+    void markdownViewKeepsSourceTitle();
+    void showingNotesChangesNoFile();
+    void readOnlyNoteDisablesTimeButtons();
 };
 
 void TestItemView::storeInEachViewMode_data()
@@ -347,6 +367,141 @@ void TestItemView::externalLinks()
     QCOMPARE(openedUrls, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
     // The link never replaces the note shown in the editor.
     QCOMPARE(editor->textEdit->toPlainText(), before);
+}
+
+// A start id that names no note, as a tree generated elsewhere has, still gives the editor a
+// note to type into.
+void TestItemView::firstNoteIsCurrentAtStart()
+{
+    WindowWorkspace ws;
+    ws.options.insert("start_id", "Gone#0");
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    QCOMPARE(ws.currentId(), QString("Plain#0"));
+    QVERIFY(editor->textEdit->isEnabled());
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbody"));
+}
+
+void TestItemView::noCurrentNoteTakesNoTyping_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QString>("search");
+
+    QTest::newRow("empty tree") << QByteArray("<task name=\"root\"/>\n") << "";
+    QTest::newRow("search that finds nothing") << database << "nowhere";
+}
+
+void TestItemView::noCurrentNoteTakesNoTyping()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QString, search);
+
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(tree);
+    ItemView* editor = ws.window->editor();
+    if (!search.isEmpty()) {
+        QTest::keyClicks(ws.window->searchField(), search);
+        QVERIFY(!ws.window->tree()->currentIndex().isValid());
+    }
+    QCOMPARE(ws.currentId(), QString());
+    const QString shown = editor->textEdit->toPlainText();
+    QVERIFY(!editor->textEdit->isEnabled());
+    QCOMPARE(editor->linksLabel->text(), QString());
+    QTest::keyClicks(editor->textEdit, "lost words");
+    QCOMPARE(editor->textEdit->toPlainText(), shown);
+    QVERIFY(!editor->textEdit->document()->isModified());
+    QVERIFY(!ws.action("saveAction")->isEnabled());
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+// The title is the first line of the stored Markdown, not of the paragraph the view shows.
+void TestItemView::markdownViewKeepsSourceTitle()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    ws.select("Empty#0");
+    typeAtEnd(editor, "Title line\nsecond line");
+    editor->markDownRadio->click();
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Title line second line"));
+    ws.action("saveAction")->trigger();
+    const QByteArray saved = Workspace::read(ws.path("db.xml"));
+    QVERIFY2(saved.contains("<task name=\"Title line\" view=\"md\" id=\"Title line\""),
+             saved.constData());
+
+    // The view keeps the lines of a paragraph only joined: once edited there, the stored text
+    // has them on one line, and the title follows that line.
+    editor->readOnlyCheck->click();
+    editor->textEdit->setTextCursor(QTextCursor(editor->textEdit->document()));
+    QTest::keyClicks(editor->textEdit, "New ");
+    const Task* item = ws.window->tree()->currentTask();
+    editor->onSaveEditor(ws.window->tree()->currentTask());
+    QCOMPARE(item->data->text, QString("New Title line second line"));
+    QCOMPARE(item->data->name, QString("New Title line second line"));
+}
+
+// Loading, showing, switching and searching are no edits: no name, id, changed mark or file
+// changes, though the note's id is not its title's id form.
+void TestItemView::showingNotesChangesNoFile()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(shownDatabase);
+    ItemView* editor = ws.window->editor();
+    ws.select("Shared_idea#0");
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Shared idea\nbody"));
+    ws.select("Other#0");
+    ws.select("Shared_idea#1");
+    ws.select("Title_line#0");
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Title line second line"));
+    ws.select("Shared_idea#0");
+    QTest::keyClicks(ws.window->searchField(), "idea");
+    ws.select("Shared_idea#1");
+    ws.window->searchField()->clear();
+    QCOMPARE(ws.currentId(), QString("Shared_idea#1"));
+    // A click into the text without typing is no edit either.
+    QTest::mouseClick(editor->textEdit->viewport(), Qt::LeftButton);
+
+    QVERIFY(noteWithId("Shared_idea"));
+    QCOMPARE(noteWithId("Shared_idea")->name, QString("Shared idea"));
+    QCOMPARE(noteWithId("Title_line")->name, QString("Title line"));
+    QVERIFY(settings.changed_id.isEmpty());
+    for (const char* id : {"Shared_idea", "Other", "Title_line"})
+        QVERIFY2(!noteWithId(id)->changed, qPrintable(id));
+    QVERIFY(!ws.action("saveAction")->isEnabled());
+
+    ws.action("saveAction")->trigger();
+    ws.close();
+    QCOMPARE(Workspace::read(ws.path("db.xml")), shownDatabase);
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestItemView::readOnlyNoteDisablesTimeButtons()
+{
+    WindowWorkspace ws;
+    ws.start(database);
+    ItemView* editor = ws.window->editor();
+    const QList<QPushButton*> timeButtons{editor->timeButton, editor->startButton,
+                                          editor->stopButton};
+    ws.select("Plain#0");
+    for (QPushButton* button : timeButtons)
+        QVERIFY(button->isEnabled());
+    editor->readOnlyCheck->click();
+    for (QPushButton* button : timeButtons)
+        QVERIFY(!button->isEnabled());
+    ws.select("Empty#0");
+    ws.select("Plain#0");
+    for (QPushButton* button : timeButtons)
+        QVERIFY(!button->isEnabled());
+    editor->readOnlyCheck->click();
+    for (QPushButton* button : timeButtons)
+        QVERIFY(button->isEnabled());
+    // A rendered view is stored read-only, and so takes no marks.
+    editor->markDownRadio->click();
+    QVERIFY(editor->textEdit->isReadOnly());
+    for (QPushButton* button : timeButtons)
+        QVERIFY(!button->isEnabled());
 }
 
 QTEST_MAIN(TestItemView)

@@ -30,7 +30,12 @@ const QByteArray database = "<task name=\"root\">\n"
 ItemView* openNote(WindowWorkspace& ws, const QString& text)
 {
     ws.start(database);
-    itemsById.value("Note")->text = text;
+    // "Note" is current from the start; the editor shows the new text once it is loaded anew.
+    // Its title is the first line, as in a stored note: loading takes no title from the text.
+    ws.select("Other#0");
+    TaskData* note = itemsById.value("Note");
+    note->text = text;
+    note->name = text.section('\n', 0, 0).remove('#');
     ws.select("Note#0");
     return ws.window->editor();
 }

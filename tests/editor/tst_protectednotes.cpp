@@ -1,3 +1,4 @@
+#include "backgroundopen.h"
 #include "itemview.h"
 #include "passworddialog.h"
 #include "proxymodel.h"
@@ -11,10 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 namespace
 {
@@ -93,6 +99,65 @@ QByteArray databaseWithProtected(const QString& stored)
            "</task>\n";
 }
 
+// Types a password into the field and presses Enter, which opens at once.
+void enterPassword(ItemView* editor, const QString& password)
+{
+    QTest::keyClicks(editor->passwordEdit, password);
+    QTest::keyClick(editor->passwordEdit, Qt::Key_Return);
+}
+
+// Until the results of the openings asked for have come back to the editor.
+void waitForOpenings(ItemView* editor)
+{
+    const auto* opening = editor->findChild<BackgroundOpen*>();
+    QVERIFY(opening);
+    QTRY_VERIFY(!opening->running());
+}
+
+// Stands in for the opening of protected texts: counts the key derivations, tells whether one
+// ran on the GUI thread, and holds each until released, as a slow key would. The state is
+// shared with the derivations, which may outlive the test's window.
+class SlowKeys
+{
+public:
+    explicit SlowKeys(bool held)
+    {
+        if (!held)
+            release();
+        ItemView::textOpener = [state = state, gui = QThread::currentThreadId()](
+                                   const QString& stored, const QString& password) {
+            ++state->started;
+            if (QThread::currentThreadId() == gui)
+                state->onGuiThread = true;
+            state->gate.acquire();
+            state->gate.release();
+            const OpenedText opened = openText(stored, password);
+            ++state->ended;
+            return opened;
+        };
+    }
+    ~SlowKeys()
+    {
+        release();
+        ItemView::textOpener = [](const QString& stored, const QString& password) {
+            return openText(stored, password);
+        };
+    }
+    void release() { state->gate.release(); }
+    int started() const { return state->started; }
+    int ended() const { return state->ended; }
+    bool onGuiThread() const { return state->onGuiThread; }
+
+private:
+    struct State {
+        QSemaphore gate;
+        std::atomic<int> started{0};
+        std::atomic<int> ended{0};
+        std::atomic<bool> onGuiThread{false};
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
 const QString damagedBox = "warning | Protected note | The protected text of this note is "
                            "damaged and cannot be opened.";
 
@@ -115,12 +180,16 @@ private slots:
     void oldFormIsSealedAnewAtNextStore();
     void damagedTextIsToldOnceAndKept();
     void unchangedTextKeepsItsStoredString();
+    void passwordOpensOffTheGuiThread();
+    void staleOpeningIsDropped_data();
+    void staleOpeningIsDropped();
 };
 
 void TestProtectedNotes::cleanup()
 {
     while (QWidget* modal = QApplication::activeModalWidget())
         modal->close();
+    ItemView::passwordPauseMs = 300;
 }
 
 void TestProtectedNotes::protectEditReloadAndReopen()
@@ -146,13 +215,17 @@ void TestProtectedNotes::protectEditReloadAndReopen()
         QVERIFY2(!bytes.contains("bodyword"), qPrintable(file));
     }
 
-    // An edit is sealed when the note is left; coming back opens it at once.
+    // An edit is sealed when the note is left, and the field is emptied for the next note;
+    // coming back the note asks for its password again.
     typeAtEnd(editor, "!");
     ws.select("Other#0");
+    QVERIFY(editor->passwordEdit->text().isEmpty());
     QCOMPARE(openedText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword!"));
     QCOMPARE(settings.changed_id, QStringList{"Plain#0"});
     ws.select("Plain#0");
-    QVERIFY(isOpen(editor));
+    QVERIFY(!isOpen(editor));
+    enterPassword(editor, "abcd");
+    QTRY_VERIFY(isOpen(editor));
     QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword!"));
     typeAtEnd(editor, "?");
     ws.action("saveAction")->trigger();
@@ -168,10 +241,11 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     QVERIFY(!editor->textEdit->isEnabled());
     QVERIFY(!editor->passCheck->isEnabled());
     QCOMPARE(editor->textEdit->toPlainText(), noteWithId("Plain")->text);
-    QTest::keyClicks(editor->passwordEdit, "abc");
+    enterPassword(editor, "abc");
+    QTRY_COMPARE(editor->passwordStateLabel->text(), QString("Wrong password"));
     QVERIFY(!isOpen(editor));
     QTest::keyClick(editor->passwordEdit, 'd');
-    QVERIFY(isOpen(editor));
+    QTRY_VERIFY(isOpen(editor)); // after the pause
     QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword!?"));
 
     // The search reads stored texts only.
@@ -194,10 +268,14 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
 
     ws.select("Plain#0");
     QVERIFY(!isOpen(editor));
-    QCOMPARE(editor->passwordEdit->text(), QString("wxyz"));
+    // The other note's password does not show here.
+    QCOMPARE(editor->passwordEdit->text(), QString());
+    enterPassword(editor, "wxyz");
+    QTRY_COMPARE(editor->passwordStateLabel->text(), QString("Wrong password"));
     QTest::keyClick(editor->passwordEdit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor->passwordEdit, "abcd");
-    QVERIFY(isOpen(editor));
+    enterPassword(editor, "abcd");
+    QTRY_VERIFY(isOpen(editor));
+    QVERIFY(editor->passwordStateLabel->text().isEmpty());
     QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword"));
 
     ws.select("Mark#0");
@@ -362,10 +440,8 @@ void TestProtectedNotes::longPasswordOpensAfterRestart()
     editor = ws.window->editor();
     QCOMPARE(ws.currentId(), QString("Plain#0"));
     QVERIFY(!isOpen(editor));
-    QTest::keyClicks(editor->passwordEdit, password.chopped(1));
-    QVERIFY(!isOpen(editor));
-    QTest::keyClicks(editor->passwordEdit, password.right(1));
-    QVERIFY(isOpen(editor));
+    QTest::keyClicks(editor->passwordEdit, password);
+    QTRY_VERIFY(isOpen(editor));
     QCOMPARE(editor->textEdit->toPlainText(), QString("Plain\nbodyword!"));
     QVERIFY(prompt.shown.isEmpty());
 }
@@ -379,8 +455,8 @@ void TestProtectedNotes::oldFormIsSealedAnewAtNextStore()
     ItemView* editor = ws.window->editor();
     ws.select("Sealed#0");
     QVERIFY(!isOpen(editor));
-    QTest::keyClicks(editor->passwordEdit, "abcd");
-    QVERIFY(isOpen(editor));
+    enterPassword(editor, "abcd");
+    QTRY_VERIFY(isOpen(editor));
     QCOMPARE(editor->textEdit->toPlainText(), QString("Sealed\noldword"));
 
     // Opening alone changes nothing; the next store writes the current form, even of the
@@ -388,6 +464,8 @@ void TestProtectedNotes::oldFormIsSealedAnewAtNextStore()
     ws.select("Other#0");
     QCOMPARE(noteWithId("Sealed")->text, oldForm);
     ws.select("Sealed#0");
+    enterPassword(editor, "abcd");
+    QTRY_VERIFY(isOpen(editor));
     typeAtEnd(editor, "!");
     QTest::keyClick(editor->textEdit, Qt::Key_Backspace);
     ws.action("saveAction")->trigger();
@@ -412,8 +490,12 @@ void TestProtectedNotes::damagedTextIsToldOnceAndKept()
     QTRY_COMPARE(prompt.lines(), QStringList{damagedBox});
 
     // The right password does not open it, nothing is told again, and nothing is stored.
-    QTest::keyClicks(editor->passwordEdit, "abcd");
+    const SlowKeys keys(false);
+    enterPassword(editor, "abcd");
+    QTRY_COMPARE(keys.ended(), 1);
+    waitForOpenings(editor);
     QVERIFY(!isOpen(editor));
+    QVERIFY(editor->passwordStateLabel->text().isEmpty());
     QVERIFY(!editor->passCheck->isEnabled());
     QCOMPARE(editor->textEdit->toPlainText(), stored);
     ws.select("Other#0");
@@ -453,6 +535,102 @@ void TestProtectedNotes::unchangedTextKeepsItsStoredString()
     ws.select("Other#0");
     QCOMPARE(noteWithId("Plain")->text, stored);
     QCOMPARE(openedText(stored, "abcd"), QString("Plain\nbodyword!"));
+}
+
+// The key is derived once per password given, on Enter or when the typing pauses, on a worker
+// thread while the window goes on answering; a wrong password is told beside the field.
+void TestProtectedNotes::passwordOpensOffTheGuiThread()
+{
+    SlowKeys keys(true);
+    const QString stored = sealText("Sealed\nsecretword", "abcd");
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(databaseWithProtected(stored));
+    ItemView* editor = ws.window->editor();
+    QCOMPARE(ws.currentId(), QString("Sealed#0"));
+    QVERIFY(!isOpen(editor));
+
+    QTest::keyClicks(editor->passwordEdit, "abce");
+    QCOMPARE(keys.started(), 0);
+    QTRY_COMPARE(keys.started(), 1); // the pause
+    bool answered = false;
+    QTimer::singleShot(0, editor, [&answered] { answered = true; });
+    QTRY_VERIFY(answered); // the window answers while the key is derived
+    QCOMPARE(keys.ended(), 0);
+    QVERIFY(!isOpen(editor));
+    QVERIFY(editor->passwordStateLabel->text().isEmpty());
+    keys.release();
+    QTRY_COMPARE(editor->passwordStateLabel->text(), QString("Wrong password"));
+    QVERIFY(!isOpen(editor));
+    QCOMPARE(editor->textEdit->toPlainText(), stored);
+
+    // Enter does not wait for a pause; an edit of the field takes the message away.
+    ItemView::passwordPauseMs = 60000;
+    QTest::keyClick(editor->passwordEdit, Qt::Key_Backspace);
+    QVERIFY(editor->passwordStateLabel->text().isEmpty());
+    QTest::keyClick(editor->passwordEdit, 'd');
+    QTest::keyClick(editor->passwordEdit, Qt::Key_Return);
+    QTRY_VERIFY(isOpen(editor));
+    QCOMPARE(keys.started(), 2);
+    QCOMPARE(editor->textEdit->toPlainText(), QString("Sealed\nsecretword"));
+    QVERIFY(!keys.onGuiThread());
+    QVERIFY(prompt.shown.isEmpty());
+}
+
+void TestProtectedNotes::staleOpeningIsDropped_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("another note shown") << "switch";
+    QTest::newRow("back on the note, field emptied") << "switch back";
+    QTest::newRow("tree reloaded") << "reload";
+    QTest::newRow("password typed on") << "type";
+    QTest::newRow("window closed") << "close";
+}
+
+// What happens while a key is derived decides whether its result still counts: it is for the
+// note, stored text and password it was asked for, and for a window that is still there.
+void TestProtectedNotes::staleOpeningIsDropped()
+{
+    QFETCH(QString, meanwhile);
+    SlowKeys keys(true);
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.start(databaseWithProtected(sealText("Sealed\nsecretword", "abcd")));
+    ItemView* editor = ws.window->editor();
+    ItemView::passwordPauseMs = 60000;
+    enterPassword(editor, "abcd");
+    QTRY_COMPARE(keys.started(), 1);
+
+    if (meanwhile == "switch" || meanwhile == "switch back")
+        ws.select("Other#0");
+    if (meanwhile == "switch back")
+        ws.select("Sealed#0");
+    if (meanwhile == "reload")
+        ws.action("reloadAction")->trigger();
+    if (meanwhile == "type")
+        QTest::keyClick(editor->passwordEdit, 'x');
+    keys.release();
+    if (meanwhile == "close") {
+        ws.close();
+        QVERIFY(!Workspace::read(ws.path("db.xml")).contains("secretword"));
+        return;
+    }
+    QTRY_COMPARE(keys.ended(), 1);
+    waitForOpenings(editor);
+
+    if (meanwhile == "switch") {
+        QCOMPARE(ws.currentId(), QString("Other#0"));
+        QCOMPARE(editor->textEdit->toPlainText(), QString("Other"));
+        QVERIFY(editor->textEdit->isEnabled());
+        ws.select("Sealed#0");
+    }
+    QCOMPARE(ws.currentId(), QString("Sealed#0"));
+    QVERIFY(!isOpen(editor));
+    QVERIFY(!editor->textEdit->toPlainText().contains("secretword"));
+    // Not a wrong password: the answer is to a question no longer asked.
+    QVERIFY(editor->passwordStateLabel->text().isEmpty());
+    QCOMPARE(editor->passwordEdit->text(), QString(meanwhile == "type" ? "abcdx" : ""));
+    QVERIFY(prompt.shown.isEmpty());
 }
 
 QTEST_MAIN(TestProtectedNotes)
