@@ -200,9 +200,12 @@ void ItemView::refreshControls(const TaskData* note)
     readOnlyCheck->setChecked(readOnly);
     textEdit->setReadOnly(readOnly);
     enableTimeButtons();
-    plainTextRadio->setChecked(false);
-    markDownRadio->setChecked(false);
-    htmlRadio->setChecked(false);
+    // One of the three is always checked, so the note's own view is checked, closed notes
+    // included, rather than the previous note's left standing.
+    QRadioButton* view = note->view == "md"     ? markDownRadio
+                         : note->view == "html" ? htmlRadio
+                                                : plainTextRadio;
+    view->setChecked(true);
     const bool protectedNote = note->hasFlag(TaskData::PassFlag);
     passCheck->setChecked(protectedNote);
     passwordEdit->setEnabled(protectedNote);

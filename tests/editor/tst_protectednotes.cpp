@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSemaphore>
 #include <QTest>
 #include <QTextBlock>
@@ -268,6 +269,8 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
 
     ws.select("Plain#0");
     QVERIFY(!isOpen(editor));
+    // Closed, it shows its own view, not the one of the note before.
+    QVERIFY(editor->plainTextRadio->isChecked());
     // The other note's password does not show here.
     QCOMPARE(editor->passwordEdit->text(), QString());
     enterPassword(editor, "wxyz");
@@ -280,6 +283,7 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
 
     ws.select("Mark#0");
     QVERIFY(!isOpen(editor));
+    QVERIFY(editor->markDownRadio->isChecked());
     // A closed note is never stored from, so its stored string stays as it was.
     const QString stored = noteWithId("Mark")->text;
     ws.select("Other#0");
