@@ -15,10 +15,6 @@
 <context>
     <name>Document</name>
     <message>
-        <source>Make room on the disk or make the folder writable, then save again.</source>
-        <translation>Make room on the disk or make the folder writable, then save again.</translation>
-    </message>
-    <message>
         <source>Planned</source>
         <translation>Planned</translation>
     </message>
@@ -55,60 +51,8 @@ Use that window, or close it and start again: two copies would save over each ot
         <translation>%1 could not be used, as the message said. Mend it and start again.</translation>
     </message>
     <message>
-        <source>the whole tree, with your changes, is in the backup file %1</source>
-        <translation>the whole tree, with your changes, is in the backup file %1</translation>
-    </message>
-    <message>
-        <source>the changes since the last save are only in the program</source>
-        <translation>the changes since the last save are only in the program</translation>
-    </message>
-    <message>
-        <source>The database file %1 was replaced, but the new file could not be confirmed on disk; </source>
-        <translation>The database file %1 was replaced, but the new file could not be confirmed on disk; </translation>
-    </message>
-    <message>
-        <source>The database file %1 was left as it was; </source>
-        <translation>The database file %1 was left as it was; </translation>
-    </message>
-    <message>
         <source>Save failed</source>
         <translation>Save failed</translation>
-    </message>
-    <message>
-        <source>Backup kept</source>
-        <translation>Backup kept</translation>
-    </message>
-    <message>
-        <source>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</source>
-        <translation>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</translation>
-    </message>
-    <message>
-        <source>Could not write the backup file %1:
-%2</source>
-        <translation>Could not write the backup file %1:
-%2</translation>
-    </message>
-    <message>
-        <source>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</source>
-        <translation>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</translation>
-    </message>
-    <message>
-        <source>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</source>
-        <translation>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</translation>
-    </message>
-    <message>
-        <source>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</source>
-        <translation>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</translation>
-    </message>
-    <message>
-        <source>Save again.</source>
-        <translation>Save again.</translation>
-    </message>
-    <message>
-        <source>Could not replace the database file %1:
-%2</source>
-        <translation>Could not replace the database file %1:
-%2</translation>
     </message>
     <message>
         <source>The tree could not be saved, as the previous message says.
@@ -119,44 +63,6 @@ No keeps the window open, so that you can save again once the cause is mended.</
 
 Quit without saving?
 No keeps the window open, so that you can save again once the cause is mended.</translation>
-    </message>
-    <message>
-        <source>Изменилась дата %1
-c  %2
-на %3
-Содержимое - неизменно
-Резервная копия сохранена в temp.xml</source>
-        <translation>The date of %1 changed
-from %2
-to %3
-The content is unchanged
-A backup copy was saved in temp.xml</translation>
-    </message>
-    <message>
-        <source>Файл %1
-от %2
- был изменен другой программой!
-в %3
-Резервная копия сохранена в temp.xml 
-
-Принять изменения?</source>
-        <translation>The file %1
-of %2
-was changed by another program
-at %3
-A backup copy was saved in temp.xml
-
-Accept the changes?</translation>
-    </message>
-    <message>
-        <source>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</source>
-        <translation>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</translation>
-    </message>
-    <message>
-        <source>The other program&apos;s version could not be kept as a copy, so it was not saved over:
-%1</source>
-        <translation>The other program&apos;s version could not be kept as a copy, so it was not saved over:
-%1</translation>
     </message>
     <message>
         <source>Recover unsaved changes</source>
@@ -197,140 +103,12 @@ The next start opens the tree document it named before.</source>
 The next start opens the tree document it named before.</translation>
     </message>
     <message>
-        <source>Sync error ! </source>
-        <translation>Sync error</translation>
-    </message>
-    <message>
-        <source> Cannot run %1
-</source>
-        <translation>Cannot run %1
-</translation>
-    </message>
-    <message>
-        <source> Cannot run %1 %2
-</source>
-        <translation>Cannot run %1: it %2
-</translation>
-    </message>
-    <message>
-        <source> Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
-The list was kept (&quot;changed_id&quot; in %3).
-</source>
-        <translation>Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
-The list was kept (&quot;changed_id&quot; in %3).
-</translation>
-    </message>
-    <message>
-        <source>Starting</source>
-        <translation>Starting</translation>
-    </message>
-    <message>
-        <source>%1 [syncing %2]</source>
-        <translation>%1 [syncing %2]</translation>
-    </message>
-    <message>
-        <source>%1 [synced]</source>
-        <translation>%1 [synced]</translation>
-    </message>
-    <message>
-        <source>%1 [sync error]</source>
-        <translation>%1 [sync error]</translation>
-    </message>
-    <message>
-        <source>Error ! </source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source> Cannot write kbk.log
-</source>
-        <translation>Cannot write kbk.log
-</translation>
-    </message>
-    <message>
-        <source> Ошибка синхронизация. Код ошибки:%1
-%2
- смотри sync.log
-</source>
-        <translation>Synchronisation failed. Exit code: %1
-%2
-see kbk.log
-</translation>
-    </message>
-    <message>
-        <source>Info1</source>
-        <translation>Information</translation>
-    </message>
-    <message>
-        <source>The note is removed from every place where its parent stands, so that all of them stay alike.</source>
-        <translation>The note is removed from every place where its parent stands, so that all of them stay alike.</translation>
-    </message>
-    <message>
-        <source>remove “%1”</source>
-        <translation>remove “%1”</translation>
-    </message>
-    <message>
-        <source>Link</source>
-        <translation>Link</translation>
-    </message>
-    <message>
-        <source>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</source>
-        <translation>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</translation>
-    </message>
-    <message>
-        <source>move right “%1”</source>
-        <translation>move right “%1”</translation>
-    </message>
-    <message>
-        <source>the tree could not be saved, so the script did not run</source>
-        <translation>the tree could not be saved, so the script did not run</translation>
-    </message>
-    <message>
-        <source>cannot run %1</source>
-        <translation>cannot run %1</translation>
-    </message>
-    <message>
-        <source>the list of changed items is too long to hand to %1</source>
-        <translation>the list of changed items is too long to hand to %1</translation>
-    </message>
-    <message>
-        <source>cannot write the log %1</source>
-        <translation>cannot write the log %1</translation>
-    </message>
-    <message>
-        <source>the script ended with code %1; its output is in %2</source>
-        <translation>the script ended with code %1; its output is in %2</translation>
-    </message>
-    <message>
-        <source>Saving %1 before the program ends…</source>
-        <translation>Saving %1 before the program ends…</translation>
-    </message>
-    <message>
         <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
         <translation>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</source>
         <translation>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</translation>
-    </message>
-    <message>
-        <source>... and %1 more (listed in kbk.log)</source>
-        <translation>... and %1 more (listed in kbk.log)</translation>
-    </message>
-    <message>
-        <source>Synchronisation</source>
-        <translation>Synchronisation</translation>
-    </message>
-    <message>
-        <source>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
-
-%2
-
-Keep what you want of each pair and remove the other note. Search for the copies now?</source>
-        <translation>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
-
-%2
-
-Keep what you want of each pair and remove the other note. Search for the copies now?</translation>
     </message>
     <message>
         <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
@@ -875,6 +653,111 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     </message>
 </context>
 <context>
+    <name>SaveQueue</name>
+    <message>
+        <source>Make room on the disk or make the folder writable, then save again.</source>
+        <translation>Make room on the disk or make the folder writable, then save again.</translation>
+    </message>
+    <message>
+        <source>the whole tree, with your changes, is in the backup file %1</source>
+        <translation>the whole tree, with your changes, is in the backup file %1</translation>
+    </message>
+    <message>
+        <source>the changes since the last save are only in the program</source>
+        <translation>the changes since the last save are only in the program</translation>
+    </message>
+    <message>
+        <source>The database file %1 was replaced, but the new file could not be confirmed on disk; </source>
+        <translation>The database file %1 was replaced, but the new file could not be confirmed on disk; </translation>
+    </message>
+    <message>
+        <source>The database file %1 was left as it was; </source>
+        <translation>The database file %1 was left as it was; </translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>Backup kept</source>
+        <translation>Backup kept</translation>
+    </message>
+    <message>
+        <source>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</source>
+        <translation>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</translation>
+    </message>
+    <message>
+        <source>Could not write the backup file %1:
+%2</source>
+        <translation>Could not write the backup file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</source>
+        <translation>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</translation>
+    </message>
+    <message>
+        <source>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</source>
+        <translation>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</translation>
+    </message>
+    <message>
+        <source>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</source>
+        <translation>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</translation>
+    </message>
+    <message>
+        <source>Save again.</source>
+        <translation>Save again.</translation>
+    </message>
+    <message>
+        <source>Could not replace the database file %1:
+%2</source>
+        <translation>Could not replace the database file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Изменилась дата %1
+c  %2
+на %3
+Содержимое - неизменно
+Резервная копия сохранена в temp.xml</source>
+        <translation>The date of %1 changed
+from %2
+to %3
+The content is unchanged
+A backup copy was saved in temp.xml</translation>
+    </message>
+    <message>
+        <source>Файл %1
+от %2
+ был изменен другой программой!
+в %3
+Резервная копия сохранена в temp.xml 
+
+Принять изменения?</source>
+        <translation>The file %1
+of %2
+was changed by another program
+at %3
+A backup copy was saved in temp.xml
+
+Accept the changes?</translation>
+    </message>
+    <message>
+        <source>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</source>
+        <translation>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</translation>
+    </message>
+    <message>
+        <source>The other program&apos;s version could not be kept as a copy, so it was not saved over:
+%1</source>
+        <translation>The other program&apos;s version could not be kept as a copy, so it was not saved over:
+%1</translation>
+    </message>
+    <message>
+        <source>Saving %1 before the program ends…</source>
+        <translation>Saving %1 before the program ends…</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Error</source>
@@ -951,6 +834,109 @@ Check &apos;img_dir&apos; in %2</translation>
 %2</source>
         <translation>Could not write %1:
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRun</name>
+    <message>
+        <source>Sync error ! </source>
+        <translation>Sync error</translation>
+    </message>
+    <message>
+        <source> Cannot run %1
+</source>
+        <translation>Cannot run %1
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1 %2
+</source>
+        <translation>Cannot run %1: it %2
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
+The list was kept (&quot;changed_id&quot; in %3).
+</source>
+        <translation>Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
+The list was kept (&quot;changed_id&quot; in %3).
+</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>Starting</translation>
+    </message>
+    <message>
+        <source>%1 [syncing %2]</source>
+        <translation>%1 [syncing %2]</translation>
+    </message>
+    <message>
+        <source>%1 [synced]</source>
+        <translation>%1 [synced]</translation>
+    </message>
+    <message>
+        <source>%1 [sync error]</source>
+        <translation>%1 [sync error]</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source> Cannot write kbk.log
+</source>
+        <translation>Cannot write kbk.log
+</translation>
+    </message>
+    <message>
+        <source> Ошибка синхронизация. Код ошибки:%1
+%2
+ смотри sync.log
+</source>
+        <translation>Synchronisation failed. Exit code: %1
+%2
+see kbk.log
+</translation>
+    </message>
+    <message>
+        <source>the tree could not be saved, so the script did not run</source>
+        <translation>the tree could not be saved, so the script did not run</translation>
+    </message>
+    <message>
+        <source>cannot run %1</source>
+        <translation>cannot run %1</translation>
+    </message>
+    <message>
+        <source>the list of changed items is too long to hand to %1</source>
+        <translation>the list of changed items is too long to hand to %1</translation>
+    </message>
+    <message>
+        <source>cannot write the log %1</source>
+        <translation>cannot write the log %1</translation>
+    </message>
+    <message>
+        <source>the script ended with code %1; its output is in %2</source>
+        <translation>the script ended with code %1; its output is in %2</translation>
+    </message>
+    <message>
+        <source>... and %1 more (listed in kbk.log)</source>
+        <translation>... and %1 more (listed in kbk.log)</translation>
+    </message>
+    <message>
+        <source>Synchronisation</source>
+        <translation>Synchronisation</translation>
+    </message>
+    <message>
+        <source>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
+
+%2
+
+Keep what you want of each pair and remove the other note. Search for the copies now?</source>
+        <translation>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
+
+%2
+
+Keep what you want of each pair and remove the other note. Search for the copies now?</translation>
     </message>
 </context>
 <context>
@@ -1041,6 +1027,33 @@ Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEA
 Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</source>
         <translation>Line %1 of %2 starts with a merge conflict marker: a merge by lines left both sides in the file, and nothing was loaded.
 Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</translation>
+    </message>
+</context>
+<context>
+    <name>TreeHistory</name>
+    <message>
+        <source>Info1</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>The note is removed from every place where its parent stands, so that all of them stay alike.</source>
+        <translation>The note is removed from every place where its parent stands, so that all of them stay alike.</translation>
+    </message>
+    <message>
+        <source>remove “%1”</source>
+        <translation>remove “%1”</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</source>
+        <translation>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</translation>
+    </message>
+    <message>
+        <source>move right “%1”</source>
+        <translation>move right “%1”</translation>
     </message>
 </context>
 <context>

@@ -15,10 +15,6 @@
 <context>
     <name>Document</name>
     <message>
-        <source>Make room on the disk or make the folder writable, then save again.</source>
-        <translation>Освободите место на диске или разрешите запись в папку, затем сохраните снова.</translation>
-    </message>
-    <message>
         <source>Planned</source>
         <translation>План</translation>
     </message>
@@ -55,60 +51,8 @@ Use that window, or close it and start again: two copies would save over each ot
         <translation>%1 нельзя использовать (причина — в сообщении). Исправьте его и запустите программу снова.</translation>
     </message>
     <message>
-        <source>the whole tree, with your changes, is in the backup file %1</source>
-        <translation>всё дерево с вашими изменениями находится в резервной копии %1</translation>
-    </message>
-    <message>
-        <source>the changes since the last save are only in the program</source>
-        <translation>изменения после последнего сохранения есть только в программе</translation>
-    </message>
-    <message>
-        <source>The database file %1 was replaced, but the new file could not be confirmed on disk; </source>
-        <translation>Файл базы данных %1 заменён, но записанный файл не удалось проверить на диске; </translation>
-    </message>
-    <message>
-        <source>The database file %1 was left as it was; </source>
-        <translation>Файл базы данных %1 остался прежним; </translation>
-    </message>
-    <message>
         <source>Save failed</source>
         <translation>Сохранение не удалось</translation>
-    </message>
-    <message>
-        <source>Backup kept</source>
-        <translation>Резервная копия сохранена</translation>
-    </message>
-    <message>
-        <source>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</source>
-        <translation>В резервной копии %1 были изменения, которых нет в файле базы данных %2. Она сохранена как %3.</translation>
-    </message>
-    <message>
-        <source>Could not write the backup file %1:
-%2</source>
-        <translation>Не удалось записать резервную копию %1:
-%2</translation>
-    </message>
-    <message>
-        <source>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</source>
-        <translation>Дерево вложено слишком глубоко, чтобы его можно было прочитать снова %1, поэтому оно не записано вместо файла базы данных.</translation>
-    </message>
-    <message>
-        <source>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</source>
-        <translation>Переместите самые глубоко вложенные элементы выше (влево), чтобы ни одна ветвь не была глубже примерно 90 уровней, затем сохраните снова.</translation>
-    </message>
-    <message>
-        <source>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</source>
-        <translation>Резервная копия %1 не читается как дерево %2, поэтому она не записана вместо файла базы данных.</translation>
-    </message>
-    <message>
-        <source>Save again.</source>
-        <translation>Сохраните снова.</translation>
-    </message>
-    <message>
-        <source>Could not replace the database file %1:
-%2</source>
-        <translation>Не удалось заменить файл базы данных %1:
-%2</translation>
     </message>
     <message>
         <source>The tree could not be saved, as the previous message says.
@@ -119,44 +63,6 @@ No keeps the window open, so that you can save again once the cause is mended.</
 
 Выйти без сохранения?
 «Нет» оставляет окно открытым, чтобы сохранить снова, когда причина будет устранена.</translation>
-    </message>
-    <message>
-        <source>Изменилась дата %1
-c  %2
-на %3
-Содержимое - неизменно
-Резервная копия сохранена в temp.xml</source>
-        <translation>Изменилась дата %1
-с %2
-на %3
-Содержимое не изменилось
-Резервная копия сохранена в temp.xml</translation>
-    </message>
-    <message>
-        <source>Файл %1
-от %2
- был изменен другой программой!
-в %3
-Резервная копия сохранена в temp.xml 
-
-Принять изменения?</source>
-        <translation>Файл %1
-от %2
-был изменён другой программой
-в %3
-Резервная копия сохранена в temp.xml
-
-Принять изменения?</translation>
-    </message>
-    <message>
-        <source>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</source>
-        <translation>«Нет» оставляет версию этого окна; версия другой программы тогда сохраняется рядом с %1 под именем с датой.</translation>
-    </message>
-    <message>
-        <source>The other program&apos;s version could not be kept as a copy, so it was not saved over:
-%1</source>
-        <translation>Версию другой программы не удалось сохранить как копию, поэтому она не перезаписана:
-%1</translation>
     </message>
     <message>
         <source>Recover unsaved changes</source>
@@ -197,140 +103,12 @@ The next start opens the tree document it named before.</source>
 При следующем запуске откроется документ дерева, который был указан в нём раньше.</translation>
     </message>
     <message>
-        <source>Sync error ! </source>
-        <translation>Ошибка синхронизации</translation>
-    </message>
-    <message>
-        <source> Cannot run %1
-</source>
-        <translation>Не удаётся запустить %1
-</translation>
-    </message>
-    <message>
-        <source> Cannot run %1 %2
-</source>
-        <translation>Не удаётся запустить %1: это %2
-</translation>
-    </message>
-    <message>
-        <source> Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
-The list was kept (&quot;changed_id&quot; in %3).
-</source>
-        <translation>Не удаётся запустить %1: его аргумент, список из %2 изменённых элементов, длиннее, чем система может передать программе.
-Список сохранён (&quot;changed_id&quot; в %3).
-</translation>
-    </message>
-    <message>
-        <source>Starting</source>
-        <translation>Запуск</translation>
-    </message>
-    <message>
-        <source>%1 [syncing %2]</source>
-        <translation>%1 [синхронизация %2]</translation>
-    </message>
-    <message>
-        <source>%1 [synced]</source>
-        <translation>%1 [синхронизировано]</translation>
-    </message>
-    <message>
-        <source>%1 [sync error]</source>
-        <translation>%1 [ошибка синхронизации]</translation>
-    </message>
-    <message>
-        <source>Error ! </source>
-        <translation>Ошибка</translation>
-    </message>
-    <message>
-        <source> Cannot write kbk.log
-</source>
-        <translation>Не удаётся записать kbk.log
-</translation>
-    </message>
-    <message>
-        <source> Ошибка синхронизация. Код ошибки:%1
-%2
- смотри sync.log
-</source>
-        <translation>Ошибка синхронизации. Код ошибки: %1
-%2
-смотри kbk.log
-</translation>
-    </message>
-    <message>
-        <source>Info1</source>
-        <translation>Информация</translation>
-    </message>
-    <message>
-        <source>The note is removed from every place where its parent stands, so that all of them stay alike.</source>
-        <translation>Заметка удаляется из всех мест, где стоит её родитель, чтобы все они оставались одинаковыми.</translation>
-    </message>
-    <message>
-        <source>remove “%1”</source>
-        <translation>удаление «%1»</translation>
-    </message>
-    <message>
-        <source>Link</source>
-        <translation>Ссылка</translation>
-    </message>
-    <message>
-        <source>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</source>
-        <translation>Ссылка не создана: в дереве стало бы больше %1 элементов или больше %2 уровней вложенности, а это больше, чем можно показать и сохранить.</translation>
-    </message>
-    <message>
-        <source>move right “%1”</source>
-        <translation>перемещение вправо «%1»</translation>
-    </message>
-    <message>
-        <source>the tree could not be saved, so the script did not run</source>
-        <translation>дерево не удалось сохранить, поэтому скрипт не запускался</translation>
-    </message>
-    <message>
-        <source>cannot run %1</source>
-        <translation>не удаётся запустить %1</translation>
-    </message>
-    <message>
-        <source>the list of changed items is too long to hand to %1</source>
-        <translation>список изменённых элементов слишком длинный, чтобы передать его %1</translation>
-    </message>
-    <message>
-        <source>cannot write the log %1</source>
-        <translation>не удаётся записать журнал %1</translation>
-    </message>
-    <message>
-        <source>the script ended with code %1; its output is in %2</source>
-        <translation>скрипт завершился с кодом %1; его вывод — в %2</translation>
-    </message>
-    <message>
-        <source>Saving %1 before the program ends…</source>
-        <translation>Сохранение %1 перед завершением программы…</translation>
-    </message>
-    <message>
         <source>kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put the path of a tree document into a new kbk.ini, and start again.</source>
         <translation>kbk.ini в %1 не удалось прочитать: %2. Ничего не записано; исправьте его или запишите путь к документу дерева в новый kbk.ini и запустите программу снова.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</source>
         <translation>«%1» — не число от нуля и больше. Плановое значение осталось прежним.</translation>
-    </message>
-    <message>
-        <source>... and %1 more (listed in kbk.log)</source>
-        <translation>... и ещё %1 (все перечислены в kbk.log)</translation>
-    </message>
-    <message>
-        <source>Synchronisation</source>
-        <translation>Синхронизация</translation>
-    </message>
-    <message>
-        <source>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
-
-%2
-
-Keep what you want of each pair and remove the other note. Search for the copies now?</source>
-        <translation>Одни и те же заметки изменены на обоих компьютерах по-разному. У каждой на своём месте осталась версия этого компьютера; версия другого компьютера стоит сразу после неё как конфликтная копия. Сделано конфликтных копий: %1
-
-%2
-
-Оставьте из каждой пары то, что нужно, и удалите другую заметку. Найти копии сейчас?</translation>
     </message>
     <message>
         <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
@@ -876,6 +654,111 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     </message>
 </context>
 <context>
+    <name>SaveQueue</name>
+    <message>
+        <source>Make room on the disk or make the folder writable, then save again.</source>
+        <translation>Освободите место на диске или разрешите запись в папку, затем сохраните снова.</translation>
+    </message>
+    <message>
+        <source>the whole tree, with your changes, is in the backup file %1</source>
+        <translation>всё дерево с вашими изменениями находится в резервной копии %1</translation>
+    </message>
+    <message>
+        <source>the changes since the last save are only in the program</source>
+        <translation>изменения после последнего сохранения есть только в программе</translation>
+    </message>
+    <message>
+        <source>The database file %1 was replaced, but the new file could not be confirmed on disk; </source>
+        <translation>Файл базы данных %1 заменён, но записанный файл не удалось проверить на диске; </translation>
+    </message>
+    <message>
+        <source>The database file %1 was left as it was; </source>
+        <translation>Файл базы данных %1 остался прежним; </translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Сохранение не удалось</translation>
+    </message>
+    <message>
+        <source>Backup kept</source>
+        <translation>Резервная копия сохранена</translation>
+    </message>
+    <message>
+        <source>The backup file %1 held changes that the database file %2 never got. It was kept as %3.</source>
+        <translation>В резервной копии %1 были изменения, которых нет в файле базы данных %2. Она сохранена как %3.</translation>
+    </message>
+    <message>
+        <source>Could not write the backup file %1:
+%2</source>
+        <translation>Не удалось записать резервную копию %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The tree is nested too deeply to be read again %1, so it was not put in place of the database file.</source>
+        <translation>Дерево вложено слишком глубоко, чтобы его можно было прочитать снова %1, поэтому оно не записано вместо файла базы данных.</translation>
+    </message>
+    <message>
+        <source>Move the most deeply nested items up (to the left) until no branch is more than about 90 levels deep, then save again.</source>
+        <translation>Переместите самые глубоко вложенные элементы выше (влево), чтобы ни одна ветвь не была глубже примерно 90 уровней, затем сохраните снова.</translation>
+    </message>
+    <message>
+        <source>The backup file %1 does not read back as a tree %2, so it was not put in place of the database file.</source>
+        <translation>Резервная копия %1 не читается как дерево %2, поэтому она не записана вместо файла базы данных.</translation>
+    </message>
+    <message>
+        <source>Save again.</source>
+        <translation>Сохраните снова.</translation>
+    </message>
+    <message>
+        <source>Could not replace the database file %1:
+%2</source>
+        <translation>Не удалось заменить файл базы данных %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Изменилась дата %1
+c  %2
+на %3
+Содержимое - неизменно
+Резервная копия сохранена в temp.xml</source>
+        <translation>Изменилась дата %1
+с %2
+на %3
+Содержимое не изменилось
+Резервная копия сохранена в temp.xml</translation>
+    </message>
+    <message>
+        <source>Файл %1
+от %2
+ был изменен другой программой!
+в %3
+Резервная копия сохранена в temp.xml 
+
+Принять изменения?</source>
+        <translation>Файл %1
+от %2
+был изменён другой программой
+в %3
+Резервная копия сохранена в temp.xml
+
+Принять изменения?</translation>
+    </message>
+    <message>
+        <source>No keeps this window&apos;s version; the other program&apos;s is then kept beside %1 under a dated name.</source>
+        <translation>«Нет» оставляет версию этого окна; версия другой программы тогда сохраняется рядом с %1 под именем с датой.</translation>
+    </message>
+    <message>
+        <source>The other program&apos;s version could not be kept as a copy, so it was not saved over:
+%1</source>
+        <translation>Версию другой программы не удалось сохранить как копию, поэтому она не перезаписана:
+%1</translation>
+    </message>
+    <message>
+        <source>Saving %1 before the program ends…</source>
+        <translation>Сохранение %1 перед завершением программы…</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Error</source>
@@ -952,6 +835,109 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
 %2</source>
         <translation>Не удалось записать %1:
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRun</name>
+    <message>
+        <source>Sync error ! </source>
+        <translation>Ошибка синхронизации</translation>
+    </message>
+    <message>
+        <source> Cannot run %1
+</source>
+        <translation>Не удаётся запустить %1
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1 %2
+</source>
+        <translation>Не удаётся запустить %1: это %2
+</translation>
+    </message>
+    <message>
+        <source> Cannot run %1: its argument, the list of %2 changed items, is longer than this system passes to a program.
+The list was kept (&quot;changed_id&quot; in %3).
+</source>
+        <translation>Не удаётся запустить %1: его аргумент, список из %2 изменённых элементов, длиннее, чем система может передать программе.
+Список сохранён (&quot;changed_id&quot; в %3).
+</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>Запуск</translation>
+    </message>
+    <message>
+        <source>%1 [syncing %2]</source>
+        <translation>%1 [синхронизация %2]</translation>
+    </message>
+    <message>
+        <source>%1 [synced]</source>
+        <translation>%1 [синхронизировано]</translation>
+    </message>
+    <message>
+        <source>%1 [sync error]</source>
+        <translation>%1 [ошибка синхронизации]</translation>
+    </message>
+    <message>
+        <source>Error ! </source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source> Cannot write kbk.log
+</source>
+        <translation>Не удаётся записать kbk.log
+</translation>
+    </message>
+    <message>
+        <source> Ошибка синхронизация. Код ошибки:%1
+%2
+ смотри sync.log
+</source>
+        <translation>Ошибка синхронизации. Код ошибки: %1
+%2
+смотри kbk.log
+</translation>
+    </message>
+    <message>
+        <source>the tree could not be saved, so the script did not run</source>
+        <translation>дерево не удалось сохранить, поэтому скрипт не запускался</translation>
+    </message>
+    <message>
+        <source>cannot run %1</source>
+        <translation>не удаётся запустить %1</translation>
+    </message>
+    <message>
+        <source>the list of changed items is too long to hand to %1</source>
+        <translation>список изменённых элементов слишком длинный, чтобы передать его %1</translation>
+    </message>
+    <message>
+        <source>cannot write the log %1</source>
+        <translation>не удаётся записать журнал %1</translation>
+    </message>
+    <message>
+        <source>the script ended with code %1; its output is in %2</source>
+        <translation>скрипт завершился с кодом %1; его вывод — в %2</translation>
+    </message>
+    <message>
+        <source>... and %1 more (listed in kbk.log)</source>
+        <translation>... и ещё %1 (все перечислены в kbk.log)</translation>
+    </message>
+    <message>
+        <source>Synchronisation</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>Notes were changed differently on both computers. Each keeps this computer&apos;s version in its place; the other computer&apos;s stands right after it as a conflict copy. Conflict copies made: %1
+
+%2
+
+Keep what you want of each pair and remove the other note. Search for the copies now?</source>
+        <translation>Одни и те же заметки изменены на обоих компьютерах по-разному. У каждой на своём месте осталась версия этого компьютера; версия другого компьютера стоит сразу после неё как конфликтная копия. Сделано конфликтных копий: %1
+
+%2
+
+Оставьте из каждой пары то, что нужно, и удалите другую заметку. Найти копии сейчас?</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1028,33 @@ Move it below the first place of &quot;%1&quot; instead.</source>
 Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</source>
         <translation>Строка %1 файла %2 начинается с метки конфликта слияния: слияние по строкам оставило в файле обе версии, и ничего не загружено.
 Устраните конфликт, поискав &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; в XML, затем перезагрузите.</translation>
+    </message>
+</context>
+<context>
+    <name>TreeHistory</name>
+    <message>
+        <source>Info1</source>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>The note is removed from every place where its parent stands, so that all of them stay alike.</source>
+        <translation>Заметка удаляется из всех мест, где стоит её родитель, чтобы все они оставались одинаковыми.</translation>
+    </message>
+    <message>
+        <source>remove “%1”</source>
+        <translation>удаление «%1»</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Ссылка</translation>
+    </message>
+    <message>
+        <source>The link was not made: the tree would then hold more than %1 items or go more than %2 levels deep, beyond what can be shown and saved.</source>
+        <translation>Ссылка не создана: в дереве стало бы больше %1 элементов или больше %2 уровней вложенности, а это больше, чем можно показать и сохранить.</translation>
+    </message>
+    <message>
+        <source>move right “%1”</source>
+        <translation>перемещение вправо «%1»</translation>
     </message>
 </context>
 <context>

@@ -1,36 +1,22 @@
 #include "document.h"
 
 #include "busy.h"
-#include "debuglog.h"
 #include "filewriter.h"
-#include "idtable.h"
-#include "imagefolders.h"
 #include "inputlimits.h"
 #include "prompt.h"
 #include "report.h"
 #include "settings.h"
-#include "sync.h"
 #include "task.h"
 #include "taskmodel.h"
-#include "treejournal.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QProcessEnvironment>
-#include <QScopeGuard>
-#include <QUndoCommand>
 
-#include <algorithm>
 #include <climits>
 #include <utility>
-
-#include <tinyxml2.h>
 
 namespace
 {
@@ -43,70 +29,17 @@ void startPeriodic(QTimer& timer, int periodSeconds)
         timer.start(int(qMin(qint64(periodSeconds) * 1000, qint64(INT_MAX))));
 }
 
-QString makeRoom()
-{
-    return Document::tr("Make room on the disk or make the folder writable, then save again.");
-}
-
 const char* const lastDocumentFile = "kbk.ini";
 
 const char* const lockFileName = "kestrelbook.lock";
 
-const char* const syncLog = "kbk.log";
-
-// Enough to walk back through an afternoon's work; each command keeps only what it changed.
-constexpr int historyLength = 500;
-
-// Whether the tree holds the note that the merge made with this title: its id follows the
-// title, with "!" added while another note had it.
-bool treeHoldsTitle(const QString& title)
-{
-    for (QString id = idForTitle(title);; id += '!') {
-        const TaskData* note = itemsById.value(id);
-        if (!note)
-            return false;
-        if (note->name == title)
-            return true;
-    }
-}
-
-// A box lists this many conflict copies at most; the log has them all.
-constexpr int shownConflictCopies = 10;
-
 } // namespace
 
-// One change of the tree in the history. Its first redo is the change itself, made and
-// recorded before the command was pushed.
-class TreeCommand : public QUndoCommand
+Document::Document(QObject* parent)
+    : QObject(parent), root(new Task("root", 0, 0)), model(new TaskModel(root)),
+      treeHistory(root, model), saves(root, model, treeHistory.stack()),
+      syncRun(&saves, [this] { return titleBase(); })
 {
-public:
-    TreeCommand(Document* document, const QString& text) : QUndoCommand(text), document(document) {}
-    ~TreeCommand() override
-    {
-        for (const SetAsideFolder& folder : folders)
-            forgetSetAsideFolder(folder);
-    }
-    void undo() override { document->replay(*this, false); }
-    void redo() override
-    {
-        if (!std::exchange(firstRedo, false))
-            document->replay(*this, true);
-    }
-
-    TreeJournal journal;
-    // The image folders that went with the removed notes.
-    QList<SetAsideFolder> folders;
-
-private:
-    Document* document;
-    bool firstRedo = true;
-};
-
-Document::Document(QObject* parent) : QObject(parent)
-{
-    root = new Task("root", 0, 0);
-    model = new TaskModel(root);
-    undoStack.setUndoLimit(historyLength);
     model->runCommand = [this](const QString& text, const std::function<void()>& change) {
         run(text, change);
     };
@@ -120,7 +53,18 @@ Document::Document(QObject* parent) : QObject(parent)
                                 .arg(text));
         },
         Qt::QueuedConnection);
-    connect(&undoStack, &QUndoStack::indexChanged, this, [this] { ++treeEdits; });
+    treeHistory.storeEditor = [this] { storeEditor(); };
+    saves.storeEditor = [this] { storeEditor(); };
+    saves.currentTask = [this] { return currentTask(); };
+    saves.editorEdited = [this] { return editorEdited(); };
+    saves.reloadTree = [this] { reloadTree(currentItemId()); };
+    connect(&treeHistory, &TreeHistory::replayed, this, &Document::replayed);
+    connect(&treeHistory, &TreeHistory::saveAvailable, this, &Document::saveAvailable);
+    connect(&saves, &SaveQueue::saved, this, &Document::saved);
+    connect(&saves, &SaveQueue::saveAvailable, this, &Document::saveAvailable);
+    connect(&syncRun, &SyncRun::titleChanged, this, &Document::titleChanged);
+    connect(&syncRun, &SyncRun::synced, this, &Document::synced);
+    connect(&syncRun, &SyncRun::searchRequested, this, &Document::searchRequested);
     retryTimer.setSingleShot(true);
     retryTimer.setInterval(100);
     connect(&retryTimer, &QTimer::timeout, this, &Document::runDeferredTicks);
@@ -129,7 +73,7 @@ Document::Document(QObject* parent) : QObject(parent)
 Document::~Document()
 {
     // The commands keep items of the tree's notes; they go while the tree is whole.
-    undoStack.clear();
+    treeHistory.stack()->clear();
     delete model;
     delete root;
 }
@@ -239,8 +183,8 @@ Document::Start Document::start(QString* why)
 // they went.
 void Document::removeLeftovers()
 {
-    for (const QString& path : {settings.database, settings.temp_path, files().backupRecordPath(),
-                                settings.document_path})
+    for (const QString& path : {settings.database, settings.temp_path,
+                                saves.files().backupRecordPath(), settings.document_path})
         filewriter::removeStrayTemporaries(path);
 }
 
@@ -287,315 +231,18 @@ QString Document::currentItemId() const
     return current ? current->id() : settings.start_id;
 }
 
-persistence::DatabaseFile& Document::files()
-{
-    // The worker has them while a save runs.
-    Q_ASSERT(!saveWorker.running());
-    databaseFile.setPaths(settings.database, settings.temp_path);
-    return databaseFile;
-}
-
-bool Document::databaseChangedOutside()
-{
-    return files().changedOutside({settings.database_time, settings.database_size});
-}
-
-void Document::recordDatabaseStamp(const persistence::Stamp& stamp)
-{
-    settings.database_time = stamp.time;
-    settings.database_size = stamp.size;
-}
-
-// Every failed save says what failed and why, what became of the database file, where the
-// changes are now, and what to do.
-void Document::reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice,
-                                bool databaseTouched) const
-{
-    const QString where = backupHoldsTree
-                              ? tr("the whole tree, with your changes, is in the backup file %1")
-                                    .arg(settings.temp_path)
-                              : tr("the changes since the last save are only in the program");
-    const QString database =
-        databaseTouched
-            ? tr("The database file %1 was replaced, but the new file could not be confirmed on "
-                 "disk; ")
-                  .arg(settings.database)
-            : tr("The database file %1 was left as it was; ").arg(settings.database);
-    prompt::critical(tr("Save failed"), what + "\n\n" + database + where + ".\n" + advice);
-}
-
-bool Document::backupWritten(const persistence::BackupResult& backup, bool always)
-{
-    if (!backup.keptAs.isEmpty())
-        prompt::warning(tr("Backup kept"),
-                        tr("The backup file %1 held changes that the database "
-                           "file %2 never got. It was kept as %3.")
-                            .arg(settings.temp_path, settings.database, backup.keptAs));
-    if (backup) {
-        backupFailureShown = false;
-        return true;
-    }
-    qWarning() << "could not write" << settings.temp_path << backup.reason;
-    // The auto-save tells once, not at every period, until a backup gets through again.
-    if (always || !backupFailureShown)
-        reportFailedSave(
-            tr("Could not write the backup file %1:\n%2").arg(settings.temp_path, backup.reason),
-            false, makeRoom());
-    backupFailureShown = true;
-    return false;
-}
-
-bool Document::databaseReplaced(const persistence::SaveOutcome& outcome)
-{
-    const persistence::Result& replaced = outcome.replaced;
-    if (replaced.renamed)
-        recordDatabaseStamp(outcome.stamp);
-    if (replaced)
-        return true;
-    if (replaced.xmlError == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) {
-        reportFailedSave(tr("The tree is nested too deeply to be read again %1, so it was not "
-                            "put in place of the database file.")
-                             .arg(replaced.reason),
-                         true,
-                         tr("Move the most deeply nested items up (to the left) until no branch "
-                            "is more than about 90 levels deep, then save again."));
-    } else if (replaced.xmlError != 0) {
-        reportFailedSave(tr("The backup file %1 does not read back as a tree %2, so it was not "
-                            "put in place of the database file.")
-                             .arg(settings.temp_path, replaced.reason),
-                         false, tr("Save again."));
-    } else {
-        reportFailedSave(tr("Could not replace the database file %1:\n%2")
-                             .arg(settings.database, replaced.reason),
-                         true, makeRoom(), replaced.databaseTouched());
-    }
-    return false;
-}
-
-// A request like one that waits already is the same request: what it asks for is done once,
-// after the save that runs.
-int Document::ask(Work work)
-{
-    for (Request& waiting : requests) {
-        if (waiting.work == work || (work == Work::AutoSave && waiting.work == Work::Save))
-            return waiting.ticket;
-        if (work == Work::Save && waiting.work == Work::AutoSave) {
-            waiting.work = Work::Save;
-            return waiting.ticket;
-        }
-    }
-    const int ticket = ++lastTicket;
-    requests.append({work, ticket});
-    answers.insert(ticket, Answer());
-    runNextRequest();
-    return ticket;
-}
-
-bool Document::waitFor(int ticket, bool userInput)
-{
-    ++answers[ticket].waiting;
-    waitUntil([&] { return answers.value(ticket).done; }, userInput);
-    Answer& answer = answers[ticket];
-    const bool result = answer.result;
-    if (--answer.waiting == 0)
-        answers.remove(ticket);
-    return result;
-}
-
-void Document::editorChanged()
-{
-    ++editorChanges;
-}
-
-void Document::waitUntilIdle()
-{
-    waitUntil([this] { return !working && requests.isEmpty(); }, true);
-}
-
-// The window goes on meanwhile, with a look at the worker every few milliseconds: its end is
-// taken from there rather than from its event alone (see BackgroundSave::collect).
-void Document::waitUntil(const std::function<bool()>& condition, bool userInput)
-{
-    const QEventLoop::ProcessEventsFlags flags =
-        userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-    while (!condition()) {
-        if (!saveWorker.running()) {
-            QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
-            continue;
-        }
-        QCoreApplication::processEvents(flags);
-        if (saveWorker.waitForEnd(5))
-            saveWorker.collect();
-    }
-}
-
-void Document::runNextRequest()
-{
-    if (working || requests.isEmpty())
-        return;
-    const Request next = requests.takeFirst();
-    working = true;
-    const Done done = [this, ticket = next.ticket](bool result) { endRequest(ticket, result); };
-    switch (next.work) {
-    case Work::AutoSave:
-        autoSaveSteps(done);
-        break;
-    case Work::Save:
-    case Work::SaveOver:
-        saveSteps(next.work == Work::Save, done);
-        break;
-    case Work::Watch:
-        watchSteps(done);
-        break;
-    }
-}
-
-void Document::endRequest(int ticket, bool result)
-{
-    const auto answer = answers.find(ticket);
-    if (answer != answers.end()) {
-        answer->done = true;
-        answer->result = result;
-    }
-    working = false;
-    runNextRequest();
-}
-
-persistence::SaveJob Document::snapshotJob(persistence::SaveJob::Steps steps)
-{
-    storeEditor();
-    persistence::SaveJob job;
-    job.tree = snapshotOf(root, usedSnapshot);
-    job.discard = std::move(usedSnapshot);
-    job.steps = steps;
-    job.expectedSize = qMax(lastPrintedSize, settings.database_size);
-    job.recorded = {settings.database_time, settings.database_size};
-    job.beforeFiles = beforeSaveWork;
-    return job;
-}
-
-void Document::inBackground(persistence::SaveJob job, persistence::BackgroundSave::Done then)
-{
-    saveWorker.start(files(), std::move(job),
-                     [this, then = std::move(then)](persistence::SaveJob& job,
-                                                    const persistence::SaveOutcome& outcome) {
-                         lastPrintedSize = outcome.printedSize;
-                         const auto keep = qScopeGuard([&] { usedSnapshot = std::move(job.tree); });
-                         then(job, outcome);
-                     });
-}
-
-void Document::autoSaveSteps(const Done& done)
-{
-    // A backup of a tree that was never read would be the bare root, over one that may hold
-    // the user's changes.
-    if (!model->isLoaded())
-        return done(true);
-    inBackground(snapshotJob(persistence::SaveJob::Backup),
-                 [this, done](persistence::SaveJob&, const persistence::SaveOutcome& outcome) {
-                     done(backupWritten(outcome.backup, false));
-                 });
-}
-
-void Document::saveSteps(bool askOnOutsideChange, const Done& done)
-{
-    // Without a tree read from the file there is nothing to save, and nothing may be written
-    // over the backup or the database.
-    if (!model->isLoaded())
-        return done(true);
-    persistence::SaveJob job = snapshotJob(persistence::SaveJob::Full);
-    job.checkOutsideChange = askOnOutsideChange;
-    inBackground(
-        std::move(job), [this, done, before = Counts{treeEdits, editorChanges}](
-                            persistence::SaveJob& job, const persistence::SaveOutcome& outcome) {
-            if (outcome.changedOutside) {
-                // Another program wrote the file since: the watch asks whose version wins, and its
-                // No answer comes back here to save over the file.
-                backupWritten(outcome.backup, true);
-                return watchSteps([this, done](bool) {
-                    done(model->isLoaded() && !root->anyChanged() && !databaseChangedOutside());
-                });
-            }
-            // The changed flags and the editor's undo history are cleared only once the tree is
-            // safely on disk, so that a failed save leaves everything to be saved again. A failed
-            // backup's box has said why; the database file was not touched then.
-            if (!backupWritten(outcome.backup, true) ||
-                (outcome.replaceTried && !databaseReplaced(outcome))) {
-                emit saveAvailable(true);
-                return done(false);
-            }
-            savedTree(job, before);
-            done(true);
-        });
-}
-
-void Document::savedTree(const persistence::SaveJob& job, const Counts& before)
-{
-    // What was changed while the worker wrote is not in this save: it stays marked for the
-    // next one, and so does the editor's note while the editor holds more than the tree.
-    const bool treeEdited = treeEdits != before.treeEdits;
-    const bool typed = editorEdited();
-    QList<TaskData*> saved = job.tree.savedChanges(root);
-    const Task* current = currentTask();
-    if (typed && current)
-        saved.removeAll(current->data);
-    emit this->saved(!typed &&
-                     (!current || !current->data->changed || saved.contains(current->data)));
-    model->clearChanged(saved);
-    // The history is where the tree was saved only when no command came meanwhile.
-    if (!treeEdited) {
-        root->data->changed = false;
-        undoStack.setClean();
-    }
-    // Without an edit meanwhile the notes just saved were all that had changed; a walk of a
-    // large tree is left for when there was one.
-    const bool editedMeanwhile = treeEdited || editorChanges != before.editorChanges;
-    emit saveAvailable(editedMeanwhile && (typed || treeEdited || root->anyChanged()));
-}
-
 void Document::saveTmp()
 {
     if (deferredWhileBusy(AutoSaveTick))
         return;
-    if (!model->isLoaded())
-        return;
-    waitFor(ask(Work::AutoSave));
-}
-
-bool Document::saveXml(bool askOnOutsideChange)
-{
-    if (!model->isLoaded())
-        return true;
-    return waitFor(ask(askOnOutsideChange ? Work::Save : Work::SaveOver));
-}
-
-// Input waits until the window goes, so that nothing is typed into a tree already saved; a long
-// wait, behind a large save that was running, shows that the program is at work.
-bool Document::exitSave()
-{
-    if (!model->isLoaded())
-        return true;
-    const TimerSuspension suspension(this);
-    QTimer progress;
-    progress.setSingleShot(true);
-    bool shown = false;
-    connect(&progress, &QTimer::timeout, this, [&] {
-        shown = true;
-        prompt::progress(tr("Saving %1 before the program ends…").arg(settings.database));
-    });
-    progress.start(500);
-    const bool saved = waitFor(ask(Work::Save), false);
-    progress.stop();
-    if (shown)
-        prompt::progress(QString());
-    return saved;
+    saves.autoSave();
 }
 
 bool Document::mayClose()
 {
     // A failed save must not take the edits with it: the window stays unless the user says
     // otherwise.
-    if (!exitSaveDone && !exitSave() &&
+    if (!exitSaveDone && !saves.exitSave() &&
         !prompt::askYesNo(prompt::Icon::Warning, tr("Save failed"),
                           tr("The tree could not be saved, as the previous message says.\n\n"
                              "Quit without saving?\nNo keeps the window open, so that you can "
@@ -615,9 +262,9 @@ bool Document::mayClose()
 
 void Document::finish()
 {
-    waitUntilIdle();
+    saves.waitUntilIdle();
     if (!exitSaveDone)
-        exitSave();
+        saves.exitSave();
     exitSaveDone = true;
     writeTreeDocument();
 }
@@ -643,70 +290,12 @@ void Document::timerWatch()
     watch();
 }
 
-void Document::watch()
-{
-    if (!model->isLoaded())
-        return;
-    waitFor(ask(Work::Watch));
-}
-
-void Document::watchSteps(const Done& done)
-{
-    // Without a tree read from the file there is nothing to compare, keep or save over it;
-    // the reload action reads it again.
-    if (!model->isLoaded() || !databaseChangedOutside())
-        return done(true);
-    const persistence::Stamp now = persistence::stampOf(settings.database);
-    qCDebug(kbkDebug) << settings.database_time;
-    qCDebug(kbkDebug) << now.time;
-
-    inBackground(
-        snapshotJob(persistence::SaveJob::BackupAndCompare),
-        [this, now, done](persistence::SaveJob&, const persistence::SaveOutcome& outcome) {
-            // Without the backup the question would promise one that is not there, and
-            // Yes would drop the edits; the next check asks again.
-            if (!backupWritten(outcome.backup, true))
-                return done(false);
-            const QString recorded = settings.database_time.toString(Qt::TextDate);
-            const QString current = now.time.toString(Qt::TextDate);
-            if (outcome.databaseHeld) {
-                recordDatabaseStamp(now);
-                prompt::information(QString(), tr("Изменилась дата %1\nc  %2\nна %3\nСодержимое - "
-                                                  "неизменно\nРезервная копия сохранена в temp.xml")
-                                                   .arg(settings.database, recorded, current));
-                return done(true);
-            }
-            const QString question =
-                tr("Файл %1\nот %2\n был изменен другой программой!\nв %3\n"
-                   "Резервная копия сохранена в temp.xml \n\nПринять изменения?")
-                    .arg(settings.database, recorded, current);
-            const QString whereKept = tr("No keeps this window's version; the other program's is "
-                                         "then kept beside %1 under a dated name.")
-                                          .arg(settings.database);
-            if (!prompt::askYesNo(prompt::Icon::Information, QString(),
-                                  question + "\n\n" + whereKept, true)) {
-                // The other program's version must outlive the save over it.
-                QString keptAs;
-                if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
-                    reportFailedSave(tr("The other program's version could not be kept as a "
-                                        "copy, so it was not saved over:\n%1")
-                                         .arg(kept.reason),
-                                     true, makeRoom());
-                    return done(false);
-                }
-                return saveSteps(false, done);
-            }
-            reloadTree(currentItemId());
-            done(true);
-        });
-}
-
 void Document::reloadTree(const QString& itemId)
 {
     const TimerSuspension suspension(this);
-    files().checkBackupBeforeRead();
+    saves.files().checkBackupBeforeRead();
     // The commands' records refer to the tree that is about to go.
-    undoStack.clear();
+    treeHistory.stack()->clear();
     Report report;
     if (!recoverFromBackup(report))
         model->readXml(&report);
@@ -716,14 +305,14 @@ void Document::reloadTree(const QString& itemId)
 
 bool Document::recoverFromBackup(Report& report)
 {
-    if (!std::exchange(lastRunEndedBadly, false) || !files().backupHoldsChanges())
+    if (!std::exchange(lastRunEndedBadly, false) || !saves.files().backupHoldsChanges())
         return false;
     const QString database = settings.database;
     const QString backup = settings.temp_path;
     // The backup's tree is what the database file held when it was read, with the edits since.
     // What the file got after that (a sync, say) is kept beside it before the tree goes over
     // it; so is the file whenever that cannot be told.
-    const std::optional<persistence::Stamp> madeAgainst = files().backupMadeAgainst();
+    const std::optional<persistence::Stamp> madeAgainst = saves.files().backupMadeAgainst();
     const bool keepDatabase = !madeAgainst || *madeAgainst != persistence::stampOf(database);
     QString question = tr("Kestrelbook did not end properly last time, and the backup %1 holds "
                           "changes that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at "
@@ -744,7 +333,7 @@ bool Document::recoverFromBackup(Report& report)
         prompt::askYesNo(prompt::Icon::Question, tr("Recover unsaved changes"), question, true);
     QString keptAs;
     if (accepted && keepDatabase) {
-        if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
+        if (const filewriter::Result kept = saves.files().keepDatabaseCopy(&keptAs); !kept) {
             prompt::critical(tr("Recover unsaved changes"),
                              tr("%1 could not be kept as a copy, so the backup's tree was not "
                                 "opened:\n%2\n\n%1 is opened as it is, and the backup is kept "
@@ -763,10 +352,10 @@ bool Document::recoverFromBackup(Report& report)
     settings.database = backup;
     const bool failed = model->readXml(&report);
     settings.database = database;
-    recordDatabaseStamp(persistence::stampOf(database));
+    SaveQueue::recordDatabaseStamp(persistence::stampOf(database));
     if (failed)
         return false;
-    files().backupTakenIn();
+    saves.files().backupTakenIn();
     // Not in the database yet: the tree has something to save.
     root->data->changed = true;
     emit saveAvailable(true);
@@ -779,7 +368,7 @@ void Document::keepBackupAside()
 {
     QString keptAs;
     QString error;
-    if (files().keepBackup(&keptAs, &error))
+    if (saves.files().keepBackup(&keptAs, &error))
         emit told(tr("The backup %1 is kept as %2.").arg(settings.temp_path, keptAs));
     else
         qWarning().noquote() << "could not keep the backup" << settings.temp_path << "as" << keptAs
@@ -789,19 +378,19 @@ void Document::keepBackupAside()
 void Document::reload()
 {
     // The tree stays until the saves asked for before the reload are over.
-    waitUntilIdle();
+    saves.waitUntilIdle();
     reloadTree(currentItemId());
 }
 
 bool Document::hasUnsavedChanges() const
 {
-    return !undoStack.isClean() || root->anyChanged();
+    return !treeHistory.stack()->isClean() || root->anyChanged();
 }
 
 bool Document::mayDiscardChanges()
 {
     // What a running save writes is not lost; the question is about what is left after it.
-    waitUntilIdle();
+    saves.waitUntilIdle();
     storeEditor();
     return !model->isLoaded() || !hasUnsavedChanges() ||
            prompt::askYesNo(prompt::Icon::Warning, tr("Reload"),
@@ -823,7 +412,7 @@ bool Document::open()
         return false;
     }
     // A save asked for meanwhile belongs to this tree's files; it ends before they are left.
-    waitUntilIdle();
+    saves.waitUntilIdle();
     // The changed ids in it are what the next sync sends; they must not be lost with it.
     settings.start_id = currentItemId();
     Report written;
@@ -857,204 +446,5 @@ void Document::sync()
 {
     if (deferredWhileBusy(SyncTick))
         return;
-    const TimerSuspension suspension(this);
-    // The script must see the tree: after a failed save (its box has said why) it would work
-    // on the old file, and the changed ids wait for the next run.
-    if (!saveXml(true)) {
-        emit synced(false, tr("the tree could not be saved, so the script did not run"));
-        return;
-    }
-    // Nor may a save asked for meanwhile write the file under the script's hands.
-    waitUntilIdle();
-
-    const QString folder = QFileInfo(settings.database).absolutePath();
-    const QString script = folder + "/sync.bat";
-    const QString argument = syncscript::argument(
-        syncscript::computerName(QProcessEnvironment::systemEnvironment()), settings.changed_id);
-    auto cannotRun = [&](const QString& reason = QString()) {
-        prompt::critical(tr("Sync error ! "), reason.isEmpty()
-                                                  ? tr(" Cannot run %1\n").arg(script)
-                                                  : tr(" Cannot run %1 %2\n").arg(script, reason));
-        emit synced(false, tr("cannot run %1").arg(script));
-    };
-    const QString log = QFileInfo(syncLog).absoluteFilePath();
-    // The interpreter starts even without a script it can read, and fails inside it; that is
-    // no run. A pipe in its place would make the interpreter wait for ever.
-    if (const QString reason = notRegularFileReason(script); !reason.isEmpty()) {
-        cannotRun(reason);
-        return;
-    }
-    if (const QFileInfo scriptFile(script); !scriptFile.isFile() || !scriptFile.isReadable()) {
-        cannotRun();
-        return;
-    }
-    if (syncscript::argumentTooLong(script, argument)) {
-        prompt::critical(
-            tr("Sync error ! "),
-            tr(" Cannot run %1: its argument, the list of %2 changed items, is "
-               "longer than this system passes to a program.\nThe list was kept "
-               "(\"changed_id\" in %3).\n")
-                .arg(script, QString::number(settings.changed_id.size()), settings.document_path));
-        emit synced(false, tr("the list of changed items is too long to hand to %1").arg(script));
-        return;
-    }
-
-    const syncscript::Run run = syncscript::run(folder, script, argument, [this](int poll) {
-        emit titleChanged(
-            poll == 0 ? tr("Starting")
-                      : tr("%1 [syncing %2]").arg(titleBase(), syncscript::spinnerFrame(poll)));
-    });
-    if (!run.started) {
-        cannotRun();
-        return;
-    }
-    emit titleChanged(tr("%1 [synced]").arg(titleBase()));
-
-    const QString output = syncscript::outputText(run.output);
-    if (!syncscript::appendLog(syncLog,
-                               syncscript::logEntry(QDateTime::currentDateTime(), output))) {
-        emit titleChanged(tr("%1 [sync error]").arg(titleBase()));
-        prompt::critical(tr("Error ! "), tr(" Cannot write kbk.log\n"));
-        emit synced(false, tr("cannot write the log %1").arg(log));
-        return;
-    }
-
-    // Exit code 1 means the script could not finish; its ids go along with the next run.
-    if (run.exitCode != 1)
-        settings.changed_id.clear();
-    if (run.exitCode != 0) {
-        emit titleChanged(tr("%1 [sync error]").arg(titleBase()));
-        // A long output would make a box taller than the screen; the log has all of it.
-        prompt::critical(tr("Error ! "),
-                         tr(" Ошибка синхронизация. Код ошибки:%1\n%2\n смотри sync.log\n")
-                             .arg(QString::number(run.exitCode), syncscript::shownOutput(output)));
-        emit synced(false, tr("the script ended with code %1; its output is in %2")
-                               .arg(QString::number(run.exitCode), log));
-    } else {
-        emit synced(true, QString());
-    }
-    qCDebug(kbkDebug) << "----------";
-    qCDebug(kbkDebug).noquote() << output;
-
-    watch();
-    offerConflictSearch(syncscript::conflictCopies(output));
-}
-
-void Document::offerConflictSearch(const QStringList& copies)
-{
-    // Once the tree holds the merged file: a tree kept instead has no copies to find.
-    if (copies.isEmpty() || !std::any_of(copies.cbegin(), copies.cend(), treeHoldsTitle))
-        return;
-    QStringList shown = copies.mid(0, shownConflictCopies);
-    if (copies.size() > shownConflictCopies)
-        shown << tr("... and %1 more (listed in kbk.log)")
-                     .arg(QString::number(copies.size() - shownConflictCopies));
-    const bool search = prompt::askYesNo(
-        prompt::Icon::Question, tr("Synchronisation"),
-        tr("Notes were changed differently on both computers. Each keeps this computer's version "
-           "in its place; the other computer's stands right after it as a conflict copy. "
-           "Conflict copies made: %1\n\n%2\n\nKeep what you want of each pair and remove the "
-           "other note. Search for the copies now?")
-            .arg(QString::number(copies.size()), shown.join('\n')),
-        true);
-    if (search)
-        emit searchRequested(syncscript::conflictSearchText(copies));
-}
-
-void Document::removeTask(const QModelIndex& index)
-{
-    const TimerSuspension suspension(this);
-    const Task* parent = model->taskFromIndex(index.parent());
-    // Told before the tree changes: nothing may hold on to items while a box is open.
-    if (parent->data->items.size() > 1)
-        prompt::information(tr("Info1"), tr("The note is removed from every place where its "
-                                            "parent stands, so that all of them stay alike."));
-    const QStringList noteIds = noteIdsAtOrBelow(parent->itemsRemovedWith(index.row()));
-    std::unique_ptr<TreeCommand> command =
-        record(tr("remove “%1”").arg(model->taskFromIndex(index)->data->name),
-               [&] { model->removeTask(index); });
-    if (!command)
-        return;
-    // Only the folders of notes that left the tree with this command go, once it is over, and
-    // only as far as an undo can bring them back from.
-    command->folders = setAsideImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {
-        return prompt::askYesNo(prompt::Icon::Warning, QString(), question, true);
-    });
-    undoStack.push(command.release());
-}
-
-std::unique_ptr<TreeCommand> Document::record(const QString& text,
-                                              const std::function<void()>& change)
-{
-    if (model->isRecording()) {
-        change();
-        return nullptr;
-    }
-    auto command = std::make_unique<TreeCommand>(this, text);
-    model->record(&command->journal);
-    const auto stop = qScopeGuard([this] { model->record(nullptr); });
-    change();
-    if (command->journal.isEmpty())
-        return nullptr;
-    return command;
-}
-
-void Document::run(const QString& text, const std::function<void()>& change)
-{
-    if (std::unique_ptr<TreeCommand> command = record(text, change))
-        undoStack.push(command.release());
-}
-
-void Document::replay(TreeCommand& command, bool forward)
-{
-    const TimerSuspension suspension(this);
-    // What the user typed belongs to the tree before the command; the note may leave it.
-    storeEditor();
-    if (forward) {
-        model->redo(command.journal);
-        for (SetAsideFolder& folder : command.folders)
-            if (!setAsideFolderAgain(folder))
-                qWarning().noquote() << "could not set aside" << folder.path << "again";
-    } else {
-        model->undo(command.journal);
-        for (SetAsideFolder& folder : command.folders)
-            if (!bringBackFolder(folder))
-                qWarning().noquote()
-                    << "could not bring back" << folder.path << "from" << folder.keptAt;
-    }
-    // An undo is a change like any other: it is shown, saved and synchronised.
-    const QList<Task*> places = command.journal.places(root);
-    model->markChanged(places);
-    for (const Task* place : places)
-        if (const QString id = place->id(); !settings.changed_id.contains(id))
-            settings.changed_id.append(id);
-    emit replayed(places.value(0));
-    emit saveAvailable(true);
-}
-
-bool Document::linkRefused(const QModelIndex& parent, const QModelIndex& source)
-{
-    // A link copies the whole subtree under every item of the parent's note, so links to links
-    // can grow the tree past what can be shown or saved; such a link is refused before
-    // anything changes.
-    if (!parent.isValid() || !source.isValid() ||
-        linkStaysWithinBounds(root, model->taskFromIndex(parent), model->taskFromIndex(source)))
-        return false;
-    prompt::warning(tr("Link"),
-                    tr("The link was not made: the tree would then hold more than %1 "
-                       "items or go more than %2 levels deep, beyond what can be "
-                       "shown and saved.")
-                        .arg(QString::number(maxTreeItems), QString::number(maxTreeDepth)));
-    return true;
-}
-
-QModelIndex Document::moveTaskRight(const QModelIndex& index)
-{
-    const TimerSuspension suspension(this);
-    Report report;
-    QModelIndex moved;
-    run(tr("move right “%1”").arg(model->taskFromIndex(index)->data->name),
-        [&] { moved = model->moveTaskRight(index, &report); });
-    prompt::show(report);
-    return moved;
+    syncRun.run();
 }
