@@ -91,14 +91,11 @@ void ItemView::onLoadEditor(Task* currTask)
 
     if (note->view == "md") {
         markDownRadio->setChecked(true);
-        // Image references are relative to the image folder. Pictures are also loaded later,
-        // when the note is laid out or drawn, by then in the start directory: the search path
-        // finds them there.
+        // Image references are relative to the image folder: the search path finds the
+        // pictures there whenever the note is laid out or drawn, and the current directory,
+        // against which the program finds its own files, stays as it is.
         textEdit->setSearchPaths({QDir(settings.img_dir).absolutePath()});
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(settings.img_dir);
         textEdit->setMarkdown(text);
-        QDir::setCurrent(previous);
         monoCheck->setEnabled(false);
     } else if (note->view == "html") {
         htmlRadio->setChecked(true);
