@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "textcodec.h"
 
 #include <QAbstractProxyModel>
 #include <QCheckBox>
@@ -132,7 +133,16 @@ ItemView::~ItemView()
     disconnect(textEdit, nullptr, this, nullptr);
 }
 
-std::function<bool(const QUrl&)> ItemView::urlOpener;
+ItemView::Hooks ItemView::realHooks()
+{
+    Hooks hooks;
+    hooks.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    hooks.clock = [] { return QDateTime::currentDateTime(); };
+    hooks.openText = [](const QString& stored, const QString& password) {
+        return openText(stored, password);
+    };
+    return hooks;
+}
 
 void ItemView::onAnchorClicked(const QUrl& url)
 {
@@ -154,10 +164,7 @@ void ItemView::onAnchorClicked(const QUrl& url)
                 false))
             return;
     }
-    if (urlOpener)
-        urlOpener(target);
-    else
-        QDesktopServices::openUrl(target);
+    given.openUrl(target);
 }
 
 QModelIndex ItemView::currentIndex() const

@@ -292,13 +292,8 @@ void ItemView::onPassEdited()
     passwordStateLabel->clear();
     // A key costs a noticeable time to derive: it is derived once the typing pauses, or at
     // Enter, not at every letter.
-    passwordPause->start(passwordPauseMs);
+    passwordPause->start(given.passwordPauseMs);
 }
-
-int ItemView::passwordPauseMs = 300;
-
-std::function<OpenedText(const QString&, const QString&)> ItemView::textOpener =
-    [](const QString& stored, const QString& password) { return openText(stored, password); };
 
 void ItemView::openWithPassword()
 {
@@ -307,7 +302,7 @@ void ItemView::openWithPassword()
     if (!noteShown || !item || !passwordEdit->isEnabled() ||
         !item->data->hasFlag(TaskData::PassFlag) || passwordEdit->text().isEmpty())
         return;
-    opening->start(item->data->text, passwordEdit->text(), textOpener,
+    opening->start(item->data->text, passwordEdit->text(), given.openText,
                    [this, noteId = item->data->id](const QString& stored, const QString& password,
                                                    const OpenedText& opened) {
                        takeOpened(noteId, stored, password, opened);

@@ -358,15 +358,16 @@ void TestItemView::externalLinks()
     prompt.answers = {answer};
     ws.start(database);
     QList<QUrl> openedUrls;
-    ItemView::urlOpener = [&openedUrls](const QUrl& target) {
+    ItemView* editor = ws.window->editor();
+    ItemView::Hooks hooks = editor->hooks();
+    hooks.openUrl = [&openedUrls](const QUrl& target) {
         openedUrls.append(target);
         return true;
     };
-    ItemView* editor = ws.window->editor();
+    editor->setHooks(hooks);
     ws.select("Web#0");
     const QString before = editor->textEdit->toPlainText();
     emit editor->textEdit->anchorClicked(QUrl(url));
-    ItemView::urlOpener = nullptr;
 
     QCOMPARE(prompt.shown.size(), asked ? 1 : 0);
     if (asked)
