@@ -359,9 +359,7 @@ void MainWindow::tellNoTreeDocument(const QString& why)
 
 QModelIndex MainWindow::currentSourceIndex() const
 {
-    if (!proxyModel)
-        return {};
-    return proxyModel->mapToSource(treeView.currentIndex());
+    return sourceIndexOf(treeView.currentIndex());
 }
 
 bool MainWindow::onOpen()

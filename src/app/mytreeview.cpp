@@ -1,6 +1,7 @@
 #include "mytreeview.h"
 
 #include "idtable.h"
+#include "proxymodel.h"
 #include "task.h"
 #include "taskmodel.h"
 
@@ -36,9 +37,7 @@ bool MyTreeView::eventFilter(QObject* watched, QEvent* event)
 
 QModelIndex MyTreeView::sourceIndex(const QModelIndex& index) const
 {
-    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(model()))
-        return proxy->mapToSource(index);
-    return index;
+    return sourceIndexOf(index);
 }
 
 QModelIndex MyTreeView::viewIndex(const QModelIndex& index) const

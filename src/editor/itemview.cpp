@@ -4,12 +4,12 @@
 
 #include "backgroundopen.h"
 #include "prompt.h"
+#include "proxymodel.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "textcodec.h"
 
-#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -171,12 +171,7 @@ QModelIndex ItemView::currentIndex() const
 {
     if (!treeView)
         return {};
-    const QModelIndex current = treeView->currentIndex();
-    if (!current.isValid())
-        return {};
-    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(treeView->model()))
-        return proxy->mapToSource(current);
-    return current;
+    return sourceIndexOf(treeView->currentIndex());
 }
 
 Task* ItemView::currentTask() const
