@@ -127,6 +127,7 @@ void MyTreeView::focus2(QString id)
         expand(up);
 }
 
+// Connected to the view's collapsed signal; a closed branch needs nothing fitted.
 void MyTreeView::onCollapsed(QModelIndex) {}
 
 // '*' expands a whole branch one item at a time; the column is fitted once, after all of them.
@@ -262,4 +263,5 @@ void MyTreeView::onTreeDoubleClicked(QModelIndex index)
         resizeColumnToContents(2);
 }
 
+// Part of the view's named interface; connected to nothing, since a click only selects.
 void MyTreeView::onClicked(QModelIndex) {}

@@ -81,6 +81,7 @@ signals:
 public slots:
     QModelIndex insertNewTask(QModelIndex index, bool isTask);
     QModelIndex insertNewSubTask(QModelIndex index, bool isTask);
+    // Part of the model's named interface; nothing in the program calls it, only its tests.
     QModelIndex insertContextTask(QModelIndex indexTask);
     void moveTaskUp(QModelIndex index);
     void moveTaskDown(QModelIndex index);
@@ -88,8 +89,12 @@ public slots:
     QModelIndex moveTaskRight(QModelIndex index, Report* report = nullptr);
     void moveTaskLeft(QModelIndex index);
     void removeTask(QModelIndex index);
+    // Destroys every item of the index's note. Part of the model's named interface; nothing in
+    // the program calls it, only its tests.
     void onCtrlDeleteKey(QModelIndex index);
     Task* linkSubTask(QModelIndex parentIndex, QModelIndex linkIndex);
+    // Does nothing, and nothing calls it: part of the model's named interface, kept for a
+    // caller that would want to hear of changed cells.
     void onDataChanged(QModelIndex topLeft, QModelIndex bottomRight,
                        QList<int> roles = QList<int>());
 

@@ -106,6 +106,8 @@ signals:
     void saveChanged(bool available);
 
 public slots:
+    // Refreshes the controls when column 0 of the note shown changed. Part of the editor's
+    // named interface; nothing connects to it, since the editor refreshes them itself.
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QList<int>& roles = QList<int>());
     void onLoadEditor(Task* currTask);
