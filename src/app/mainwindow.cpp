@@ -4,6 +4,7 @@
 #include "debuglog.h"
 #include "document.h"
 #include "itemview.h"
+#include "prompt.h"
 #include "proxymodel.h"
 #include "quitsignal.h"
 #include "settings.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -359,9 +359,7 @@ void MainWindow::tellNoTreeDocument(const QString& why)
 
 QModelIndex MainWindow::currentSourceIndex() const
 {
-    if (!proxyModel)
-        return {};
-    return proxyModel->mapToSource(treeView.currentIndex());
+    return sourceIndexOf(treeView.currentIndex());
 }
 
 bool MainWindow::onOpen()
@@ -371,12 +369,12 @@ bool MainWindow::onOpen()
 
 void MainWindow::onAbout()
 {
-    QMessageBox::about(this, tr("About Kestrelbook"),
-                       tr("<h3>Kestrelbook %1</h3>"
-                          "<p>A personal tree of notes and tasks, kept in one XML file.</p>"
-                          "<p>Built with Qt %2, running on Qt %3.</p>")
-                           .arg(QStringLiteral(KBK_VERSION), QStringLiteral(QT_VERSION_STR),
-                                QString::fromLatin1(qVersion())));
+    prompt::about(tr("About Kestrelbook"),
+                  tr("<h3>Kestrelbook %1</h3>"
+                     "<p>A personal tree of notes and tasks, kept in one XML file.</p>"
+                     "<p>Built with Qt %2, running on Qt %3.</p>")
+                      .arg(QStringLiteral(KBK_VERSION), QStringLiteral(QT_VERSION_STR),
+                           QString::fromLatin1(qVersion())));
 }
 
 void MainWindow::onSearchEdited()

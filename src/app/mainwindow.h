@@ -53,6 +53,8 @@ public slots:
     void onSync();
     void onSearchEdited();
     void onClearSearch();
+    // onTimerWatch, onSaveTmp, watch, lockTimers and unlockTimers hand over to the document,
+    // whose own timers call it directly: nothing in the program calls them, only the tests.
     void onTimerWatch();
     void onSaveXml();
     void onSaveTmp();

@@ -1,6 +1,7 @@
 #include "mytreeview.h"
 
 #include "idtable.h"
+#include "proxymodel.h"
 #include "task.h"
 #include "taskmodel.h"
 
@@ -36,9 +37,7 @@ bool MyTreeView::eventFilter(QObject* watched, QEvent* event)
 
 QModelIndex MyTreeView::sourceIndex(const QModelIndex& index) const
 {
-    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(model()))
-        return proxy->mapToSource(index);
-    return index;
+    return sourceIndexOf(index);
 }
 
 QModelIndex MyTreeView::viewIndex(const QModelIndex& index) const
@@ -128,6 +127,7 @@ void MyTreeView::focus2(QString id)
         expand(up);
 }
 
+// Connected to the view's collapsed signal; a closed branch needs nothing fitted.
 void MyTreeView::onCollapsed(QModelIndex) {}
 
 // '*' expands a whole branch one item at a time; the column is fitted once, after all of them.
@@ -263,4 +263,5 @@ void MyTreeView::onTreeDoubleClicked(QModelIndex index)
         resizeColumnToContents(2);
 }
 
+// Part of the view's named interface; connected to nothing, since a click only selects.
 void MyTreeView::onClicked(QModelIndex) {}

@@ -36,6 +36,9 @@ signals:
     void deleteKeyEvent(QModelIndex index);
     void insertKeyEvent(QModelIndex index);
     void insertAltKeyEvent(QModelIndex index);
+    // Ctrl+C and Ctrl+L below the top level. Part of the view's named interface; nothing
+    // connects to them: Qt's own key handling copies the title, and the link commands have
+    // their actions.
     void copyKeyEvent(QModelIndex index);
     void linkKeyEvent(QModelIndex index);
     void switchTask(Task* current, Task* prev);

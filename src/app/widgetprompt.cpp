@@ -37,6 +37,11 @@ bool WidgetPromptHandler::show(const prompt::Box& box)
     case prompt::Icon::Information:
         question.setIcon(QMessageBox::Information);
         break;
+    case prompt::Icon::Program: {
+        const QIcon icon = QApplication::windowIcon();
+        question.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+        break;
+    }
     case prompt::Icon::None:
         break;
     }

@@ -47,6 +47,11 @@ void critical(const QString& title, const QString& text)
     show({Icon::Critical, title, text, Buttons::Ok, true});
 }
 
+void about(const QString& title, const QString& text)
+{
+    show({Icon::Program, title, text, Buttons::Ok, true});
+}
+
 bool askYesNo(Icon icon, const QString& title, const QString& text, bool defaultYes)
 {
     return show({icon, title, text, Buttons::YesNo, defaultYes});

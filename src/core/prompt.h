@@ -11,7 +11,8 @@ class QObject;
 namespace prompt
 {
 
-enum class Icon { None, Information, Warning, Critical, Question };
+// Program: the program's own icon, which the About box bears.
+enum class Icon { None, Information, Warning, Critical, Question, Program };
 enum class Buttons { Ok, YesNo };
 
 struct Box {
@@ -49,6 +50,8 @@ Handler* handler();
 void information(const QString& title, const QString& text);
 void warning(const QString& title, const QString& text);
 void critical(const QString& title, const QString& text);
+// The program's About box: its name, version and what it was built with.
+void about(const QString& title, const QString& text);
 bool askYesNo(Icon icon, const QString& title, const QString& text, bool defaultYes);
 // Shows every message of the report as a box, in order.
 void show(const Report& report);

@@ -11,6 +11,13 @@ bool ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent
     return taskModel->taskFromIndex(index)->visible;
 }
 
+QModelIndex sourceIndexOf(const QModelIndex& viewIndex)
+{
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(viewIndex.model()))
+        return proxy->mapToSource(viewIndex);
+    return viewIndex;
+}
+
 void sortByTitle(TaskModel* model, const QModelIndex& parent)
 {
     // A stable sort, then at most one move per row: a command's record stays as long as the

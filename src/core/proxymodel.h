@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QSortFilterProxyModel>
 
 class TaskModel;
@@ -18,3 +19,7 @@ protected:
 
 // Sorts the children of one item by title, case-sensitively, with announced moves.
 void sortByTitle(TaskModel* model, const QModelIndex& parent);
+
+// The model's index under a view's index: mapped through the proxy the view shows, or the
+// index itself where the view shows the model directly.
+QModelIndex sourceIndexOf(const QModelIndex& viewIndex);

@@ -53,9 +53,48 @@ int TaskModel::rowCount(const QModelIndex& parent) const
     return taskFromIndex(parent)->childCount();
 }
 
-int TaskModel::columnCount(const QModelIndex&) const
+int TaskModel::columnCount(const QModelIndex& parent) const
 {
+    if (columnsBefore >= 0 && !columnsAnnounced.contains(taskFromIndex(parent)))
+        return columnsBefore;
     return 1 + (settings.planned_time ? 1 : 0) + (settings.elapsed_time ? 1 : 0);
+}
+
+// The planned time stands in column 1 and the elapsed time after it, so each switch is one
+// column at a known place.
+void TaskModel::setColumnsShown(bool planned, bool elapsed)
+{
+    if (planned != settings.planned_time)
+        announceColumn(1, planned, [planned] { settings.planned_time = planned; });
+    if (elapsed != settings.elapsed_time)
+        announceColumn(settings.planned_time ? 2 : 1, elapsed,
+                       [elapsed] { settings.elapsed_time = elapsed; });
+}
+
+void TaskModel::announceColumn(int column, bool insert, const std::function<void()>& change)
+{
+    // A proxy and the views keep the columns of each parent they have seen: told of the root
+    // alone, they would go on showing the old columns below it.
+    columnsBefore = columnCount();
+    change();
+    QList<const Task*> parents{rootTask};
+    while (!parents.isEmpty()) {
+        const Task* parent = parents.takeLast();
+        const QModelIndex index = indexOfTask(parent);
+        if (insert)
+            beginInsertColumns(index, column, column);
+        else
+            beginRemoveColumns(index, column, column);
+        columnsAnnounced.insert(parent);
+        if (insert)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+        for (const Task* child : parent->children)
+            parents.append(child);
+    }
+    columnsAnnounced.clear();
+    columnsBefore = -1;
 }
 
 QVariant TaskModel::data(const QModelIndex& index, int role) const

@@ -25,12 +25,6 @@ NoteValues::NoteValues(const TaskData* note)
 {
 }
 
-bool NoteValues::sameAs(const TaskData* note) const
-{
-    return note->name == name && note->view == view && note->id == id && note->text == text &&
-           note->time == time && note->cost == cost && note->flags == flags;
-}
-
 TreeSnapshot snapshotOf(const Task* root, TreeSnapshot& last)
 {
     if (last.root == root && last.structure == TreeGeneration::structure() && !last.items.empty()) {

@@ -1,15 +1,25 @@
 #pragma once
 
+#include "task.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <cstring>
 #include <vector>
 
-class Task;
-class TaskData;
+// Whether two texts are the same, compared as bytes: quicker than the general comparison of
+// strings, where most texts compared are the same or share their data.
+inline bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
 
-// What the database file holds of one note.
+// What the database file holds of one note: the writer's snapshot and the merge's trees hold
+// their notes so.
 struct NoteValues {
     QString name;
     QString view;
@@ -17,10 +27,20 @@ struct NoteValues {
     QString text;
     double time = 0;
     int cost = 0;
-    quint8 flags = 0;
+    quint8 flags = TaskData::DefaultFlags;
 
+    NoteValues() = default;
     explicit NoteValues(const TaskData* note);
-    bool sameAs(const TaskData* note) const;
+    // The note's values are these still.
+    bool sameAs(const TaskData* note) const { return *this == NoteValues(note); }
+
+    bool operator==(const NoteValues& other) const
+    {
+        return sameText(id, other.id) && sameText(name, other.name) && sameText(text, other.text) &&
+               sameText(view, other.view) && time == other.time && cost == other.cost &&
+               flags == other.flags;
+    }
+    bool operator!=(const NoteValues& other) const { return !(*this == other); }
 };
 
 // The tree as it stood at one moment: its items and its notes' values, and nothing more. Taking

@@ -94,28 +94,14 @@ private:
         for (qsizetype i = 0; i < length; ++i) {
             const char16_t c = u[i];
             if (c < 0x80) {
-                switch (c) {
-                case 0:
+                if (c == 0) {
                     out.resize(p - out.constData());
                     return;
-                case '&':
-                    p = put(p, "&amp;");
-                    break;
-                case '<':
-                    p = put(p, "&lt;");
-                    break;
-                case '>':
-                    p = put(p, "&gt;");
-                    break;
-                case '"':
-                    p = put(p, "&quot;");
-                    break;
-                case '\'':
-                    p = put(p, "&apos;");
-                    break;
-                default:
-                    *p++ = char(c);
                 }
+                if (const char* escaped = entity(c))
+                    p = put(p, escaped);
+                else
+                    *p++ = char(c);
             } else if (c < 0x800) {
                 *p++ = char(0xc0 | (c >> 6));
                 *p++ = char(0x80 | (c & 0x3f));
@@ -138,27 +124,32 @@ private:
     {
         for (qsizetype i = from; i < utf8.size(); ++i) {
             const char c = utf8.at(i);
-            switch (c) {
-            case 0:
+            if (c == 0)
                 return;
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            case '"':
-                out.append("&quot;");
-                break;
-            case '\'':
-                out.append("&apos;");
-                break;
-            default:
+            if (const char* escaped = entity(uchar(c)))
+                out.append(escaped);
+            else
                 out.append(c);
-            }
+        }
+    }
+
+    // The entity that stands for the character in a value; null for one that stands for
+    // itself.
+    static const char* entity(char16_t c)
+    {
+        switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&apos;";
+        default:
+            return nullptr;
         }
     }
 

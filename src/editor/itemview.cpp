@@ -4,11 +4,12 @@
 
 #include "backgroundopen.h"
 #include "prompt.h"
+#include "proxymodel.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "textcodec.h"
 
-#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -132,7 +133,16 @@ ItemView::~ItemView()
     disconnect(textEdit, nullptr, this, nullptr);
 }
 
-std::function<bool(const QUrl&)> ItemView::urlOpener;
+ItemView::Hooks ItemView::realHooks()
+{
+    Hooks hooks;
+    hooks.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    hooks.clock = [] { return QDateTime::currentDateTime(); };
+    hooks.openText = [](const QString& stored, const QString& password) {
+        return openText(stored, password);
+    };
+    return hooks;
+}
 
 void ItemView::onAnchorClicked(const QUrl& url)
 {
@@ -154,22 +164,14 @@ void ItemView::onAnchorClicked(const QUrl& url)
                 false))
             return;
     }
-    if (urlOpener)
-        urlOpener(target);
-    else
-        QDesktopServices::openUrl(target);
+    given.openUrl(target);
 }
 
 QModelIndex ItemView::currentIndex() const
 {
     if (!treeView)
         return {};
-    const QModelIndex current = treeView->currentIndex();
-    if (!current.isValid())
-        return {};
-    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(treeView->model()))
-        return proxy->mapToSource(current);
-    return current;
+    return sourceIndexOf(treeView->currentIndex());
 }
 
 Task* ItemView::currentTask() const

@@ -65,15 +65,24 @@ public:
     QRadioButton* htmlRadio = nullptr;
     QTextBrowser* textEdit = nullptr;
 
-    // Hands a link to the desktop; replaceable so that tests see what would be opened.
-    static std::function<bool(const QUrl&)> urlOpener;
-    // Gives the moment stamped into time marks; replaceable so that tests stamp a fixed time.
-    static std::function<QDateTime()> clock;
-    // Opens a protected text with the password typed into the field, on a worker thread;
-    // replaceable so that tests see how often, where and at what cost keys are derived.
-    static std::function<OpenedText(const QString& stored, const QString& password)> textOpener;
-    // How long the typing in the password field must pause before the note is opened.
-    static int passwordPauseMs;
+    // What the editor takes from outside itself: the desktop, the clock and the key
+    // derivation. Tests give their own, to see what would be opened, to stamp a fixed time, or
+    // to see how often, where and at what cost keys are derived.
+    struct Hooks {
+        // Hands a link to the desktop.
+        std::function<bool(const QUrl&)> openUrl;
+        // Gives the moment stamped into time marks.
+        std::function<QDateTime()> clock;
+        // Opens a protected text with the password typed into the field; runs on a worker
+        // thread.
+        std::function<OpenedText(const QString& stored, const QString& password)> openText;
+        // How long the typing in the password field must pause before the note is opened.
+        int passwordPauseMs = 300;
+    };
+    // The desktop's link handler, the system clock and the text codec.
+    static Hooks realHooks();
+    const Hooks& hooks() const { return given; }
+    void setHooks(Hooks hooks) { given = std::move(hooks); }
 
     // The targets of the image references the cursor was last inside, the older and the newer:
     // a file follows its target while the user edits it.
@@ -97,6 +106,8 @@ signals:
     void saveChanged(bool available);
 
 public slots:
+    // Refreshes the controls when column 0 of the note shown changed. Part of the editor's
+    // named interface; nothing connects to it, since the editor refreshes them itself.
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QList<int>& roles = QList<int>());
     void onLoadEditor(Task* currTask);
@@ -171,4 +182,5 @@ private:
     };
     SealedNote lastSealed;
     QSet<QString> damageReported;
+    Hooks given = realHooks();
 };

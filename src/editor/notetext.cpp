@@ -91,14 +91,11 @@ void ItemView::onLoadEditor(Task* currTask)
 
     if (note->view == "md") {
         markDownRadio->setChecked(true);
-        // Image references are relative to the image folder. Pictures are also loaded later,
-        // when the note is laid out or drawn, by then in the start directory: the search path
-        // finds them there.
+        // Image references are relative to the image folder: the search path finds the
+        // pictures there whenever the note is laid out or drawn, and the current directory,
+        // against which the program finds its own files, stays as it is.
         textEdit->setSearchPaths({QDir(settings.img_dir).absolutePath()});
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(settings.img_dir);
         textEdit->setMarkdown(text);
-        QDir::setCurrent(previous);
         monoCheck->setEnabled(false);
     } else if (note->view == "html") {
         htmlRadio->setChecked(true);
@@ -295,13 +292,8 @@ void ItemView::onPassEdited()
     passwordStateLabel->clear();
     // A key costs a noticeable time to derive: it is derived once the typing pauses, or at
     // Enter, not at every letter.
-    passwordPause->start(passwordPauseMs);
+    passwordPause->start(given.passwordPauseMs);
 }
-
-int ItemView::passwordPauseMs = 300;
-
-std::function<OpenedText(const QString&, const QString&)> ItemView::textOpener =
-    [](const QString& stored, const QString& password) { return openText(stored, password); };
 
 void ItemView::openWithPassword()
 {
@@ -310,7 +302,7 @@ void ItemView::openWithPassword()
     if (!noteShown || !item || !passwordEdit->isEnabled() ||
         !item->data->hasFlag(TaskData::PassFlag) || passwordEdit->text().isEmpty())
         return;
-    opening->start(item->data->text, passwordEdit->text(), textOpener,
+    opening->start(item->data->text, passwordEdit->text(), given.openText,
                    [this, noteId = item->data->id](const QString& stored, const QString& password,
                                                    const OpenedText& opened) {
                        takeOpened(noteId, stored, password, opened);

@@ -22,8 +22,6 @@ QString markText(const QString& head, const QDateTime& now)
 
 } // namespace
 
-std::function<QDateTime()> ItemView::clock = [] { return QDateTime::currentDateTime(); };
-
 // A read-only note takes no marks either.
 Task* ItemView::markedTask() const
 {
@@ -35,7 +33,7 @@ void ItemView::onTimerNow()
     Task* item = markedTask();
     if (!item)
         return;
-    const QDateTime now = clock();
+    const QDateTime now = given.clock();
     const int total = elapsedTotal(openStoredText(item->data), now);
     const QString elapsed = total == 0 ? QString() : "~" + durationText(total);
     textEdit->append(markText("[time =", now) + elapsed + "  ");
@@ -46,7 +44,7 @@ void ItemView::onTimerStart()
     Task* item = markedTask();
     if (!item)
         return;
-    textEdit->append(markText("[start=", clock()) + "  ");
+    textEdit->append(markText("[start=", given.clock()) + "  ");
     onSaveEditor(item);
     const QModelIndex index = currentIndex();
     emit dataChanged(index, index.siblingAtColumn(2), {});
@@ -58,7 +56,7 @@ void ItemView::onTimerStop()
     if (!item)
         return;
     textEdit->moveCursor(QTextCursor::End);
-    textEdit->insertPlainText(markText("[stop =", clock()) + "  ");
+    textEdit->insertPlainText(markText("[stop =", given.clock()) + "  ");
     onSaveEditor(item);
     textEdit->insertPlainText("~" + durationText(lastPeriod(openStoredText(item->data))) + "\n");
     onSaveEditor(item);

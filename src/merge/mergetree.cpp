@@ -6,7 +6,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 
 namespace merge
 {
@@ -66,24 +65,10 @@ struct Entry {
 
 // What the title and the text say together: the program makes the title and the id from the
 // first line of the text, and a protected note's text is read with its flag.
-// Most texts are the same in the three files: compared as bytes, which is quicker than the
-// general comparison of strings.
-bool same(const QString& a, const QString& b)
-{
-    return a.size() == b.size() &&
-           (a.constData() == b.constData() ||
-            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
-}
-
 bool sameContent(const Note& a, const Note& b)
 {
-    return same(a.id, b.id) && same(a.name, b.name) && same(a.text, b.text) &&
-           same(a.view, b.view) && (a.flags & passFlag) == (b.flags & passFlag);
-}
-
-bool sameNote(const Note& a, const Note& b)
-{
-    return sameContent(a, b) && a.time == b.time && a.cost == b.cost && a.flags == b.flags;
+    return sameText(a.id, b.id) && sameText(a.name, b.name) && sameText(a.text, b.text) &&
+           sameText(a.view, b.view) && (a.flags & passFlag) == (b.flags & passFlag);
 }
 
 // Each field from the side that changed it; true when both changed it differently (ours is
@@ -248,7 +233,7 @@ private:
                 continue;
             const int inOurs = newInOurs.value(t.notes[j].id, absent);
             const int e = inOurs == absent ? absent : sides[Ours].entryOf[inOurs];
-            if (e != absent && !entries[e].in(Theirs) && sameNote(o.notes[inOurs], t.notes[j]) &&
+            if (e != absent && !entries[e].in(Theirs) && o.notes[inOurs] == t.notes[j] &&
                 sides[Ours].entryOf[o.home[inOurs]] == sides[Theirs].entryOf[t.home[j]])
                 join(e, Theirs, j);
             else
@@ -283,7 +268,7 @@ private:
         };
         int i = 1, j = 1;
         while (i < b.size() && j < t.size()) {
-            if (same(b.notes[i].id, t.notes[j].id)) {
+            if (sameText(b.notes[i].id, t.notes[j].id)) {
                 join(i++, side, j++);
             } else if (meetSide(j)) {
                 ++j;
@@ -468,7 +453,7 @@ private:
             unchanged[side].fill(false, n);
             for (int e = 0; e < n; ++e)
                 unchanged[side][e] = entries[e].in(Base) && entries[e].in(side) &&
-                                     sameNote(noteIn(side, e), noteIn(Base, e));
+                                     noteIn(side, e) == noteIn(Base, e);
         }
         for (int e = 0; e < n; ++e) {
             const Entry& entry = entries[e];
@@ -819,7 +804,7 @@ private:
         const int n = int(entries.size());
         QList<int> renamed;
         for (int e = 1; e < n; ++e)
-            if (kept[e] && (!entries[e].in(Base) || !same(notes[e].id, noteIn(Base, e).id)))
+            if (kept[e] && (!entries[e].in(Base) || !sameText(notes[e].id, noteIn(Base, e).id)))
                 renamed.append(e);
         for (bool clash = true; clash;) {
             clash = false;
@@ -833,7 +818,7 @@ private:
             if (newIds.isEmpty())
                 return;
             for (int e = 1; e < n; ++e) {
-                if (!kept[e] || !entries[e].in(Base) || !same(notes[e].id, noteIn(Base, e).id))
+                if (!kept[e] || !entries[e].in(Base) || !sameText(notes[e].id, noteIn(Base, e).id))
                     continue;
                 const int other = newIds.value(notes[e].id, absent);
                 if (other != absent && other != e) {

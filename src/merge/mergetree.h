@@ -2,6 +2,7 @@
 
 #include "conflictcopies.h"
 #include "task.h"
+#include "treesnapshot.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,15 +15,7 @@ namespace merge
 {
 
 // A note's content: what the file keeps of it.
-struct Note {
-    QString id;
-    QString name;
-    QString text;
-    QString view;
-    double time = 0;
-    int cost = 0;
-    quint8 flags = TaskData::DefaultFlags;
-};
+using Note = NoteValues;
 
 // A tree as the database file holds it. Note 0 is the root (only its name counts). Every other
 // note stands in full below its home and as a link below every other note whose children

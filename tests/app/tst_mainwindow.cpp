@@ -366,10 +366,25 @@ void TestMainWindow::sortOneLevel()
     QVERIFY(ws.action("saveAction")->isEnabled());
 }
 
+// The About box goes through the boxes' seam like every other box: the scripted prompt reads
+// it, and the widget handler shows it as a message box.
 void TestMainWindow::aboutBox()
 {
     WindowWorkspace ws;
     ws.start(database);
+    {
+        ScriptedPrompt prompt;
+        ws.action("aboutAction")->trigger();
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].icon, prompt::Icon::Program);
+        QCOMPARE(prompt.shown[0].title, QString("About Kestrelbook"));
+        QVERIFY(prompt.shown[0].text.contains("Kestrelbook " KBK_VERSION));
+        QVERIFY(prompt.shown[0].text.contains(qVersion()));
+    }
+
+    WidgetPromptHandler boxes;
+    prompt::setHandler(&boxes);
+    const auto restore = qScopeGuard([] { prompt::setHandler(nullptr); });
     QString title, text;
     QTimer::singleShot(0, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 #include "treebuilder.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -183,6 +184,46 @@ private slots:
         QVERIFY(view->currentTask() != firstItem("P2")->child(0));
         view->focus2("Deep#0");
         QCOMPARE(view->currentTask(), firstItem("Deep"));
+    }
+
+    // The time columns come and go as columns the model announces: the model and the proxy
+    // stay sound, and the header and every opened level follow without an invalidated proxy.
+    void timeColumnsFollowTheModel()
+    {
+        QAbstractItemModelTester modelTester(model.get(),
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester proxyTester(proxy.get(),
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view->expandAll();
+        const QModelIndex deep = shown({0, 0});
+        QCOMPARE(deep.data().toString(), QString("Deep"));
+
+        struct Step {
+            bool planned;
+            bool elapsed;
+            QStringList headers;
+        };
+        const QList<Step> steps{
+            {true, false, {"Planned"}},           {true, true, {"Planned", "Elapsed"}},
+            {false, true, {"Elapsed"}},           {false, false, {}},
+            {true, true, {"Planned", "Elapsed"}}, {false, false, {}}};
+        for (const Step& step : steps) {
+            model->setColumnsShown(step.planned, step.elapsed);
+            QCOMPARE(settings.planned_time, step.planned);
+            QCOMPARE(settings.elapsed_time, step.elapsed);
+            const int columns = 1 + int(step.headers.size());
+            QCOMPARE(view->header()->count(), columns);
+            QStringList headers;
+            for (int section = 1; section < columns; ++section)
+                headers << proxy->headerData(section, Qt::Horizontal).toString();
+            QCOMPARE(headers, step.headers);
+            // Below the top level too: the last column of Deeper is there, and no further one.
+            QCOMPARE(proxy->columnCount(deep), columns);
+            const QModelIndex last = proxy->index(0, columns - 1, deep);
+            QVERIFY(last.isValid());
+            QCOMPARE(proxy->mapToSource(last).column(), columns - 1);
+            QVERIFY(!proxy->index(0, columns, deep).isValid());
+        }
     }
 
     void columnSlotsResize()

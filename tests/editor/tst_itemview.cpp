@@ -138,9 +138,16 @@ void TestItemView::markdownLoadKeepsCurrentDirectory()
     WindowWorkspace ws;
     ws.start(database);
     const QString before = QDir::currentPath();
+    // Other code may run while the text is set (a timer of the document among it): the
+    // directory it finds the program's files against must not move even then.
+    QStringList duringLoad;
+    connect(ws.window->editor()->textEdit->document(), &QTextDocument::contentsChanged,
+            ws.window.get(), [&duringLoad] { duringLoad << QDir::currentPath(); });
     ws.select("Mark#0");
     QCOMPARE(ws.window->editor()->textEdit->toPlainText(), QString("Mark\none\ntwo"));
     QCOMPARE(QDir::currentPath(), before);
+    QVERIFY(!duringLoad.isEmpty());
+    QCOMPARE(duringLoad, QStringList(duringLoad.size(), before));
 
     // Pictures are loaded again when the note is laid out, long after the directory is back.
     QDir().mkpath(ws.path("img/Mark"));
@@ -351,15 +358,16 @@ void TestItemView::externalLinks()
     prompt.answers = {answer};
     ws.start(database);
     QList<QUrl> openedUrls;
-    ItemView::urlOpener = [&openedUrls](const QUrl& target) {
+    ItemView* editor = ws.window->editor();
+    ItemView::Hooks hooks = editor->hooks();
+    hooks.openUrl = [&openedUrls](const QUrl& target) {
         openedUrls.append(target);
         return true;
     };
-    ItemView* editor = ws.window->editor();
+    editor->setHooks(hooks);
     ws.select("Web#0");
     const QString before = editor->textEdit->toPlainText();
     emit editor->textEdit->anchorClicked(QUrl(url));
-    ItemView::urlOpener = nullptr;
 
     QCOMPARE(prompt.shown.size(), asked ? 1 : 0);
     if (asked)

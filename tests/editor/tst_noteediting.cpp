@@ -78,7 +78,6 @@ class TestNoteEditing : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup();
     void titleMovesImageFolder();
     void titleFolderRefused_data();
     void titleFolderRefused();
@@ -101,11 +100,6 @@ private slots:
 void TestNoteEditing::init()
 {
     QGuiApplication::clipboard()->clear();
-}
-
-void TestNoteEditing::cleanup()
-{
-    ItemView::clock = [] { return QDateTime::currentDateTime(); };
 }
 
 void TestNoteEditing::titleMovesImageFolder()
@@ -325,7 +319,9 @@ void TestNoteEditing::timeMarks()
     QDateTime now;
     for (const QString& stamp : stamps) {
         now = at("2026.03.07 " + stamp.section(' ', 1));
-        ItemView::clock = [now] { return now; };
+        ItemView::Hooks hooks = editor->hooks();
+        hooks.clock = [now] { return now; };
+        editor->setHooks(hooks);
         const QString slot = stamp.section(' ', 0, 0);
         if (slot == "time")
             editor->onTimerNow();

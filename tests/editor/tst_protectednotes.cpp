@@ -107,6 +107,21 @@ void enterPassword(ItemView* editor, const QString& password)
     QTest::keyClick(editor->passwordEdit, Qt::Key_Return);
 }
 
+// The pause of the typing in the password field after which the note is opened.
+void setPasswordPause(ItemView* editor, int ms)
+{
+    ItemView::Hooks hooks = editor->hooks();
+    hooks.passwordPauseMs = ms;
+    editor->setHooks(hooks);
+}
+
+void setClock(ItemView* editor, const QDateTime& now)
+{
+    ItemView::Hooks hooks = editor->hooks();
+    hooks.clock = [now] { return now; };
+    editor->setHooks(hooks);
+}
+
 // Until the results of the openings asked for have come back to the editor.
 void waitForOpenings(ItemView* editor)
 {
@@ -125,8 +140,14 @@ public:
     {
         if (!held)
             release();
-        ItemView::textOpener = [state = state, gui = QThread::currentThreadId()](
-                                   const QString& stored, const QString& password) {
+    }
+    ~SlowKeys() { release(); }
+    // Opens the editor's protected texts from now on.
+    void standIn(ItemView* editor) const
+    {
+        ItemView::Hooks hooks = editor->hooks();
+        hooks.openText = [state = state, gui = QThread::currentThreadId()](
+                             const QString& stored, const QString& password) {
             ++state->started;
             if (QThread::currentThreadId() == gui)
                 state->onGuiThread = true;
@@ -136,13 +157,7 @@ public:
             ++state->ended;
             return opened;
         };
-    }
-    ~SlowKeys()
-    {
-        release();
-        ItemView::textOpener = [](const QString& stored, const QString& password) {
-            return openText(stored, password);
-        };
+        editor->setHooks(hooks);
     }
     void release() { state->gate.release(); }
     int started() const { return state->started; }
@@ -190,7 +205,6 @@ void TestProtectedNotes::cleanup()
 {
     while (QWidget* modal = QApplication::activeModalWidget())
         modal->close();
-    ItemView::passwordPauseMs = 300;
 }
 
 void TestProtectedNotes::protectEditReloadAndReopen()
@@ -401,11 +415,10 @@ void TestProtectedNotes::openNoteCountsItsOwnText()
     QCOMPARE(editor->textEdit->textCursor().block().text(), QString("[=12.000]"));
 
     const QDateTime start = QDateTime::fromString("2026.03.07 10:00:00", "yyyy.MM.dd hh:mm:ss");
-    ItemView::clock = [start] { return start; };
+    setClock(editor, start);
     editor->onTimerStart();
-    ItemView::clock = [start] { return start.addSecs(90); };
+    setClock(editor, start.addSecs(90));
     editor->onTimerStop();
-    ItemView::clock = [] { return QDateTime::currentDateTime(); };
     QVERIFY(editor->textEdit->toPlainText().endsWith("~0:01:30\n"));
 
     QImage picture(2, 2, QImage::Format_RGB32);
@@ -495,6 +508,7 @@ void TestProtectedNotes::damagedTextIsToldOnceAndKept()
 
     // The right password does not open it, nothing is told again, and nothing is stored.
     const SlowKeys keys(false);
+    keys.standIn(editor);
     enterPassword(editor, "abcd");
     QTRY_COMPARE(keys.ended(), 1);
     waitForOpenings(editor);
@@ -551,6 +565,7 @@ void TestProtectedNotes::passwordOpensOffTheGuiThread()
     ScriptedPrompt prompt;
     ws.start(databaseWithProtected(stored));
     ItemView* editor = ws.window->editor();
+    keys.standIn(editor);
     QCOMPARE(ws.currentId(), QString("Sealed#0"));
     QVERIFY(!isOpen(editor));
 
@@ -569,7 +584,7 @@ void TestProtectedNotes::passwordOpensOffTheGuiThread()
     QCOMPARE(editor->textEdit->toPlainText(), stored);
 
     // Enter does not wait for a pause; an edit of the field takes the message away.
-    ItemView::passwordPauseMs = 60000;
+    setPasswordPause(editor, 60000);
     QTest::keyClick(editor->passwordEdit, Qt::Key_Backspace);
     QVERIFY(editor->passwordStateLabel->text().isEmpty());
     QTest::keyClick(editor->passwordEdit, 'd');
@@ -601,7 +616,8 @@ void TestProtectedNotes::staleOpeningIsDropped()
     ScriptedPrompt prompt;
     ws.start(databaseWithProtected(sealText("Sealed\nsecretword", "abcd")));
     ItemView* editor = ws.window->editor();
-    ItemView::passwordPauseMs = 60000;
+    keys.standIn(editor);
+    setPasswordPause(editor, 60000);
     enterPassword(editor, "abcd");
     QTRY_COMPARE(keys.started(), 1);
 
