@@ -286,13 +286,13 @@ void Document::timerWatch()
 {
     if (deferredWhileBusy(WatchTick))
         return;
-    const TimerSuspension suspension(this);
+    const busy::Scope busy;
     watch();
 }
 
 void Document::reloadTree(const QString& itemId)
 {
-    const TimerSuspension suspension(this);
+    const busy::Scope busy;
     saves.files().checkBackupBeforeRead();
     // The commands' records refer to the tree that is about to go.
     treeHistory.stack()->clear();
@@ -402,7 +402,7 @@ bool Document::mayDiscardChanges()
 
 bool Document::open()
 {
-    const TimerSuspension suspension(this);
+    const busy::Scope busy;
     // Leaving a document saves it as the exit does; the backup file alone would be
     // overwritten by the next document's tree.
     if (!saveXml(true)) {

@@ -168,16 +168,3 @@ private:
     bool exitSaveDone = false;
     bool treeDocumentWritten = false;
 };
-
-// Holds a document's timer ticks back for the length of a scope.
-class TimerSuspension
-{
-public:
-    explicit TimerSuspension(Document* document) : document(document) { document->lockTimers(); }
-    ~TimerSuspension() { document->unlockTimers(); }
-    TimerSuspension(const TimerSuspension&) = delete;
-    TimerSuspension& operator=(const TimerSuspension&) = delete;
-
-private:
-    Document* document;
-};
