@@ -11,6 +11,9 @@ const QList<ImportFormat>& importFormats()
         {QStringLiteral("ctd"),
          {QStringLiteral("ctd"), QStringLiteral("ctz"), QStringLiteral("ctx")},
          readCherryTreeXml},
+        {QStringLiteral("trln"), {QStringLiteral("trln")}, readTreeLine},
+        {QStringLiteral("opml"), {QStringLiteral("opml")}, readOpml},
+        {QStringLiteral("markdown"), {}, readMarkdownFolder},
     };
     return formats;
 }
