@@ -75,7 +75,8 @@ class TestConvert : public QObject
 
 private slots:
     void init();
-    void cherryTreeXml();
+    void cherryTree_data();
+    void cherryTree();
     void treeLine();
     void opml();
     void markdownFolder();
@@ -111,9 +112,18 @@ Tree TestConvert::converted(const QString& input, const QStringList& options)
     return tree;
 }
 
-void TestConvert::cherryTreeXml()
+// The XML and the SQLite form of one document.
+void TestConvert::cherryTree_data()
 {
-    const Tree tree = converted(data + "sample.ctd");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ctd") << "sample.ctd";
+    QTest::newRow("ctb") << "sample.ctb";
+}
+
+void TestConvert::cherryTree()
+{
+    QFETCH(QString, file);
+    const Tree tree = converted(data + file);
     QCOMPARE(outline(tree), QStringList({"Стили", "  Child", "  Empty", "Code", "  =Child",
                                          "Plan A! 1", "Child"}));
     const merge::Note* styles = noteAt(tree, "Стили");
@@ -200,6 +210,9 @@ void TestConvert::hostileInput_data()
         deep += "<node name=\"n\">";
     QTest::newRow("ctd too deep") << "a.ctd" << deep << "a.ctd";
     QTest::newRow("ctz encrypted") << "a.ctz" << QByteArray("7z") << "unencrypted";
+    const QByteArray ctb = fileBytes(data + "sample.ctb");
+    QTest::newRow("ctb truncated") << "a.ctb" << ctb.left(ctb.size() / 2) << "not a CherryTree";
+    QTest::newRow("ctb not a database") << "a.ctb" << sample << "not a CherryTree";
     const QByteArray trln = fileBytes(data + "sample.trln");
     QTest::newRow("trln truncated") << "a.trln" << trln.left(trln.size() / 2) << "line";
     QTest::newRow("trln wrong root") << "a.trln" << QByteArray("[1, 2]") << "not a TreeLine";
