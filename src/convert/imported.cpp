@@ -102,6 +102,12 @@ void Builder::setText(int note, QString text, const QString& view)
 
 void Builder::link(int parent, int note)
 {
+    // A note below itself would make the tree endless.
+    for (int up = parent; up > 0; up = into.tree.home[up])
+        if (up == note) {
+            into.lose(Lost::LinksToAncestors);
+            return;
+        }
     into.tree.children[parent].append(note);
 }
 

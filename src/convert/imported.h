@@ -83,7 +83,8 @@ public:
     void setBody(int note, const QString& body, const QString& view = QString());
     // The whole text, whose first line is the title the note was added with.
     void setText(int note, QString text, const QString& view = QString());
-    // The note stands a second time below the parent.
+    // The note stands a second time below the parent, unless the parent is the note or below
+    // it: that place is counted as lost.
     void link(int parent, int note);
     // The picture in the note's image folder under a free name; returns the text that shows it.
     QString picture(int note, QByteArray bytes, const QString& suffix = QStringLiteral("png"));
