@@ -550,6 +550,9 @@ void MainWindow::enableTreeCommands(bool enabled)
           removeAction, clearSearchAction, sortAction, newAction, renameAction, findAction})
         if (action)
             action->setEnabled(enabled);
+    // An import goes into the tree that was read.
+    if (auto* importAction = findChild<QAction*>("importAction"))
+        importAction->setEnabled(enabled);
     searchEdit->setEnabled(enabled);
     if (!enabled) {
         // With nothing read there is nothing to save over the database file.
