@@ -1187,10 +1187,6 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
         <translation>%1 holds more than %2 notes.</translation>
     </message>
     <message>
-        <source>%1 tables kept as text</source>
-        <translation>%1 tables kept as text</translation>
-    </message>
-    <message>
         <source>%1 coloured passages kept without their colour</source>
         <translation>%1 coloured passages kept without their colour</translation>
     </message>

@@ -1188,10 +1188,6 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
         <translation>%1 содержит больше %2 заметок.</translation>
     </message>
     <message>
-        <source>%1 tables kept as text</source>
-        <translation>таблиц, сохранённых как текст: %1</translation>
-    </message>
-    <message>
         <source>%1 coloured passages kept without their colour</source>
         <translation>цветных фрагментов, сохранённых без цвета: %1</translation>
     </message>
