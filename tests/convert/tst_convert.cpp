@@ -131,11 +131,13 @@ void TestConvert::cherryTree()
     const merge::Note* styles = noteAt(tree, "Стили");
     QVERIFY(styles);
     QCOMPARE(styles->view, "md");
-    QCOMPARE(styles->text, "Стили\n\nPlain, **bold**, *italic*, ~~struck~~, `mono`, "
-                           "[a link](https://example.org/a).\n## Заголовок\n• first\n• second\n"
-                           "![image](Стили/img0.png)\nafter picture\n"
-                           "| Number | Name |\n| --- | --- |\n| 1 | один \\| one |\n| 2 | два |\n"
-                           "after table\n```python3\ndef f():\n    return 1\n```\nred end");
+    // CherryTree's line breaks stay hard breaks; tables and code blocks stand apart.
+    QCOMPARE(styles->text,
+             "Стили\n\nPlain, **bold**, *italic*, ~~struck~~, `mono`, "
+             "[a link](https://example.org/a).  \n## Заголовок  \n• first  \n• second  \n"
+             "![image](Стили/img0.png)  \nafter picture  \n\n"
+             "| Number | Name |\n| --- | --- |\n| 1 | один \\| one |\n| 2 | два |\n\n"
+             "after table  \n\n```python3\ndef f():\n    return 1\n```\n\nred end");
     QCOMPARE(fileBytes(dir->filePath("img/Стили/img0.png")), fileBytes(data + "pixel.png"));
 
     const merge::Note* child = noteAt(tree, "Стили/Child");
