@@ -126,6 +126,7 @@ void TestConvert::cherryTree()
 {
     QFETCH(QString, file);
     const Tree tree = converted(data + file);
+    QVERIFY(tree.size() > 1);
     QCOMPARE(outline(tree), QStringList({"Стили", "  Child", "  Empty", "Code", "  =Child",
                                          "Plan A! 1", "Child"}));
     const merge::Note* styles = noteAt(tree, "Стили");
@@ -157,6 +158,7 @@ void TestConvert::cherryTree()
 void TestConvert::treeLine()
 {
     const Tree tree = converted(data + "sample.trln");
+    QVERIFY(tree.size() > 1);
     // The database keeps a note's clones after its children in full.
     QCOMPARE(outline(tree), QStringList({"Книги", "  Война и мир (1869)", "    Shared",
                                          "  Untitled", "  =Shared", "Plan A! 1"}));
@@ -172,6 +174,7 @@ void TestConvert::treeLine()
 void TestConvert::opml()
 {
     const Tree tree = converted(data + "sample.opml");
+    QVERIFY(tree.size() > 1);
     QCOMPARE(outline(tree), QStringList({"Проект", "  Step one", "  Untitled", "Plan A! 1"}));
     QCOMPARE(noteAt(tree, "Проект")->text, "Проект\nПервая строка\nsecond line");
     QCOMPARE(noteAt(tree, "Проект/Step one")->text, "Step one");
