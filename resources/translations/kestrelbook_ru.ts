@@ -1331,5 +1331,11 @@ Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could no
         <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
         <translation>%1 — не файл TreeLine: в нём нет «nodes» и «topnodes».</translation>
     </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1.
+</source>
+        <translation>kestrelbook-convert: нет формата с именем %1.
+</translation>
+    </message>
 </context>
 </TS>

@@ -299,6 +299,7 @@ void TestConvert::arguments()
     QCOMPARE(convertProgram({data + "sample.ctd"}).exitCode, 2);
     QCOMPARE(convertProgram({"--bogus", data + "sample.ctd", output}).exitCode, 2);
     QCOMPARE(convertProgram({dir->filePath("notes.unknown"), output}).exitCode, 2);
+    QCOMPARE(convertProgram({"--from", "docx", data + "sample.ctd", output}).exitCode, 2);
 
     const Run done = convertProgram({data + "sample.ctd", output});
     QCOMPARE(done.exitCode, 0);
