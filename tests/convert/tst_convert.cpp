@@ -253,6 +253,8 @@ void TestConvert::hostileInput_data()
     for (int k = 0; k < 2000; ++k)
         deep += "<node name=\"n\">";
     QTest::newRow("ctd too deep") << "a.ctd" << deep << "a.ctd";
+    // Written sparse: a gigabyte that takes no room on disk.
+    QTest::newRow("ctd huge") << "a.ctd" << QByteArray("huge") << "larger than 1024 MiB";
     QTest::newRow("ctz encrypted") << "a.ctz" << QByteArray("7z") << "unencrypted";
     const QByteArray ctb = fileBytes(data + "sample.ctb");
     QTest::newRow("ctb truncated") << "a.ctb" << ctb.left(ctb.size() / 2) << "not a CherryTree";
@@ -281,7 +283,10 @@ void TestConvert::hostileInput()
     }
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    if (content == "huge")
+        QVERIFY(file.resize((qint64(1) << 30) + 1));
+    else
+        file.write(content);
     file.close();
     if (name.endsWith('/'))
         input = dir->filePath(name);
