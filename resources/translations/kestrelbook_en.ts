@@ -636,6 +636,10 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
         <source>Synchronisation failed: %1</source>
         <translation>Synchronisation failed: %1</translation>
     </message>
+    <message>
+        <source>&amp;Import…</source>
+        <translation>&amp;Import…</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -1057,6 +1061,55 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     </message>
 </context>
 <context>
+    <name>TreeImport</name>
+    <message>
+        <source>Importing %1…</source>
+        <translation>Importing %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Notes of other programs (*.ctd *.ctb *.ctz *.ctx *.trln *.opml *.md *.markdown *.txt)</source>
+        <translation>Notes of other programs (*.ctd *.ctb *.ctz *.ctx *.trln *.opml *.md *.markdown *.txt)</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown files: any file in it (*.md *.markdown *.txt)</source>
+        <translation>A folder of Markdown files: any file in it (*.md *.markdown *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 is in no format that can be imported.</source>
+        <translation>%1 is in no format that can be imported.</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported:
+%2</source>
+        <translation>%1 could not be imported:
+%2</translation>
+    </message>
+    <message>
+        <source>The image folder %1 cannot be made.</source>
+        <translation>The image folder %1 cannot be made.</translation>
+    </message>
+    <message>
+        <source>Imported from %1</source>
+        <translation>Imported from %1</translation>
+    </message>
+    <message>
+        <source>import “%1”</source>
+        <translation>import “%1”</translation>
+    </message>
+</context>
+<context>
     <name>Workspace</name>
     <message>
         <source>cannot read %1: %2</source>
@@ -1093,6 +1146,195 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     <message>
         <source>cannot move the new workspace to %1</source>
         <translation>cannot move the new workspace to %1</translation>
+    </message>
+</context>
+<context>
+    <name>convert</name>
+    <message>
+        <source>%1 is an encrypted CherryTree file. Open it in CherryTree and save it unencrypted (as .ctd or .ctb) first.</source>
+        <translation>%1 is an encrypted CherryTree file. Open it in CherryTree and save it unencrypted (as .ctd or .ctb) first.</translation>
+    </message>
+    <message>
+        <source>The tree is more than %1 levels deep (line %2).</source>
+        <translation>The tree is more than %1 levels deep (line %2).</translation>
+    </message>
+    <message>
+        <source>%1 is not a CherryTree document: its root element is not &quot;cherrytree&quot;.</source>
+        <translation>%1 is not a CherryTree document: its root element is not &quot;cherrytree&quot;.</translation>
+    </message>
+    <message>
+        <source>The import was cancelled.</source>
+        <translation>The import was cancelled.</translation>
+    </message>
+    <message>
+        <source>The tree is more than %1 levels deep (node %2).</source>
+        <translation>The tree is more than %1 levels deep (node %2).</translation>
+    </message>
+    <message>
+        <source>%1 %2.</source>
+        <translation>%1 %2.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1 is not a CherryTree database: %2.</source>
+        <translation>%1 is not a CherryTree database: %2.</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 notes.</source>
+        <translation>%1 holds more than %2 notes.</translation>
+    </message>
+    <message>
+        <source>%1 coloured passages kept without their colour</source>
+        <translation>%1 coloured passages kept without their colour</translation>
+    </message>
+    <message>
+        <source>%1 underlined passages kept without the line</source>
+        <translation>%1 underlined passages kept without the line</translation>
+    </message>
+    <message>
+        <source>%1 aligned passages kept at the left</source>
+        <translation>%1 aligned passages kept at the left</translation>
+    </message>
+    <message>
+        <source>%1 anchors left out</source>
+        <translation>%1 anchors left out</translation>
+    </message>
+    <message>
+        <source>%1 attached files left out</source>
+        <translation>%1 attached files left out</translation>
+    </message>
+    <message>
+        <source>%1 notes&apos; tags left out</source>
+        <translation>%1 notes&apos; tags left out</translation>
+    </message>
+    <message>
+        <source>%1 other files left in the folder</source>
+        <translation>%1 other files left in the folder</translation>
+    </message>
+    <message>
+        <source>%1 pictures that could not be found or read</source>
+        <translation>%1 pictures that could not be found or read</translation>
+    </message>
+    <message>
+        <source>%1 places that would hold a note below itself</source>
+        <translation>%1 places that would hold a note below itself</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB.</source>
+        <translation>%1 is larger than %2 MiB.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed XML: %2 (line %3).</source>
+        <translation>%1 is not well-formed XML: %2 (line %3).</translation>
+    </message>
+    <message>
+        <source>Cannot make the picture folder %1.</source>
+        <translation>Cannot make the picture folder %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write the picture %1: %2</source>
+        <translation>Cannot write the picture %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 exists already; --force replaces it.</source>
+        <translation>%1 exists already; --force replaces it.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot tell the format of %1; name it with --from.
+</source>
+        <translation>kestrelbook-convert: cannot tell the format of %1; name it with --from.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1 as %2: %3
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot read %1 as %2: %3
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</source>
+        <translation>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</translation>
+    </message>
+    <message>
+        <source>Not carried over: %1.
+</source>
+        <translation>Not carried over: %1.
+</translation>
+    </message>
+    <message>
+        <source>Left in the folder: %1
+</source>
+        <translation>Left in the folder: %1
+</translation>
+    </message>
+    <message>
+        <source>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
+Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
+Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
+Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
+</source>
+        <translation>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
+Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
+Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
+Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
+</translation>
+    </message>
+    <message>
+        <source>The folder %1 is more than %2 levels deep.</source>
+        <translation>The folder %1 is more than %2 levels deep.</translation>
+    </message>
+    <message>
+        <source>The folder %1 links back to a folder that holds it.</source>
+        <translation>The folder %1 links back to a folder that holds it.</translation>
+    </message>
+    <message>
+        <source>The folder holds more than %1 notes.</source>
+        <translation>The folder holds more than %1 notes.</translation>
+    </message>
+    <message>
+        <source>The picture %1 in %2 (line %3) lies outside the folder.</source>
+        <translation>The picture %1 in %2 (line %3) lies outside the folder.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message>
+        <source>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</source>
+        <translation>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</translation>
+    </message>
+    <message>
+        <source>The node %1 is named as a child but not defined.</source>
+        <translation>The node %1 is named as a child but not defined.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed JSON: %2 (line %3).</source>
+        <translation>%1 is not well-formed JSON: %2 (line %3).</translation>
+    </message>
+    <message>
+        <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
+        <translation>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1.
+</source>
+        <translation>kestrelbook-convert: no format is named %1.
+</translation>
     </message>
 </context>
 </TS>

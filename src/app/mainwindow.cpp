@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "treeimport.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -256,6 +257,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     QAction* openAction = fileMenu->addAction(tr("Открыть"));
     openAction->setObjectName("openAction");
     connect(openAction, &QAction::triggered, this, &MainWindow::onOpen);
+    QAction* importAction = fileMenu->addAction(tr("&Import…"));
+    importAction->setObjectName("importAction");
+    connect(importAction, &QAction::triggered, this, [this] {
+        const QModelIndex added = treeimport::importTree(this, doc, currentSourceIndex());
+        if (added.isValid()) {
+            const QModelIndex shown = proxyModel->mapFromSource(added);
+            treeView.expand(shown.parent());
+            treeView.setCurrentIndex(shown);
+            saveAction->setEnabled(true);
+        }
+    });
     fileMenu->addAction(syncAction);
     fileMenu->addSeparator();
     QAction* aboutAction = fileMenu->addAction(tr("&About Kestrelbook"));
@@ -538,6 +550,9 @@ void MainWindow::enableTreeCommands(bool enabled)
           removeAction, clearSearchAction, sortAction, newAction, renameAction, findAction})
         if (action)
             action->setEnabled(enabled);
+    // An import goes into the tree that was read.
+    if (auto* importAction = findChild<QAction*>("importAction"))
+        importAction->setEnabled(enabled);
     searchEdit->setEnabled(enabled);
     if (!enabled) {
         // With nothing read there is nothing to save over the database file.
