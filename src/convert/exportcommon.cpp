@@ -83,7 +83,10 @@ OutlineResult outlineOf(const merge::Tree& tree, const QString& branch)
             outline.home[note] = home > 0 && inside[home] ? home : firstParent[note];
     }
     // The notes in full, depth first.
-    stack = QList<int>(outline.top.rbegin(), outline.top.rend());
+    stack.clear();
+    for (auto it = outline.top.rbegin(); it != outline.top.rend(); ++it)
+        if (outline.home[*it] == 0)
+            stack.append(*it);
     while (!stack.isEmpty()) {
         const int note = stack.takeLast();
         outline.order.append(note);

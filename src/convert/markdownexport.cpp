@@ -375,9 +375,9 @@ ExportedFolder readExportedFolder(const QString& folder)
                 note.text.replace("](" + linkTo(pictureFile.mid(dir.size())) + ')',
                                   "](" + target + ')');
         }
+        note.name = record.contains("title") ? record["title"].toString() : firstLine(note.text);
         if (record.contains("sealed"))
             note.text = record["sealed"].toString();
-        note.name = record.contains("title") ? record["title"].toString() : firstLine(note.text);
         note.view = record["view"].toString();
         note.flags = quint8(record["flags"].toInt(TaskData::DefaultFlags));
         note.time = record["planned"].toDouble();

@@ -1,5 +1,8 @@
 #include "safefilenames.h"
 
+namespace convert
+{
+
 namespace
 {
 
@@ -123,3 +126,5 @@ void FolderNames::take(const QString& name)
 {
     names.insert(compareKey(name));
 }
+
+} // namespace convert

@@ -8,6 +8,9 @@
 // separator or character that one of them refuses, no control character, no trailing dot or
 // blank, no name the Windows shell keeps for a device, and a bounded length.
 
+namespace convert
+{
+
 // The title as the stem of a file name (without an extension). Never empty.
 QString safeFileStem(const QString& title);
 
@@ -30,3 +33,5 @@ private:
 
     QSet<QString> names;
 };
+
+} // namespace convert
