@@ -5,7 +5,8 @@
 # ImageMagick and a font for the test that starts the program in a real X window). With
 # --fuzz, also clang and its libFuzzer runtime for the fuzz targets.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libsodium-dev libgl-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libsodium-dev libsqlite3-dev
+    libgl-dev
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n git
     xvfb x11-utils imagemagick fonts-dejavu-core)
 if [ "${1:-}" = "--fuzz" ]; then

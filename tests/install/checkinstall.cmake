@@ -8,7 +8,7 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(expected bin/kestrelbook bin/kestrelbook-start bin/kestrelbook-merge
+set(expected bin/kestrelbook bin/kestrelbook-start bin/kestrelbook-merge bin/kestrelbook-convert
     share/applications/kestrelbook.desktop)
 foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/kestrelbook.png)

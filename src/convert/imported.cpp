@@ -1,0 +1,222 @@
+#include "imported.h"
+
+#include "filewriter.h"
+#include "idtable.h"
+#include "imagefolders.h"
+#include "task.h"
+#include "treefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace convert
+{
+
+QString lostText(Lost kind, int count)
+{
+    const char* text = nullptr;
+    switch (kind) {
+    case Lost::TablesAsText:
+        text = QT_TRANSLATE_NOOP("convert", "%1 tables kept as text");
+        break;
+    case Lost::Colours:
+        text = QT_TRANSLATE_NOOP("convert", "%1 coloured passages kept without their colour");
+        break;
+    case Lost::Underlines:
+        text = QT_TRANSLATE_NOOP("convert", "%1 underlined passages kept without the line");
+        break;
+    case Lost::Alignment:
+        text = QT_TRANSLATE_NOOP("convert", "%1 aligned passages kept at the left");
+        break;
+    case Lost::Anchors:
+        text = QT_TRANSLATE_NOOP("convert", "%1 anchors left out");
+        break;
+    case Lost::AttachedFiles:
+        text = QT_TRANSLATE_NOOP("convert", "%1 attached files left out");
+        break;
+    case Lost::Tags:
+        text = QT_TRANSLATE_NOOP("convert", "%1 notes' tags left out");
+        break;
+    case Lost::OtherFiles:
+        text = QT_TRANSLATE_NOOP("convert", "%1 other files left in the folder");
+        break;
+    case Lost::BrokenPictures:
+        text = QT_TRANSLATE_NOOP("convert", "%1 pictures that could not be found or read");
+        break;
+    case Lost::Fields:
+        text = QT_TRANSLATE_NOOP("convert", "%1 fields kept as text lines");
+        break;
+    }
+    return QCoreApplication::translate("convert", text).arg(count);
+}
+
+int Imported::clones() const
+{
+    int count = 0;
+    for (int p = 0; p < tree.size(); ++p)
+        for (int c : tree.children[p])
+            count += tree.isLink(p, c) ? 1 : 0;
+    return count;
+}
+
+int Builder::add(int parent, const QString& title)
+{
+    // The title is one line; a note without one is named as an empty line is.
+    QString line = title;
+    line.replace('\r', ' ').replace('\n', ' ');
+    merge::Note note;
+    note.text = line;
+    note.name = QString(line).remove('#');
+    QString id = idForTitle(note.name);
+    while (ids.contains(id))
+        id += '!';
+    ids.insert(id);
+    note.id = id;
+    return into.tree.add(std::move(note), parent);
+}
+
+void Builder::setBody(int note, const QString& body, const QString& view)
+{
+    merge::Note& n = into.tree.notes[note];
+    const QString title = n.text.section('\n', 0, 0);
+    // A Markdown paragraph joins its lines: the title stays a line of its own.
+    n.text = body.isEmpty() ? title : title + (view == QLatin1String("md") ? "\n\n" : "\n") + body;
+    n.view = view;
+}
+
+void Builder::link(int parent, int note)
+{
+    into.tree.children[parent].append(note);
+}
+
+QString Builder::picture(int note, QByteArray bytes, const QString& suffix)
+{
+    const QString folder = folderName(into.tree.notes[note].name);
+    int& n = picturesInFolder[folder];
+    const QString file = QStringLiteral("img%1.%2").arg(n++).arg(suffix);
+    into.pictures.append({folder, file, std::move(bytes)});
+    return pictureReference(folder, file);
+}
+
+void Builder::setFlag(int note, quint8 flag, bool on)
+{
+    quint8& flags = into.tree.notes[note].flags;
+    flags = on ? quint8(flags | flag) : quint8(flags & ~flag);
+}
+
+Imported failure(const QString& reason)
+{
+    Imported imported;
+    imported.ok = false;
+    imported.reason = reason;
+    return imported;
+}
+
+QString pictureReference(const QString& folder, const QString& file)
+{
+    return QStringLiteral("![image](%1/%2)").arg(folder, file);
+}
+
+namespace
+{
+
+bool occupied(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+Outcome placePictures(Imported& imported, const QString& imageFolder, QStringList* written)
+{
+    // Renamed pictures, by their folder and old name, for the references.
+    QHash<QString, QString> renamed;
+    QSet<QString> taken;
+    for (Picture& picture : imported.pictures) {
+        const QString folderPath = imageFolder + '/' + picture.folder;
+        // A title such as ".." names no folder of its own below the image folder.
+        if (!isPlainFileName(picture.folder))
+            return Outcome::failure(
+                QCoreApplication::translate("convert", "Cannot make the picture folder %1.")
+                    .arg(folderPath));
+        const QFileInfo folderInfo(folderPath);
+        if (folderInfo.isSymLink() || (folderInfo.exists() && !folderInfo.isDir()))
+            return Outcome::failure(
+                QCoreApplication::translate("convert", "Cannot make the picture folder %1.")
+                    .arg(folderPath));
+        if (!folderInfo.exists()) {
+            if (!QDir().mkpath(folderPath))
+                return Outcome::failure(
+                    QCoreApplication::translate("convert", "Cannot make the picture folder %1.")
+                        .arg(folderPath));
+            written->append(folderPath);
+        }
+        QString file = picture.file;
+        const QString stem = QFileInfo(file).completeBaseName();
+        const QString suffix = QFileInfo(file).suffix();
+        for (int n = 0;
+             occupied(folderPath + '/' + file) || taken.contains(folderPath + '/' + file); ++n)
+            file = QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(suffix);
+        const QString path = folderPath + '/' + file;
+        taken.insert(path);
+        const filewriter::Result result = filewriter::replaceFile(path, picture.bytes);
+        if (result.renamed || result.ok)
+            written->append(path);
+        if (!result)
+            return Outcome::failure(
+                QCoreApplication::translate("convert", "Cannot write the picture %1: %2")
+                    .arg(path, result.reason));
+        if (file != picture.file) {
+            renamed.insert(pictureReference(picture.folder, picture.file),
+                           pictureReference(picture.folder, file));
+            picture.file = file;
+        }
+    }
+    if (!renamed.isEmpty())
+        for (merge::Note& note : imported.tree.notes)
+            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+                note.text.replace(it.key() + ')', it.value() + ')');
+    return Outcome::success();
+}
+
+void removePlaced(const QStringList& written)
+{
+    for (auto it = written.crbegin(); it != written.crend(); ++it)
+        if (!QFile::remove(*it))
+            QDir().rmdir(*it);
+}
+
+Outcome writeDatabase(Imported imported, const QString& output, bool replace)
+{
+    const QFileInfo info(output);
+    if (!replace && occupied(output))
+        return Outcome::failure(
+            QCoreApplication::translate("convert", "%1 exists already; --force replaces it.")
+                .arg(output));
+    QStringList written;
+    // A new workspace has its image folder, pictures or not.
+    const QString imageFolder = info.absoluteDir().filePath(QStringLiteral("img"));
+    if (!QFileInfo(imageFolder).isDir()) {
+        if (!QDir().mkdir(imageFolder))
+            return Outcome::failure(
+                QCoreApplication::translate("convert", "Cannot make the picture folder %1.")
+                    .arg(imageFolder));
+        written.append(imageFolder);
+    }
+    const Outcome placed = placePictures(imported, imageFolder, &written);
+    if (!placed) {
+        removePlaced(written);
+        return placed;
+    }
+    const merge::Written database = merge::writeTree(std::move(imported.tree), output);
+    if (!database.ok) {
+        removePlaced(written);
+        return Outcome::failure(database.reason);
+    }
+    return Outcome::success();
+}
+
+} // namespace convert

@@ -1,0 +1,205 @@
+#include "imported.h"
+#include "readers.h"
+#include "treefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using merge::Tree;
+
+namespace
+{
+
+const QString data = QStringLiteral(KBK_TEST_DATA "/convert/");
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run convertProgram(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(KBK_CONVERT_PROGRAM), arguments);
+    if (!process.waitForFinished(60000))
+        return {-1, QStringLiteral("did not finish")};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+// The tree as lines: a note's name indented by its level, a clone marked "=".
+QStringList outline(const Tree& tree, int note = 0, int level = 0)
+{
+    QStringList lines;
+    for (int child : tree.children[note]) {
+        const bool link = tree.isLink(note, child);
+        lines << QString(level * 2, ' ') + (link ? "=" : "") + tree.notes[child].name;
+        if (!link)
+            lines << outline(tree, child, level + 1);
+    }
+    return lines;
+}
+
+// The note at the path of names from the root, "/" between them.
+const merge::Note* noteAt(const Tree& tree, const QString& path)
+{
+    int note = 0;
+    for (const QString& name : path.split('/')) {
+        int found = -1;
+        for (int child : tree.children[note])
+            if (tree.notes[child].name == name && !tree.isLink(note, child)) {
+                found = child;
+                break;
+            }
+        if (found < 0)
+            return nullptr;
+        note = found;
+    }
+    return &tree.notes[note];
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestConvert : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cherryTreeXml();
+    void hostileInput_data();
+    void hostileInput();
+    void arguments();
+
+private:
+    // Converts the input with the program and reads the result back with the program's reader.
+    Tree converted(const QString& input, const QStringList& options = {});
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestConvert::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+Tree TestConvert::converted(const QString& input, const QStringList& options)
+{
+    const QString output = dir->filePath("notes.xml");
+    const Run run = convertProgram(options + QStringList{input, output});
+    Tree tree;
+    if (run.exitCode != 0) {
+        qWarning().noquote() << run.output;
+        return tree;
+    }
+    QString reason;
+    if (!merge::readTree(output, tree, &reason))
+        qWarning().noquote() << reason;
+    return tree;
+}
+
+void TestConvert::cherryTreeXml()
+{
+    const Tree tree = converted(data + "sample.ctd");
+    QCOMPARE(outline(tree), QStringList({"Стили", "  Child", "  Empty", "Code", "  =Child",
+                                         "Plan A! 1", "Child"}));
+    const merge::Note* styles = noteAt(tree, "Стили");
+    QVERIFY(styles);
+    QCOMPARE(styles->view, "md");
+    QCOMPARE(styles->text, "Стили\n\nPlain, **bold**, *italic*, ~~struck~~, `mono`, "
+                           "[a link](https://example.org/a).\n## Заголовок\n• first\n• second\n"
+                           "![image](Стили/img0.png)\nafter picture\n"
+                           "| Number | Name |\n| --- | --- |\n| 1 | один \\| one |\n| 2 | два |\n"
+                           "after table\n```python3\ndef f():\n    return 1\n```\nred end");
+    QCOMPARE(fileBytes(dir->filePath("img/Стили/img0.png")), fileBytes(data + "pixel.png"));
+
+    const merge::Note* child = noteAt(tree, "Стили/Child");
+    QCOMPARE(child->text, "Child\nLine one\n*not bold*");
+    QCOMPARE(child->view, "");
+    QCOMPARE(child->flags, quint8(TaskData::DefaultFlags | TaskData::ReadOnlyFlag));
+    QCOMPARE(child->id, "Child");
+    QCOMPARE(noteAt(tree, "Child")->id, "Child!");
+    QCOMPARE(noteAt(tree, "Стили/Empty")->text, "Empty");
+    QCOMPARE(noteAt(tree, "Code")->text, "Code\nprint(\"hi\")\n");
+    QCOMPARE(noteAt(tree, "Code")->flags, quint8(TaskData::DefaultFlags | TaskData::MonospaceFlag));
+    const merge::Note* plan = noteAt(tree, "Plan A! 1");
+    QCOMPARE(plan->text, "Plan A! #1\nx");
+    QCOMPARE(plan->id, "Plan_A_1");
+}
+
+// Input that is broken, hostile or not of its format: exit 1 with the reason, nothing written.
+void TestConvert::hostileInput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QByteArray sample = fileBytes(data + "sample.ctd");
+    QTest::newRow("ctd truncated") << "a.ctd" << sample.left(sample.size() / 2) << "line";
+    QTest::newRow("ctd wrong root")
+        << "a.ctd" << QByteArray("<notes><node name=\"a\"/></notes>") << "root element";
+    QByteArray deep = "<cherrytree>";
+    for (int k = 0; k < 2000; ++k)
+        deep += "<node name=\"n\">";
+    QTest::newRow("ctd too deep") << "a.ctd" << deep << "a.ctd";
+    QTest::newRow("ctz encrypted") << "a.ctz" << QByteArray("7z") << "unencrypted";
+}
+
+void TestConvert::hostileInput()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString input = dir->filePath(name);
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QDir(dir->path()).mkdir("out");
+    const Run run = convertProgram({input, dir->filePath("out/notes.xml")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains(reason), qPrintable(run.output));
+    QVERIFY(QDir(dir->filePath("out"))
+                .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+}
+
+void TestConvert::arguments()
+{
+    const QString output = dir->filePath("notes.xml");
+    QCOMPARE(convertProgram({data + "sample.ctd"}).exitCode, 2);
+    QCOMPARE(convertProgram({"--bogus", data + "sample.ctd", output}).exitCode, 2);
+    QCOMPARE(convertProgram({dir->filePath("notes.unknown"), output}).exitCode, 2);
+
+    const Run done = convertProgram({data + "sample.ctd", output});
+    QCOMPARE(done.exitCode, 0);
+    QVERIFY2(done.output.contains("6 notes, 1 clones, 1 pictures"), qPrintable(done.output));
+    QVERIFY2(done.output.contains("1 coloured passages kept without their colour"),
+             qPrintable(done.output));
+    // An existing output stays unless --force.
+    QCOMPARE(convertProgram({data + "sample.ctd", output}).exitCode, 3);
+    QCOMPARE(convertProgram({"--force", data + "sample.ctd", output}).exitCode, 0);
+    // A name the format does not show: --from names it.
+    QFile::copy(data + "sample.ctd", dir->filePath("sample.txt"));
+    QCOMPARE(
+        convertProgram({"--force", "--from", "ctd", dir->filePath("sample.txt"), output}).exitCode,
+        0);
+#ifdef Q_OS_UNIX
+    const QString locked = dir->filePath("locked");
+    QDir().mkdir(locked);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    if (!QFileInfo(locked).isWritable())
+        QCOMPARE(convertProgram({data + "sample.ctd", locked + "/notes.xml"}).exitCode, 3);
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestConvert)
+#include "tst_convert.moc"
