@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imported.h"
 #include "mergetree.h"
 #include "outcome.h"
 
@@ -13,8 +14,6 @@
 namespace convert
 {
 
-// Told how many notes are done of how many; false cancels the export.
-using Progress = std::function<bool(int done, int total)>;
 // The password to try on a protected note, or an empty string to leave it closed.
 using PasswordQuestion = std::function<QString(const merge::Note& note)>;
 
@@ -25,6 +24,7 @@ struct ExportOptions {
     QString branch;
     // Without it, protected notes stay closed.
     PasswordQuestion password;
+    // Told how many notes are done of how many; false cancels the export.
     Progress progress;
     // Whether an existing output is replaced.
     bool force = false;

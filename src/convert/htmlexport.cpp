@@ -367,7 +367,7 @@ private:
     void writePagedContents()
     {
         QString& html = page.html;
-        html += "<table class=\"contents\" width=\"100%\">\n";
+        html += "<table class=\"contents\" width=\"100%\" style=\"page-break-after: always\">\n";
         QList<int> depth(tree.size(), 0);
         for (int note : outline.order) {
             const int home = outline.home[note];

@@ -406,4 +406,26 @@ ExportedFolder readExportedFolder(const QString& folder)
     return result;
 }
 
+Imported importExportedFolder(const QString& folder)
+{
+    ExportedFolder exported = readExportedFolder(folder);
+    if (!exported)
+        return failure(exported.text());
+    Imported imported;
+    imported.tree = std::move(exported.tree);
+    QSet<QString> targets;
+    for (const ExportedFolder::Picture& picture : exported.pictures) {
+        if (targets.contains(picture.target))
+            continue;
+        targets.insert(picture.target);
+        QByteArray bytes;
+        QString reason;
+        if (!filewriter::readWhole(folder + '/' + picture.file, bytes, &reason))
+            return failure(tr("Cannot read %1: %2").arg(picture.file, reason));
+        imported.pictures.append(
+            {picture.target.section('/', 0, 0), picture.target.section('/', 1), bytes});
+    }
+    return imported;
+}
+
 } // namespace convert

@@ -36,5 +36,7 @@ bool hasFolderMetadata(const QString& folder);
 // turned back into the references they were. Fails with a reason for a file that does not
 // describe this folder.
 ExportedFolder readExportedFolder(const QString& folder);
+// The same as an import, the pictures' bytes read.
+Imported importExportedFolder(const QString& folder);
 
 } // namespace convert
