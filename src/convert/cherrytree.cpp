@@ -1,6 +1,5 @@
 #include "cherrytree.h"
 
-#include "filewriter.h"
 #include "inputlimits.h"
 #include "readers.h"
 #include "task.h"
@@ -313,8 +312,14 @@ QString encryptedFileReason(const QString& path)
 namespace
 {
 
-// Files larger than this are not taken: a note tree of text and pictures that size is not one.
-constexpr qint64 maxInputBytes = qint64(1) << 30;
+qint64 countNodes(const tinyxml2::XMLElement* node)
+{
+    qint64 count = 1;
+    for (auto* child = node->FirstChildElement("node"); child;
+         child = child->NextSiblingElement("node"))
+        count += countNodes(child);
+    return count;
+}
 
 struct XmlReading {
     XmlReading(Imported& imported, const Progress& progress)
@@ -403,25 +408,10 @@ Imported readCherryTreeXml(const QString& path, const Progress& progress)
     const QString encrypted = cherry::encryptedFileReason(path);
     if (!encrypted.isEmpty())
         return failure(encrypted);
-    const QString notRegular = notRegularFileReason(path);
-    if (!notRegular.isEmpty())
-        return failure(QCoreApplication::translate("convert", "%1 %2.").arg(path, notRegular));
-    if (QFileInfo(path).size() > maxInputBytes)
-        return failure(QCoreApplication::translate("convert", "%1 is larger than %2 MiB.")
-                           .arg(path)
-                           .arg(maxInputBytes >> 20));
-    QByteArray bytes;
-    QString reason;
-    if (!filewriter::readWhole(path, bytes, &reason))
-        return failure(reason);
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
-        return failure(QCoreApplication::translate("convert", "%1 is not well-formed XML: %2 "
-                                                              "(line %3).")
-                           .arg(path, QString::fromUtf8(doc.ErrorName()))
-                           .arg(doc.ErrorLineNum()));
-    const qint64 nodes = bytes.count("<node ");
-    bytes.clear();
+    const Outcome parsed = parseXmlFile(path, doc);
+    if (!parsed)
+        return failure(parsed.reason);
     const tinyxml2::XMLElement* top = doc.RootElement();
     if (!top || qstrcmp(top->Name(), "cherrytree") != 0)
         return failure(QCoreApplication::translate("convert", "%1 is not a CherryTree document: "
@@ -430,7 +420,10 @@ Imported readCherryTreeXml(const QString& path, const Progress& progress)
                            .arg(path));
     Imported imported;
     XmlReading reading(imported, progress);
-    reading.total = nodes;
+    if (progress) {
+        for (auto* n = top->FirstChildElement("node"); n; n = n->NextSiblingElement("node"))
+            reading.total += countNodes(n);
+    }
     for (auto* n = top->FirstChildElement("node"); n; n = n->NextSiblingElement("node"))
         if (!reading.node(n, 0, 1))
             break;

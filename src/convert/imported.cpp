@@ -3,6 +3,7 @@
 #include "filewriter.h"
 #include "idtable.h"
 #include "imagefolders.h"
+#include "inputlimits.h"
 #include "task.h"
 #include "treefile.h"
 
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <tinyxml2.h>
 
 namespace convert
 {
@@ -45,8 +48,8 @@ QString lostText(Lost kind, int count)
     case Lost::BrokenPictures:
         text = QT_TRANSLATE_NOOP("convert", "%1 pictures that could not be found or read");
         break;
-    case Lost::Fields:
-        text = QT_TRANSLATE_NOOP("convert", "%1 fields kept as text lines");
+    case Lost::LinksToAncestors:
+        text = QT_TRANSLATE_NOOP("convert", "%1 places that would hold a note below itself");
         break;
     }
     return QCoreApplication::translate("convert", text).arg(count);
@@ -66,6 +69,9 @@ int Builder::add(int parent, const QString& title)
     // The title is one line; a note without one is named as an empty line is.
     QString line = title;
     line.replace('\r', ' ').replace('\n', ' ');
+    // A note without a title would have no id to be found by.
+    if (line.trimmed().isEmpty())
+        line = QStringLiteral("Untitled");
     merge::Note note;
     note.text = line;
     note.name = QString(line).remove('#');
@@ -83,6 +89,13 @@ void Builder::setBody(int note, const QString& body, const QString& view)
     const QString title = n.text.section('\n', 0, 0);
     // A Markdown paragraph joins its lines: the title stays a line of its own.
     n.text = body.isEmpty() ? title : title + (view == QLatin1String("md") ? "\n\n" : "\n") + body;
+    n.view = view;
+}
+
+void Builder::setText(int note, QString text, const QString& view)
+{
+    merge::Note& n = into.tree.notes[note];
+    n.text = std::move(text);
     n.view = view;
 }
 
@@ -112,6 +125,44 @@ Imported failure(const QString& reason)
     imported.ok = false;
     imported.reason = reason;
     return imported;
+}
+
+namespace
+{
+
+// Larger files are not taken: a note tree of text and pictures that size is not one.
+constexpr qint64 maxInputBytes = qint64(1) << 30;
+
+} // namespace
+
+Outcome readInputFile(const QString& path, QByteArray* bytes)
+{
+    const QString notRegular = notRegularFileReason(path);
+    if (!notRegular.isEmpty())
+        return Outcome::failure(
+            QCoreApplication::translate("convert", "%1 %2.").arg(path, notRegular));
+    if (QFileInfo(path).size() > maxInputBytes)
+        return Outcome::failure(QCoreApplication::translate("convert", "%1 is larger than %2 MiB.")
+                                    .arg(path)
+                                    .arg(maxInputBytes >> 20));
+    QString reason;
+    if (!filewriter::readWhole(path, *bytes, &reason))
+        return Outcome::failure(reason);
+    return Outcome::success();
+}
+
+Outcome parseXmlFile(const QString& path, tinyxml2::XMLDocument& doc)
+{
+    QByteArray bytes;
+    const Outcome read = readInputFile(path, &bytes);
+    if (!read)
+        return read;
+    if (doc.Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
+        return Outcome::failure(
+            QCoreApplication::translate("convert", "%1 is not well-formed XML: %2 (line %3).")
+                .arg(path, QString::fromUtf8(doc.ErrorName()))
+                .arg(doc.ErrorLineNum()));
+    return Outcome::success();
 }
 
 QString pictureReference(const QString& folder, const QString& file)

@@ -13,6 +13,11 @@
 
 #include <functional>
 
+namespace tinyxml2
+{
+class XMLDocument;
+}
+
 // A tree brought in from another program's file, in the one form that every reader makes and
 // that the converter and the window's import both write.
 namespace convert
@@ -37,7 +42,7 @@ enum class Lost {
     Tags,
     OtherFiles,
     BrokenPictures,
-    Fields,
+    LinksToAncestors,
 };
 
 // One line of the report per kind: "3 tables kept as text".
@@ -76,6 +81,8 @@ public:
     int add(int parent, const QString& title);
     // The note's text: the title line, then the body.
     void setBody(int note, const QString& body, const QString& view = QString());
+    // The whole text, whose first line is the title the note was added with.
+    void setText(int note, QString text, const QString& view = QString());
     // The note stands a second time below the parent.
     void link(int parent, int note);
     // The picture in the note's image folder under a free name; returns the text that shows it.
@@ -90,6 +97,11 @@ private:
 
 // The failure of a reader: the reason, with the line or the node where there is one.
 Imported failure(const QString& reason);
+
+// The whole file, when it is a regular file within the readers' bound of size.
+Outcome readInputFile(const QString& path, QByteArray* bytes);
+// The XML document of the file, or the parser's reason with the line.
+Outcome parseXmlFile(const QString& path, tinyxml2::XMLDocument& doc);
 
 // The link form that shows a picture in a note.
 QString pictureReference(const QString& folder, const QString& file);

@@ -11,6 +11,10 @@ const QList<ImportFormat>& importFormats()
         {QStringLiteral("ctd"),
          {QStringLiteral("ctd"), QStringLiteral("ctz"), QStringLiteral("ctx")},
          readCherryTreeXml},
+        {QStringLiteral("ctb"), {QStringLiteral("ctb")}, readCherryTreeDatabase},
+        {QStringLiteral("trln"), {QStringLiteral("trln")}, readTreeLine},
+        {QStringLiteral("opml"), {QStringLiteral("opml")}, readOpml},
+        {QStringLiteral("markdown"), {}, readMarkdownFolder},
     };
     return formats;
 }

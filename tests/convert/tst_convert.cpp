@@ -75,7 +75,11 @@ class TestConvert : public QObject
 
 private slots:
     void init();
-    void cherryTreeXml();
+    void cherryTree_data();
+    void cherryTree();
+    void treeLine();
+    void opml();
+    void markdownFolder();
     void hostileInput_data();
     void hostileInput();
     void arguments();
@@ -108,9 +112,18 @@ Tree TestConvert::converted(const QString& input, const QStringList& options)
     return tree;
 }
 
-void TestConvert::cherryTreeXml()
+// The XML and the SQLite form of one document.
+void TestConvert::cherryTree_data()
 {
-    const Tree tree = converted(data + "sample.ctd");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ctd") << "sample.ctd";
+    QTest::newRow("ctb") << "sample.ctb";
+}
+
+void TestConvert::cherryTree()
+{
+    QFETCH(QString, file);
+    const Tree tree = converted(data + file);
     QCOMPARE(outline(tree), QStringList({"Стили", "  Child", "  Empty", "Code", "  =Child",
                                          "Plan A! 1", "Child"}));
     const merge::Note* styles = noteAt(tree, "Стили");
@@ -137,6 +150,51 @@ void TestConvert::cherryTreeXml()
     QCOMPARE(plan->id, "Plan_A_1");
 }
 
+void TestConvert::treeLine()
+{
+    const Tree tree = converted(data + "sample.trln");
+    // The database keeps a note's clones after its children in full.
+    QCOMPARE(outline(tree), QStringList({"Книги", "  Война и мир (1869)", "    Shared",
+                                         "  Untitled", "  =Shared", "Plan A! 1"}));
+    QCOMPARE(noteAt(tree, "Книги")->text, "Книги\nText: Line one\nline <two> & more");
+    QCOMPARE(noteAt(tree, "Книги/Война и мир (1869)")->text, "Война и мир (1869)\nNotes: long");
+    QCOMPARE(noteAt(tree, "Книги/Untitled")->text, "Untitled");
+    QCOMPARE(noteAt(tree, "Plan A! 1")->id, "Plan_A_1");
+}
+
+void TestConvert::opml()
+{
+    const Tree tree = converted(data + "sample.opml");
+    QCOMPARE(outline(tree), QStringList({"Проект", "  Step one", "  Untitled", "Plan A! 1"}));
+    QCOMPARE(noteAt(tree, "Проект")->text, "Проект\nПервая строка\nsecond line");
+    QCOMPARE(noteAt(tree, "Проект/Step one")->text, "Step one");
+    QCOMPARE(noteAt(tree, "Plan A! 1")->text, "Plan A! #1\nx");
+}
+
+void TestConvert::markdownFolder()
+{
+    const QString output = dir->filePath("notes.xml");
+    const Run run = convertProgram({data + "folder", output});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.output.contains("Project/data.bin"), qPrintable(run.output));
+    QVERIFY2(run.output.contains("1 pictures that could not be found"), qPrintable(run.output));
+    Tree tree;
+    QVERIFY(merge::readTree(output, tree, nullptr));
+    // Natural order: "2" before "10"; a folder of pictures alone is no branch.
+    QCOMPARE(outline(tree),
+             QStringList({" Введение", "Second", "Last", "empty", "Project", "  Child"}));
+    const merge::Note* intro = noteAt(tree, " Введение");
+    QCOMPARE(intro->text, "# Введение\nText ![image](_Введение/img0.png)\n"
+                          "again ![image](_Введение/img0.png)\nmissing ![x](images/none.png)\n");
+    QCOMPARE(intro->view, "md");
+    QCOMPARE(fileBytes(dir->filePath("img/_Введение/img0.png")), fileBytes(data + "pixel.png"));
+    QCOMPARE(noteAt(tree, "Last")->text, "Last\nplain\n");
+    QCOMPARE(noteAt(tree, "Last")->view, "");
+    QCOMPARE(noteAt(tree, "empty")->text, "empty");
+    QCOMPARE(noteAt(tree, "Project")->text, "Project\n\nbranch text\n");
+    QCOMPARE(noteAt(tree, "Project/Child")->text, "Child\n");
+}
+
 // Input that is broken, hostile or not of its format: exit 1 with the reason, nothing written.
 void TestConvert::hostileInput_data()
 {
@@ -152,6 +210,17 @@ void TestConvert::hostileInput_data()
         deep += "<node name=\"n\">";
     QTest::newRow("ctd too deep") << "a.ctd" << deep << "a.ctd";
     QTest::newRow("ctz encrypted") << "a.ctz" << QByteArray("7z") << "unencrypted";
+    const QByteArray ctb = fileBytes(data + "sample.ctb");
+    QTest::newRow("ctb truncated") << "a.ctb" << ctb.left(ctb.size() / 2) << "not a CherryTree";
+    QTest::newRow("ctb not a database") << "a.ctb" << sample << "not a CherryTree";
+    const QByteArray trln = fileBytes(data + "sample.trln");
+    QTest::newRow("trln truncated") << "a.trln" << trln.left(trln.size() / 2) << "line";
+    QTest::newRow("trln wrong root") << "a.trln" << QByteArray("[1, 2]") << "not a TreeLine";
+    QTest::newRow("opml wrong root") << "a.opml" << QByteArray("<html><body/></html>") << "OPML";
+    // A folder: the content is the text of a note inside it.
+    QTest::newRow("picture climbs out")
+        << "climb/" << QByteArray("A\n![p](../../pixel.png)\n") << "outside the folder";
+    QTest::newRow("folder link loop") << "loop/" << QByteArray("A\n") << "links back";
 }
 
 void TestConvert::hostileInput()
@@ -159,11 +228,19 @@ void TestConvert::hostileInput()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    const QString input = dir->filePath(name);
+    QString input = dir->filePath(name);
+    if (name.endsWith('/')) {
+        QVERIFY(QDir().mkpath(input + "inner"));
+        if (name == "loop/")
+            QVERIFY(QFile::link(input, input + "inner/back"));
+        input += "inner/a.md";
+    }
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
+    if (name.endsWith('/'))
+        input = dir->filePath(name);
     QDir(dir->path()).mkdir("out");
     const Run run = convertProgram({input, dir->filePath("out/notes.xml")});
     QCOMPARE(run.exitCode, 1);
