@@ -142,6 +142,16 @@ class TestExport : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> temporary;
+    bool convert(const QString& input, const QString& output)
+    {
+        QProcess process;
+        process.start(KBK_CONVERT_PROGRAM, {input, output});
+        if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+            qWarning().noquote() << process.readAllStandardError();
+            return false;
+        }
+        return true;
+    }
     QString path(const QString& name) const { return temporary->filePath(name); }
     QStringList entries() const
     {
@@ -189,7 +199,8 @@ private slots:
     void longNamesAreCut()
     {
         for (const QString& title :
-             {QString(300, 'x'), QString(300, QChar(0x0416)), QString::fromUcs4(std::u32string(150, U'\U0001F600').c_str(), 150)}) {
+             {QString(300, 'x'), QString(300, QChar(0x0416)),
+              QString::fromUcs4(std::u32string(150, U'\U0001F600').c_str(), 150)}) {
             const QString stem = convert::safeFileStem(title);
             QVERIFY(stem.toUtf8().size() <= 120);
             QVERIFY(stem.size() > 20);
@@ -198,8 +209,8 @@ private slots:
         }
     }
 
-    // Export to a Markdown folder and read it back: the same tree, note for note, and the
-    // same pictures.
+    // kestrelbook-convert exports the database to a Markdown folder and imports the folder
+    // into a new database: the same tree, note for note, and the same pictures.
     void markdownRoundTrip_data()
     {
         QTest::addColumn<QString>("workspace");
@@ -213,36 +224,32 @@ private slots:
     {
         QFETCH(QString, workspace);
         QFETCH(int, randomSize);
-        QString imageFolder = workspace + "/img";
         Tree tree;
         if (randomSize > 0) {
-            imageFolder = path("img");
-            tree = canonical(sampleTree(imageFolder, 35, randomSize), path("random.xml"));
+            workspace = path("random");
+            tree =
+                canonical(sampleTree(workspace + "/img", 35, randomSize), workspace + "/notes.xml");
         } else {
             QString reason;
             QVERIFY2(merge::readTree(workspace + "/notes.xml", tree, &reason), qPrintable(reason));
         }
-        convert::ExportOptions options;
-        options.imageFolder = imageFolder;
-        const convert::ExportResult exported =
-            convert::exportMarkdownFolder(tree, path("out"), options);
-        QVERIFY2(exported.ok, qPrintable(exported.text()));
-        QCOMPARE(exported.notes, tree.size() - 1);
+        QVERIFY(convert(workspace + "/notes.xml", path("out")));
+        QVERIFY(QDir().mkpath(path("back")));
+        QVERIFY(convert(path("out"), path("back/notes.xml")));
 
-        const convert::ExportedFolder back = convert::readExportedFolder(path("out"));
-        QVERIFY2(back.ok, qPrintable(back.text()));
-        QCOMPARE(dump(canonical(back.tree, path("back.xml"))), dump(tree));
-        QSet<QString> targets;
-        for (const auto& picture : back.pictures) {
-            QCOMPARE(bytesOf(path("out/" + picture.file)),
-                     bytesOf(imageFolder + '/' + picture.target));
-            targets.insert(picture.target);
-        }
+        Tree back;
+        QString reason;
+        QVERIFY2(merge::readTree(path("back/notes.xml"), back, &reason), qPrintable(reason));
+        QCOMPARE(dump(back), dump(tree));
+        QStringList pictures;
         for (int i = 1; i < tree.size(); ++i)
             for (const auto& reference :
-                 convert::pictureReferences(tree.notes[i].text, imageFolder))
-                QVERIFY2(targets.contains(reference.target), qPrintable(reference.target));
-        QCOMPARE(exported.pictures, int(back.pictures.size()));
+                 convert::pictureReferences(tree.notes[i].text, workspace + "/img"))
+                pictures << reference.target;
+        if (randomSize > 0)
+            pictures << "Locked/img0.png";
+        for (const QString& picture : pictures)
+            QCOMPARE(bytesOf(path("back/img/" + picture)), bytesOf(workspace + "/img/" + picture));
         // Nothing is left beside the folder.
         QCOMPARE(entries().filter("kbk"), QStringList());
     }
