@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "treeexport.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -257,6 +258,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     openAction->setObjectName("openAction");
     connect(openAction, &QAction::triggered, this, &MainWindow::onOpen);
     fileMenu->addAction(syncAction);
+    QAction* exportAction = fileMenu->addAction(tr("&Export…"));
+    exportAction->setObjectName("exportAction");
+    connect(exportAction, &QAction::triggered, this,
+            [this] { treeexport::exportTree(this, doc, nullptr); });
+    QAction* exportBranchAction = fileMenu->addAction(tr("Export the &branch…"));
+    exportBranchAction->setObjectName("exportBranchAction");
+    connect(exportBranchAction, &QAction::triggered, this, [this] {
+        if (const Task* current = treeView.currentTask())
+            treeexport::exportTree(this, doc, current);
+    });
     fileMenu->addSeparator();
     QAction* aboutAction = fileMenu->addAction(tr("&About Kestrelbook"));
     aboutAction->setObjectName("aboutAction");
