@@ -636,6 +636,14 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
         <source>Synchronisation failed: %1</source>
         <translation>Synchronisation failed: %1</translation>
     </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Export…</translation>
+    </message>
+    <message>
+        <source>Export the &amp;branch…</source>
+        <translation>Export the &amp;branch…</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -1093,6 +1101,324 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     <message>
         <source>cannot move the new workspace to %1</source>
         <translation>cannot move the new workspace to %1</translation>
+    </message>
+</context>
+<context>
+    <name>convert</name>
+    <message>
+        <source>%1 is an encrypted CherryTree file. Open it in CherryTree and save it unencrypted (as .ctd or .ctb) first.</source>
+        <translation>%1 is an encrypted CherryTree file. Open it in CherryTree and save it unencrypted (as .ctd or .ctb) first.</translation>
+    </message>
+    <message>
+        <source>The tree is more than %1 levels deep (line %2).</source>
+        <translation>The tree is more than %1 levels deep (line %2).</translation>
+    </message>
+    <message>
+        <source>%1 is not a CherryTree document: its root element is not &quot;cherrytree&quot;.</source>
+        <translation>%1 is not a CherryTree document: its root element is not &quot;cherrytree&quot;.</translation>
+    </message>
+    <message>
+        <source>The import was cancelled.</source>
+        <translation>The import was cancelled.</translation>
+    </message>
+    <message>
+        <source>The tree is more than %1 levels deep (node %2).</source>
+        <translation>The tree is more than %1 levels deep (node %2).</translation>
+    </message>
+    <message>
+        <source>%1 %2.</source>
+        <translation>%1 %2.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1 does not exist.</translation>
+    </message>
+    <message>
+        <source>%1 is not a CherryTree database: %2.</source>
+        <translation>%1 is not a CherryTree database: %2.</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 notes.</source>
+        <translation>%1 holds more than %2 notes.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1; --to takes %2.
+</source>
+        <translation>kestrelbook-convert: no format is named %1; --to takes %2.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </source>
+        <translation>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1
+</source>
+        <translation>kestrelbook-convert: %1
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</source>
+        <translation>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.
+</source>
+        <translation>Protected notes written with their title alone: %1.
+</translation>
+    </message>
+    <message>
+        <source>No note has the id %1.</source>
+        <translation>No note has the id %1.</translation>
+    </message>
+    <message>
+        <source>This note is protected.</source>
+        <translation>This note is protected.</translation>
+    </message>
+    <message>
+        <source>The export was cancelled.</source>
+        <translation>The export was cancelled.</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(untitled)</translation>
+    </message>
+    <message>
+        <source>This note is shown in full at another place: %1.</source>
+        <translation>This note is shown in full at another place: %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 is a folder.</translation>
+    </message>
+    <message>
+        <source>%1 exists already; it is replaced only when asked to.</source>
+        <translation>%1 exists already; it is replaced only when asked to.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+    <message>
+        <source>%1 tables kept as text</source>
+        <translation>%1 tables kept as text</translation>
+    </message>
+    <message>
+        <source>%1 coloured passages kept without their colour</source>
+        <translation>%1 coloured passages kept without their colour</translation>
+    </message>
+    <message>
+        <source>%1 underlined passages kept without the line</source>
+        <translation>%1 underlined passages kept without the line</translation>
+    </message>
+    <message>
+        <source>%1 aligned passages kept at the left</source>
+        <translation>%1 aligned passages kept at the left</translation>
+    </message>
+    <message>
+        <source>%1 anchors left out</source>
+        <translation>%1 anchors left out</translation>
+    </message>
+    <message>
+        <source>%1 attached files left out</source>
+        <translation>%1 attached files left out</translation>
+    </message>
+    <message>
+        <source>%1 notes&apos; tags left out</source>
+        <translation>%1 notes&apos; tags left out</translation>
+    </message>
+    <message>
+        <source>%1 other files left in the folder</source>
+        <translation>%1 other files left in the folder</translation>
+    </message>
+    <message>
+        <source>%1 pictures that could not be found or read</source>
+        <translation>%1 pictures that could not be found or read</translation>
+    </message>
+    <message>
+        <source>%1 places that would hold a note below itself</source>
+        <translation>%1 places that would hold a note below itself</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB.</source>
+        <translation>%1 is larger than %2 MiB.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed XML: %2 (line %3).</source>
+        <translation>%1 is not well-formed XML: %2 (line %3).</translation>
+    </message>
+    <message>
+        <source>Cannot make the picture folder %1.</source>
+        <translation>Cannot make the picture folder %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write the picture %1: %2</source>
+        <translation>Cannot write the picture %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 exists already; --force replaces it.</source>
+        <translation>%1 exists already; --force replaces it.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be made.</source>
+        <translation>The folder cannot be made.</translation>
+    </message>
+    <message>
+        <source>Cannot replace %1.</source>
+        <translation>Cannot replace %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not empty.</source>
+        <translation>The folder %1 is not empty.</translation>
+    </message>
+    <message>
+        <source>%1 does not describe this folder: %2</source>
+        <translation>%1 does not describe this folder: %2</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>it cannot be read</translation>
+    </message>
+    <message>
+        <source>not a form this program writes</source>
+        <translation>not a form this program writes</translation>
+    </message>
+    <message>
+        <source>too many notes</source>
+        <translation>too many notes</translation>
+    </message>
+    <message>
+        <source>the id &quot;%1&quot; is missing or taken twice</source>
+        <translation>the id &quot;%1&quot; is missing or taken twice</translation>
+    </message>
+    <message>
+        <source>the note &quot;%1&quot; comes before its parent</source>
+        <translation>the note &quot;%1&quot; comes before its parent</translation>
+    </message>
+    <message>
+        <source>the tree is too deep</source>
+        <translation>the tree is too deep</translation>
+    </message>
+    <message>
+        <source>the file of the note &quot;%1&quot; cannot be read</source>
+        <translation>the file of the note &quot;%1&quot; cannot be read</translation>
+    </message>
+    <message>
+        <source>a picture of the note &quot;%1&quot; is not in place</source>
+        <translation>a picture of the note &quot;%1&quot; is not in place</translation>
+    </message>
+    <message>
+        <source>the children of &quot;%1&quot; are not as listed</source>
+        <translation>the children of &quot;%1&quot; are not as listed</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 is more than %2 levels deep.</source>
+        <translation>The folder %1 is more than %2 levels deep.</translation>
+    </message>
+    <message>
+        <source>The folder %1 links back to a folder that holds it.</source>
+        <translation>The folder %1 links back to a folder that holds it.</translation>
+    </message>
+    <message>
+        <source>The folder holds more than %1 notes.</source>
+        <translation>The folder holds more than %1 notes.</translation>
+    </message>
+    <message>
+        <source>The picture %1 in %2 (line %3) lies outside the folder.</source>
+        <translation>The picture %1 in %2 (line %3) lies outside the folder.</translation>
+    </message>
+    <message>
+        <source>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</source>
+        <translation>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</translation>
+    </message>
+    <message>
+        <source>The node %1 is named as a child but not defined.</source>
+        <translation>The node %1 is named as a child but not defined.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed JSON: %2 (line %3).</source>
+        <translation>%1 is not well-formed JSON: %2 (line %3).</translation>
+    </message>
+    <message>
+        <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
+        <translation>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>treeexport</name>
+    <message>
+        <source>Web page (*.html)</source>
+        <translation>Web page (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Markdown folder (*)</source>
+        <translation>Markdown folder (*)</translation>
+    </message>
+    <message>
+        <source>OPML outline (*.opml)</source>
+        <translation>OPML outline (*.opml)</translation>
+    </message>
+    <message>
+        <source>Exporting to %1…</source>
+        <translation>Exporting to %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Export the branch</source>
+        <translation>Export the branch</translation>
+    </message>
+    <message>
+        <source>Export the tree</source>
+        <translation>Export the tree</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Notes exported to %1: %2.</source>
+        <translation>Notes exported to %1: %2.</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.</source>
+        <translation>Protected notes written with their title alone: %1.</translation>
     </message>
 </context>
 </TS>

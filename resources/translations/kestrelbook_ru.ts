@@ -637,6 +637,14 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <source>Synchronisation failed: %1</source>
         <translation>Синхронизация не удалась: %1</translation>
     </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Экспорт…</translation>
+    </message>
+    <message>
+        <source>Export the &amp;branch…</source>
+        <translation>Экспорт &amp;ветки…</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -1094,6 +1102,324 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     <message>
         <source>cannot move the new workspace to %1</source>
         <translation>не удаётся перенести новую рабочую папку в %1</translation>
+    </message>
+</context>
+<context>
+    <name>convert</name>
+    <message>
+        <source>%1 is an encrypted CherryTree file. Open it in CherryTree and save it unencrypted (as .ctd or .ctb) first.</source>
+        <translation>%1 — зашифрованный файл CherryTree. Откройте его в CherryTree и сначала сохраните без шифрования (как .ctd или .ctb).</translation>
+    </message>
+    <message>
+        <source>The tree is more than %1 levels deep (line %2).</source>
+        <translation>Дерево глубже %1 уровней (строка %2).</translation>
+    </message>
+    <message>
+        <source>%1 is not a CherryTree document: its root element is not &quot;cherrytree&quot;.</source>
+        <translation>%1 — не документ CherryTree: его корневой элемент не «cherrytree».</translation>
+    </message>
+    <message>
+        <source>The import was cancelled.</source>
+        <translation>Импорт отменён.</translation>
+    </message>
+    <message>
+        <source>The tree is more than %1 levels deep (node %2).</source>
+        <translation>Дерево глубже %1 уровней (узел %2).</translation>
+    </message>
+    <message>
+        <source>%1 %2.</source>
+        <translation>%1 %2.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1 не существует.</translation>
+    </message>
+    <message>
+        <source>%1 is not a CherryTree database: %2.</source>
+        <translation>%1 — не база данных CherryTree: %2.</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 notes.</source>
+        <translation>В %1 больше %2 заметок.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1; --to takes %2.
+</source>
+        <translation>kestrelbook-convert: формата %1 нет; --to принимает %2.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: не удалось прочитать %1: %2
+Ничего не записано.
+</translation>
+    </message>
+    <message>
+        <source>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </source>
+        <translation>Пароль защищённой заметки «%1» (одно нажатие Enter оставит её закрытой): </translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1
+</source>
+        <translation>kestrelbook-convert: %1
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: не удалось записать %1: %2
+Ничего не записано.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</source>
+        <translation>kestrelbook-convert: %1 → %2: заметок %3, клонов %4, изображений %5.
+</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.
+</source>
+        <translation>Защищённых заметок, записанных только с заголовком: %1.
+</translation>
+    </message>
+    <message>
+        <source>No note has the id %1.</source>
+        <translation>Нет заметки с идентификатором %1.</translation>
+    </message>
+    <message>
+        <source>This note is protected.</source>
+        <translation>Эта заметка защищена паролем.</translation>
+    </message>
+    <message>
+        <source>The export was cancelled.</source>
+        <translation>Экспорт отменён.</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Содержание</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(без названия)</translation>
+    </message>
+    <message>
+        <source>This note is shown in full at another place: %1.</source>
+        <translation>Эта заметка целиком показана в другом месте: %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 — папка.</translation>
+    </message>
+    <message>
+        <source>%1 exists already; it is replaced only when asked to.</source>
+        <translation>%1 уже существует; он заменяется только по явной просьбе.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Не удалось записать %1.</translation>
+    </message>
+    <message>
+        <source>%1 tables kept as text</source>
+        <translation>таблиц, сохранённых как текст: %1</translation>
+    </message>
+    <message>
+        <source>%1 coloured passages kept without their colour</source>
+        <translation>цветных фрагментов, сохранённых без цвета: %1</translation>
+    </message>
+    <message>
+        <source>%1 underlined passages kept without the line</source>
+        <translation>подчёркнутых фрагментов, сохранённых без подчёркивания: %1</translation>
+    </message>
+    <message>
+        <source>%1 aligned passages kept at the left</source>
+        <translation>выровненных фрагментов, оставленных слева: %1</translation>
+    </message>
+    <message>
+        <source>%1 anchors left out</source>
+        <translation>пропущенных якорей: %1</translation>
+    </message>
+    <message>
+        <source>%1 attached files left out</source>
+        <translation>пропущенных вложенных файлов: %1</translation>
+    </message>
+    <message>
+        <source>%1 notes&apos; tags left out</source>
+        <translation>заметок с пропущенными метками: %1</translation>
+    </message>
+    <message>
+        <source>%1 other files left in the folder</source>
+        <translation>других файлов, оставленных в папке: %1</translation>
+    </message>
+    <message>
+        <source>%1 pictures that could not be found or read</source>
+        <translation>изображений, которые не удалось найти или прочитать: %1</translation>
+    </message>
+    <message>
+        <source>%1 places that would hold a note below itself</source>
+        <translation>мест, где заметка оказалась бы внутри себя самой: %1</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB.</source>
+        <translation>%1 больше %2 МиБ.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed XML: %2 (line %3).</source>
+        <translation>%1 — некорректный XML: %2 (строка %3).</translation>
+    </message>
+    <message>
+        <source>Cannot make the picture folder %1.</source>
+        <translation>Не удалось создать папку изображений %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write the picture %1: %2</source>
+        <translation>Не удалось записать изображение %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 exists already; --force replaces it.</source>
+        <translation>%1 уже существует; --force заменит его.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be made.</source>
+        <translation>Не удалось создать папку.</translation>
+    </message>
+    <message>
+        <source>Cannot replace %1.</source>
+        <translation>Не удалось заменить %1.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 — не папка.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not empty.</source>
+        <translation>Папка %1 не пуста.</translation>
+    </message>
+    <message>
+        <source>%1 does not describe this folder: %2</source>
+        <translation>%1 не описывает эту папку: %2</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>его не удалось прочитать</translation>
+    </message>
+    <message>
+        <source>not a form this program writes</source>
+        <translation>эта программа не пишет такой формы</translation>
+    </message>
+    <message>
+        <source>too many notes</source>
+        <translation>слишком много заметок</translation>
+    </message>
+    <message>
+        <source>the id &quot;%1&quot; is missing or taken twice</source>
+        <translation>идентификатор «%1» отсутствует или повторяется</translation>
+    </message>
+    <message>
+        <source>the note &quot;%1&quot; comes before its parent</source>
+        <translation>заметка «%1» стоит раньше своего родителя</translation>
+    </message>
+    <message>
+        <source>the tree is too deep</source>
+        <translation>дерево слишком глубокое</translation>
+    </message>
+    <message>
+        <source>the file of the note &quot;%1&quot; cannot be read</source>
+        <translation>не удалось прочитать файл заметки «%1»</translation>
+    </message>
+    <message>
+        <source>a picture of the note &quot;%1&quot; is not in place</source>
+        <translation>изображения заметки «%1» нет на месте</translation>
+    </message>
+    <message>
+        <source>the children of &quot;%1&quot; are not as listed</source>
+        <translation>дочерние заметки «%1» не совпадают со списком</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Не удалось прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 is more than %2 levels deep.</source>
+        <translation>Папка %1 глубже %2 уровней.</translation>
+    </message>
+    <message>
+        <source>The folder %1 links back to a folder that holds it.</source>
+        <translation>Папка %1 ссылается на папку, в которой сама находится.</translation>
+    </message>
+    <message>
+        <source>The folder holds more than %1 notes.</source>
+        <translation>В папке больше %1 заметок.</translation>
+    </message>
+    <message>
+        <source>The picture %1 in %2 (line %3) lies outside the folder.</source>
+        <translation>Изображение %1 в %2 (строка %3) лежит вне папки.</translation>
+    </message>
+    <message>
+        <source>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</source>
+        <translation>%1 — не документ OPML: его корневой элемент не «opml» с «body».</translation>
+    </message>
+    <message>
+        <source>The node %1 is named as a child but not defined.</source>
+        <translation>Узел %1 назван дочерним, но не определён.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed JSON: %2 (line %3).</source>
+        <translation>%1 — некорректный JSON: %2 (строка %3).</translation>
+    </message>
+    <message>
+        <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
+        <translation>%1 — не файл TreeLine: в нём нет «nodes» и «topnodes».</translation>
+    </message>
+</context>
+<context>
+    <name>treeexport</name>
+    <message>
+        <source>Web page (*.html)</source>
+        <translation>Веб-страница (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Markdown folder (*)</source>
+        <translation>Папка Markdown (*)</translation>
+    </message>
+    <message>
+        <source>OPML outline (*.opml)</source>
+        <translation>Структура OPML (*.opml)</translation>
+    </message>
+    <message>
+        <source>Exporting to %1…</source>
+        <translation>Экспорт в %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Export the branch</source>
+        <translation>Экспорт ветки</translation>
+    </message>
+    <message>
+        <source>Export the tree</source>
+        <translation>Экспорт дерева</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Notes exported to %1: %2.</source>
+        <translation>Заметок экспортировано в %1: %2.</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.</source>
+        <translation>Защищённых заметок, записанных только с заголовком: %1.</translation>
     </message>
 </context>
 </TS>

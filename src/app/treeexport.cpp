@@ -67,9 +67,11 @@ void keepFolder(const QString& folder)
     state.setValue(lastFolderKey, folder);
 }
 
+using Result = convert::ExportResult;
+
 // Runs the export on a worker thread; the progress bar shows once it takes half a second.
-convert::ExportResult runOffThread(QWidget* window, const Kind& kind, const merge::Tree& tree,
-                                   const QString& path, convert::ExportOptions options)
+Result runOffThread(QWidget* window, const Kind& kind, const merge::Tree& tree, const QString& path,
+                    convert::ExportOptions options)
 {
     std::atomic<bool> cancelled{false};
     std::atomic<qint64> done{0};
@@ -79,7 +81,7 @@ convert::ExportResult runOffThread(QWidget* window, const Kind& kind, const merg
         total = all;
         return !cancelled;
     };
-    convert::ExportResult result;
+    Result result;
     std::unique_ptr<QThread> worker(
         QThread::create([&] { result = kind.write(tree, path, options); }));
     QProgressDialog bar(tr("Exporting to %1…").arg(QDir::toNativeSeparators(path)), tr("Cancel"), 0,

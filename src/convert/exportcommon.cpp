@@ -16,7 +16,7 @@ namespace
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("Export", text);
+    return QCoreApplication::translate("convert", text);
 }
 
 // The file of a target relative to the image folder, when it is a plain file inside it.

@@ -24,7 +24,7 @@ namespace
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("Export", text);
+    return QCoreApplication::translate("convert", text);
 }
 
 // Escaped for text and attributes, without the characters that XML does not allow.
@@ -322,7 +322,8 @@ public:
         if (!form.pages)
             html += QStringLiteral("<style>") + pageStyle + "</style>\n";
         html += "</head>\n<body>\n";
-        html += "<nav>\n<h1>" + escaped(tr("Contents")) + "</h1>\n";
+        html +=
+            "<nav>\n<h1>" + escaped(QCoreApplication::translate("convert", "Contents")) + "</h1>\n";
         if (form.pages)
             writePagedContents();
         else
@@ -345,7 +346,7 @@ private:
     QString title(int note) const
     {
         const QString name = tree.notes[note].name.trimmed();
-        return name.isEmpty() ? tr("(untitled)") : name;
+        return name.isEmpty() ? QCoreApplication::translate("convert", "(untitled)") : name;
     }
 
     // Only the notes in full: a clone's place adds nothing to the contents.
@@ -393,7 +394,8 @@ private:
                         .arg(escaped(title(note)));
             html +=
                 "<p class=\"clone\">" +
-                escaped(tr("This note is shown in full at another place: %1."))
+                escaped(QCoreApplication::translate(
+                            "convert", "This note is shown in full at another place: %1."))
                     .arg("<a href=\"#" + noteAnchor(note) + "\">" + escaped(title(note)) + "</a>") +
                 "</p>\n</section>\n";
             ++page.clones;
@@ -423,7 +425,8 @@ private:
         const ShownText shown = shownText(values, options.password);
         if (shown.closed) {
             ++page.closed;
-            html += plainHtml(tr("This note is protected."), "protected");
+            html += plainHtml(QCoreApplication::translate("convert", "This note is protected."),
+                              "protected");
             return;
         }
         // The first line is the title, shown in the heading already; an HTML note's first

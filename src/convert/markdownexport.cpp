@@ -25,7 +25,7 @@ namespace
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("Export", text);
+    return QCoreApplication::translate("convert", text);
 }
 
 const QString formatName = QStringLiteral("kestrelbook-folder");
@@ -113,7 +113,8 @@ private:
     bool fail(const QString& path, const QString& reason)
     {
         result.ok = false;
-        result.reason = tr("Cannot write %1.").arg(QDir::toNativeSeparators(path));
+        result.reason = QCoreApplication::translate("convert", "Cannot write %1.")
+                            .arg(QDir::toNativeSeparators(path));
         result.systemError = reason;
         return false;
     }
@@ -202,7 +203,8 @@ private:
             if (!anyInFull) {
                 anyInFull = true;
                 if (!QDir(staging).mkdir(dir + stem))
-                    return fail(dir + stem, tr("The folder cannot be made."));
+                    return fail(dir + stem, QCoreApplication::translate(
+                                                "convert", "The folder cannot be made."));
             }
         }
         if (!anyInFull)

@@ -98,7 +98,7 @@ ExportResult exportOpml(const merge::Tree& tree, const QString& path, const Expo
     xml.writeEndDocument();
     const filewriter::Result written = filewriter::replaceFile(path, bytes);
     if (!written)
-        return {Outcome::failure(QCoreApplication::translate("Export", "Cannot write %1.")
+        return {Outcome::failure(QCoreApplication::translate("convert", "Cannot write %1.")
                                      .arg(QDir::toNativeSeparators(path)),
                                  written.reason),
                 0,

@@ -26,7 +26,7 @@ namespace
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("Export", text);
+    return QCoreApplication::translate("convert", text);
 }
 
 struct Laid {
