@@ -637,6 +637,10 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
         <translation>Synchronisation failed: %1</translation>
     </message>
     <message>
+        <source>&amp;Import…</source>
+        <translation>&amp;Import…</translation>
+    </message>
+    <message>
         <source>&amp;Export…</source>
         <translation>&amp;Export…</translation>
     </message>
@@ -1065,6 +1069,55 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     </message>
 </context>
 <context>
+    <name>TreeImport</name>
+    <message>
+        <source>Importing %1…</source>
+        <translation>Importing %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Notes of other programs (*.ctd *.ctb *.ctz *.ctx *.trln *.opml *.md *.markdown *.txt)</source>
+        <translation>Notes of other programs (*.ctd *.ctb *.ctz *.ctx *.trln *.opml *.md *.markdown *.txt)</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown files: any file in it (*.md *.markdown *.txt)</source>
+        <translation>A folder of Markdown files: any file in it (*.md *.markdown *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>%1 is in no format that can be imported.</source>
+        <translation>%1 is in no format that can be imported.</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported:
+%2</source>
+        <translation>%1 could not be imported:
+%2</translation>
+    </message>
+    <message>
+        <source>The image folder %1 cannot be made.</source>
+        <translation>The image folder %1 cannot be made.</translation>
+    </message>
+    <message>
+        <source>Imported from %1</source>
+        <translation>Imported from %1</translation>
+    </message>
+    <message>
+        <source>import “%1”</source>
+        <translation>import “%1”</translation>
+    </message>
+</context>
+<context>
     <name>Workspace</name>
     <message>
         <source>cannot read %1: %2</source>
@@ -1142,86 +1195,6 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
         <translation>%1 holds more than %2 notes.</translation>
     </message>
     <message>
-        <source>kestrelbook-convert: no format is named %1; --to takes %2.
-</source>
-        <translation>kestrelbook-convert: no format is named %1; --to takes %2.
-</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: cannot read %1: %2
-Nothing was written.
-</source>
-        <translation>kestrelbook-convert: cannot read %1: %2
-Nothing was written.
-</translation>
-    </message>
-    <message>
-        <source>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </source>
-        <translation>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: %1
-</source>
-        <translation>kestrelbook-convert: %1
-</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: cannot write %1: %2
-Nothing was written.
-</source>
-        <translation>kestrelbook-convert: cannot write %1: %2
-Nothing was written.
-</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
-</source>
-        <translation>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
-</translation>
-    </message>
-    <message>
-        <source>Protected notes written with their title alone: %1.
-</source>
-        <translation>Protected notes written with their title alone: %1.
-</translation>
-    </message>
-    <message>
-        <source>No note has the id %1.</source>
-        <translation>No note has the id %1.</translation>
-    </message>
-    <message>
-        <source>This note is protected.</source>
-        <translation>This note is protected.</translation>
-    </message>
-    <message>
-        <source>The export was cancelled.</source>
-        <translation>The export was cancelled.</translation>
-    </message>
-    <message>
-        <source>Contents</source>
-        <translation>Contents</translation>
-    </message>
-    <message>
-        <source>(untitled)</source>
-        <translation>(untitled)</translation>
-    </message>
-    <message>
-        <source>This note is shown in full at another place: %1.</source>
-        <translation>This note is shown in full at another place: %1.</translation>
-    </message>
-    <message>
-        <source>%1 is a folder.</source>
-        <translation>%1 is a folder.</translation>
-    </message>
-    <message>
-        <source>%1 exists already; it is replaced only when asked to.</source>
-        <translation>%1 exists already; it is replaced only when asked to.</translation>
-    </message>
-    <message>
-        <source>Cannot write %1.</source>
-        <translation>Cannot write %1.</translation>
-    </message>
-    <message>
         <source>%1 tables kept as text</source>
         <translation>%1 tables kept as text</translation>
     </message>
@@ -1282,16 +1255,128 @@ Nothing was written.
         <translation>%1 exists already; --force replaces it.</translation>
     </message>
     <message>
+        <source>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</source>
+        <translation>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</translation>
+    </message>
+    <message>
+        <source>The folder %1 is more than %2 levels deep.</source>
+        <translation>The folder %1 is more than %2 levels deep.</translation>
+    </message>
+    <message>
+        <source>The folder %1 links back to a folder that holds it.</source>
+        <translation>The folder %1 links back to a folder that holds it.</translation>
+    </message>
+    <message>
+        <source>The folder holds more than %1 notes.</source>
+        <translation>The folder holds more than %1 notes.</translation>
+    </message>
+    <message>
+        <source>The picture %1 in %2 (line %3) lies outside the folder.</source>
+        <translation>The picture %1 in %2 (line %3) lies outside the folder.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message>
+        <source>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</source>
+        <translation>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</translation>
+    </message>
+    <message>
+        <source>The node %1 is named as a child but not defined.</source>
+        <translation>The node %1 is named as a child but not defined.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed JSON: %2 (line %3).</source>
+        <translation>%1 is not well-formed JSON: %2 (line %3).</translation>
+    </message>
+    <message>
+        <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
+        <translation>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1; --to takes %2.
+</source>
+        <translation>kestrelbook-convert: no format is named %1; --to takes %2.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </source>
+        <translation>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1
+</source>
+        <translation>kestrelbook-convert: %1
+</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.
+</source>
+        <translation>Protected notes written with their title alone: %1.
+</translation>
+    </message>
+    <message>
+        <source>No note has the id %1.</source>
+        <translation>No note has the id %1.</translation>
+    </message>
+    <message>
+        <source>This note is protected.</source>
+        <translation>This note is protected.</translation>
+    </message>
+    <message>
+        <source>The export was cancelled.</source>
+        <translation>The export was cancelled.</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(untitled)</translation>
+    </message>
+    <message>
+        <source>This note is shown in full at another place: %1.</source>
+        <translation>This note is shown in full at another place: %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 is a folder.</translation>
+    </message>
+    <message>
+        <source>%1 exists already; it is replaced only when asked to.</source>
+        <translation>%1 exists already; it is replaced only when asked to.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+    <message>
         <source>The folder cannot be made.</source>
         <translation>The folder cannot be made.</translation>
     </message>
     <message>
         <source>Cannot replace %1.</source>
         <translation>Cannot replace %1.</translation>
-    </message>
-    <message>
-        <source>%1 is not a folder.</source>
-        <translation>%1 is not a folder.</translation>
     </message>
     <message>
         <source>The folder %1 is not empty.</source>
@@ -1340,38 +1425,6 @@ Nothing was written.
     <message>
         <source>Cannot read %1: %2</source>
         <translation>Cannot read %1: %2</translation>
-    </message>
-    <message>
-        <source>The folder %1 is more than %2 levels deep.</source>
-        <translation>The folder %1 is more than %2 levels deep.</translation>
-    </message>
-    <message>
-        <source>The folder %1 links back to a folder that holds it.</source>
-        <translation>The folder %1 links back to a folder that holds it.</translation>
-    </message>
-    <message>
-        <source>The folder holds more than %1 notes.</source>
-        <translation>The folder holds more than %1 notes.</translation>
-    </message>
-    <message>
-        <source>The picture %1 in %2 (line %3) lies outside the folder.</source>
-        <translation>The picture %1 in %2 (line %3) lies outside the folder.</translation>
-    </message>
-    <message>
-        <source>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</source>
-        <translation>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</translation>
-    </message>
-    <message>
-        <source>The node %1 is named as a child but not defined.</source>
-        <translation>The node %1 is named as a child but not defined.</translation>
-    </message>
-    <message>
-        <source>%1 is not well-formed JSON: %2 (line %3).</source>
-        <translation>%1 is not well-formed JSON: %2 (line %3).</translation>
-    </message>
-    <message>
-        <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
-        <translation>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</translation>
     </message>
 </context>
 <context>

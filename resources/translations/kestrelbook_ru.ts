@@ -638,6 +638,10 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <translation>Синхронизация не удалась: %1</translation>
     </message>
     <message>
+        <source>&amp;Import…</source>
+        <translation>&amp;Импорт…</translation>
+    </message>
+    <message>
         <source>&amp;Export…</source>
         <translation>&amp;Экспорт…</translation>
     </message>
@@ -1066,6 +1070,55 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     </message>
 </context>
 <context>
+    <name>TreeImport</name>
+    <message>
+        <source>Importing %1…</source>
+        <translation>Импорт %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Импорт</translation>
+    </message>
+    <message>
+        <source>Notes of other programs (*.ctd *.ctb *.ctz *.ctx *.trln *.opml *.md *.markdown *.txt)</source>
+        <translation>Заметки других программ (*.ctd *.ctb *.ctz *.ctx *.trln *.opml *.md *.markdown *.txt)</translation>
+    </message>
+    <message>
+        <source>A folder of Markdown files: any file in it (*.md *.markdown *.txt)</source>
+        <translation>Папка файлов Markdown: любой файл в ней (*.md *.markdown *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>%1 is in no format that can be imported.</source>
+        <translation>%1 не в том формате, который можно импортировать.</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported:
+%2</source>
+        <translation>Не удалось импортировать %1:
+%2</translation>
+    </message>
+    <message>
+        <source>The image folder %1 cannot be made.</source>
+        <translation>Не удаётся создать папку изображений %1.</translation>
+    </message>
+    <message>
+        <source>Imported from %1</source>
+        <translation>Импорт из %1</translation>
+    </message>
+    <message>
+        <source>import “%1”</source>
+        <translation>импорт «%1»</translation>
+    </message>
+</context>
+<context>
     <name>Workspace</name>
     <message>
         <source>cannot read %1: %2</source>
@@ -1108,7 +1161,7 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     <name>convert</name>
     <message>
         <source>%1 is an encrypted CherryTree file. Open it in CherryTree and save it unencrypted (as .ctd or .ctb) first.</source>
-        <translation>%1 — зашифрованный файл CherryTree. Откройте его в CherryTree и сначала сохраните без шифрования (как .ctd или .ctb).</translation>
+        <translation>%1 — зашифрованный файл CherryTree. Сначала откройте его в CherryTree и сохраните без шифрования (как .ctd или .ctb).</translation>
     </message>
     <message>
         <source>The tree is more than %1 levels deep (line %2).</source>
@@ -1140,7 +1193,117 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     </message>
     <message>
         <source>%1 holds more than %2 notes.</source>
-        <translation>В %1 больше %2 заметок.</translation>
+        <translation>%1 содержит больше %2 заметок.</translation>
+    </message>
+    <message>
+        <source>%1 tables kept as text</source>
+        <translation>таблиц, сохранённых как текст: %1</translation>
+    </message>
+    <message>
+        <source>%1 coloured passages kept without their colour</source>
+        <translation>цветных фрагментов, сохранённых без цвета: %1</translation>
+    </message>
+    <message>
+        <source>%1 underlined passages kept without the line</source>
+        <translation>подчёркнутых фрагментов, сохранённых без подчёркивания: %1</translation>
+    </message>
+    <message>
+        <source>%1 aligned passages kept at the left</source>
+        <translation>выровненных фрагментов, оставленных по левому краю: %1</translation>
+    </message>
+    <message>
+        <source>%1 anchors left out</source>
+        <translation>пропущенных якорей: %1</translation>
+    </message>
+    <message>
+        <source>%1 attached files left out</source>
+        <translation>пропущенных вложенных файлов: %1</translation>
+    </message>
+    <message>
+        <source>%1 notes&apos; tags left out</source>
+        <translation>заметок, чьи метки пропущены: %1</translation>
+    </message>
+    <message>
+        <source>%1 other files left in the folder</source>
+        <translation>других файлов, оставленных в папке: %1</translation>
+    </message>
+    <message>
+        <source>%1 pictures that could not be found or read</source>
+        <translation>изображений, которые не удалось найти или прочитать: %1</translation>
+    </message>
+    <message>
+        <source>%1 places that would hold a note below itself</source>
+        <translation>мест, где заметка оказалась бы внутри самой себя: %1</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB.</source>
+        <translation>%1 больше %2 МиБ.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed XML: %2 (line %3).</source>
+        <translation>%1 — не правильно построенный XML: %2 (строка %3).</translation>
+    </message>
+    <message>
+        <source>Cannot make the picture folder %1.</source>
+        <translation>Не удаётся создать папку изображений %1.</translation>
+    </message>
+    <message>
+        <source>Cannot write the picture %1: %2</source>
+        <translation>Не удаётся записать изображение %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 exists already; --force replaces it.</source>
+        <translation>%1 уже существует; --force заменяет его.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot write %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: не удаётся записать %1: %2
+Ничего не записано.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</source>
+        <translation>kestrelbook-convert: %1 → %2: заметок %3, клонов %4, изображений %5.
+</translation>
+    </message>
+    <message>
+        <source>The folder %1 is more than %2 levels deep.</source>
+        <translation>Папка %1 глубже %2 уровней.</translation>
+    </message>
+    <message>
+        <source>The folder %1 links back to a folder that holds it.</source>
+        <translation>Папка %1 ссылается обратно на папку, которая её содержит.</translation>
+    </message>
+    <message>
+        <source>The folder holds more than %1 notes.</source>
+        <translation>Папка содержит больше %1 заметок.</translation>
+    </message>
+    <message>
+        <source>The picture %1 in %2 (line %3) lies outside the folder.</source>
+        <translation>Изображение %1 в %2 (строка %3) лежит вне папки.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 — не папка.</translation>
+    </message>
+    <message>
+        <source>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</source>
+        <translation>%1 — не документ OPML: его корневой элемент не «opml» с «body».</translation>
+    </message>
+    <message>
+        <source>The node %1 is named as a child but not defined.</source>
+        <translation>Узел %1 указан как дочерний, но не определён.</translation>
+    </message>
+    <message>
+        <source>%1 is not well-formed JSON: %2 (line %3).</source>
+        <translation>%1 — не правильно построенный JSON: %2 (строка %3).</translation>
+    </message>
+    <message>
+        <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
+        <translation>%1 — не файл TreeLine: в нём нет «nodes» и «topnodes».</translation>
     </message>
     <message>
         <source>kestrelbook-convert: no format is named %1; --to takes %2.
@@ -1164,20 +1327,6 @@ Nothing was written.
         <source>kestrelbook-convert: %1
 </source>
         <translation>kestrelbook-convert: %1
-</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: cannot write %1: %2
-Nothing was written.
-</source>
-        <translation>kestrelbook-convert: не удалось записать %1: %2
-Ничего не записано.
-</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
-</source>
-        <translation>kestrelbook-convert: %1 → %2: заметок %3, клонов %4, изображений %5.
 </translation>
     </message>
     <message>
@@ -1223,76 +1372,12 @@ Nothing was written.
         <translation>Не удалось записать %1.</translation>
     </message>
     <message>
-        <source>%1 tables kept as text</source>
-        <translation>таблиц, сохранённых как текст: %1</translation>
-    </message>
-    <message>
-        <source>%1 coloured passages kept without their colour</source>
-        <translation>цветных фрагментов, сохранённых без цвета: %1</translation>
-    </message>
-    <message>
-        <source>%1 underlined passages kept without the line</source>
-        <translation>подчёркнутых фрагментов, сохранённых без подчёркивания: %1</translation>
-    </message>
-    <message>
-        <source>%1 aligned passages kept at the left</source>
-        <translation>выровненных фрагментов, оставленных слева: %1</translation>
-    </message>
-    <message>
-        <source>%1 anchors left out</source>
-        <translation>пропущенных якорей: %1</translation>
-    </message>
-    <message>
-        <source>%1 attached files left out</source>
-        <translation>пропущенных вложенных файлов: %1</translation>
-    </message>
-    <message>
-        <source>%1 notes&apos; tags left out</source>
-        <translation>заметок с пропущенными метками: %1</translation>
-    </message>
-    <message>
-        <source>%1 other files left in the folder</source>
-        <translation>других файлов, оставленных в папке: %1</translation>
-    </message>
-    <message>
-        <source>%1 pictures that could not be found or read</source>
-        <translation>изображений, которые не удалось найти или прочитать: %1</translation>
-    </message>
-    <message>
-        <source>%1 places that would hold a note below itself</source>
-        <translation>мест, где заметка оказалась бы внутри себя самой: %1</translation>
-    </message>
-    <message>
-        <source>%1 is larger than %2 MiB.</source>
-        <translation>%1 больше %2 МиБ.</translation>
-    </message>
-    <message>
-        <source>%1 is not well-formed XML: %2 (line %3).</source>
-        <translation>%1 — некорректный XML: %2 (строка %3).</translation>
-    </message>
-    <message>
-        <source>Cannot make the picture folder %1.</source>
-        <translation>Не удалось создать папку изображений %1.</translation>
-    </message>
-    <message>
-        <source>Cannot write the picture %1: %2</source>
-        <translation>Не удалось записать изображение %1: %2</translation>
-    </message>
-    <message>
-        <source>%1 exists already; --force replaces it.</source>
-        <translation>%1 уже существует; --force заменит его.</translation>
-    </message>
-    <message>
         <source>The folder cannot be made.</source>
         <translation>Не удалось создать папку.</translation>
     </message>
     <message>
         <source>Cannot replace %1.</source>
         <translation>Не удалось заменить %1.</translation>
-    </message>
-    <message>
-        <source>%1 is not a folder.</source>
-        <translation>%1 — не папка.</translation>
     </message>
     <message>
         <source>The folder %1 is not empty.</source>
@@ -1341,38 +1426,6 @@ Nothing was written.
     <message>
         <source>Cannot read %1: %2</source>
         <translation>Не удалось прочитать %1: %2</translation>
-    </message>
-    <message>
-        <source>The folder %1 is more than %2 levels deep.</source>
-        <translation>Папка %1 глубже %2 уровней.</translation>
-    </message>
-    <message>
-        <source>The folder %1 links back to a folder that holds it.</source>
-        <translation>Папка %1 ссылается на папку, в которой сама находится.</translation>
-    </message>
-    <message>
-        <source>The folder holds more than %1 notes.</source>
-        <translation>В папке больше %1 заметок.</translation>
-    </message>
-    <message>
-        <source>The picture %1 in %2 (line %3) lies outside the folder.</source>
-        <translation>Изображение %1 в %2 (строка %3) лежит вне папки.</translation>
-    </message>
-    <message>
-        <source>%1 is not an OPML document: its root element is not &quot;opml&quot; with a &quot;body&quot;.</source>
-        <translation>%1 — не документ OPML: его корневой элемент не «opml» с «body».</translation>
-    </message>
-    <message>
-        <source>The node %1 is named as a child but not defined.</source>
-        <translation>Узел %1 назван дочерним, но не определён.</translation>
-    </message>
-    <message>
-        <source>%1 is not well-formed JSON: %2 (line %3).</source>
-        <translation>%1 — некорректный JSON: %2 (строка %3).</translation>
-    </message>
-    <message>
-        <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
-        <translation>%1 — не файл TreeLine: в нём нет «nodes» и «topnodes».</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "task.h"
 #include "taskmodel.h"
 #include "treeexport.h"
+#include "treeimport.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -257,7 +258,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     QAction* openAction = fileMenu->addAction(tr("Открыть"));
     openAction->setObjectName("openAction");
     connect(openAction, &QAction::triggered, this, &MainWindow::onOpen);
-    fileMenu->addAction(syncAction);
+    QAction* importAction = fileMenu->addAction(tr("&Import…"));
+    importAction->setObjectName("importAction");
+    connect(importAction, &QAction::triggered, this, [this] {
+        const QModelIndex added = treeimport::importTree(this, doc, currentSourceIndex());
+        if (added.isValid()) {
+            const QModelIndex shown = proxyModel->mapFromSource(added);
+            treeView.expand(shown.parent());
+            treeView.setCurrentIndex(shown);
+            saveAction->setEnabled(true);
+        }
+    });
     QAction* exportAction = fileMenu->addAction(tr("&Export…"));
     exportAction->setObjectName("exportAction");
     connect(exportAction, &QAction::triggered, this,
@@ -268,6 +279,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         if (const Task* current = treeView.currentTask())
             treeexport::exportTree(this, doc, current);
     });
+    fileMenu->addAction(syncAction);
     fileMenu->addSeparator();
     QAction* aboutAction = fileMenu->addAction(tr("&About Kestrelbook"));
     aboutAction->setObjectName("aboutAction");

@@ -130,8 +130,8 @@ void TestMainWindow::structureAfterStart()
     QCOMPARE(window.size(), QSize(1000, 600));
     QCOMPARE(
         menuTexts(window),
-        QStringList({"&File: Сохранить | Открыть | Синхронизация  |  | &About Kestrelbook |  | "
-                     "&Quit",
+        QStringList({"&File: Сохранить | Открыть | &Import… | &Export… | Export the &branch… | "
+                     "Синхронизация  |  | &About Kestrelbook |  | &Quit",
                      "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
                      "Переместить вверх | Переместить вниз | Переместить влево | "
                      "Переместить вправо |  | &New note | &Rename",
@@ -164,7 +164,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 35);
+    QCOMPARE(names.size(), 38);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());
