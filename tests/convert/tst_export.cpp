@@ -10,6 +10,9 @@
 
 #include <QDirIterator>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -252,6 +255,71 @@ private slots:
             QCOMPARE(bytesOf(path("back/img/" + picture)), bytesOf(workspace + "/img/" + picture));
         // Nothing is left beside the folder.
         QCOMPARE(entries().filter("kbk"), QStringList());
+    }
+
+    // A metadata file that does not describe its folder is refused, whatever it names.
+    void hostileMetadata_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("not JSON") << "garbage";
+        QTest::newRow("another format") << "format";
+        QTest::newRow("a file outside the folder") << "file";
+        QTest::newRow("a picture from outside the folder") << "picture";
+        QTest::newRow("a picture's target outside the image folder") << "target";
+        QTest::newRow("an id twice") << "id";
+        QTest::newRow("a parent named after its child") << "parent";
+        QTest::newRow("a child left out") << "children";
+    }
+    void hostileMetadata()
+    {
+        QFETCH(QString, change);
+        const Tree tree = canonical(sampleTree(path("img"), 8, 12), path("tree.xml"));
+        convert::ExportOptions options;
+        options.imageFolder = path("img");
+        QVERIFY(convert::exportMarkdownFolder(tree, path("out"), options).ok);
+        const QString metadataPath = path("out/" + convert::folderMetadataName());
+        QJsonObject metadata = QJsonDocument::fromJson(bytesOf(metadataPath)).object();
+        QJsonArray notes = metadata["notes"].toArray();
+        auto edit = [&](int at, const QString& key, const QJsonValue& value) {
+            QJsonObject note = notes[at].toObject();
+            note[key] = value;
+            notes[at] = note;
+        };
+        int withPicture = 0;
+        while (!notes[withPicture].toObject().contains("pictures"))
+            ++withPicture;
+        const QJsonObject picture =
+            notes[withPicture].toObject()["pictures"].toArray()[0].toObject();
+        int withChildren = 0;
+        while (!notes[withChildren].toObject().contains("children"))
+            ++withChildren;
+        if (change == "format")
+            metadata["format"] = "something-else";
+        else if (change == "file")
+            edit(0, "file", "../tree.xml");
+        else if (change == "picture")
+            edit(withPicture, "pictures",
+                 QJsonArray{
+                     QJsonObject{{"file", "../img/n1/img0.png"}, {"target", picture["target"]}}});
+        else if (change == "target")
+            edit(
+                withPicture, "pictures",
+                QJsonArray{QJsonObject{{"file", picture["file"]}, {"target", "../../escape.png"}}});
+        else if (change == "id")
+            edit(1, "id", notes[0].toObject()["id"]);
+        else if (change == "parent")
+            edit(0, "parent", notes[notes.size() - 1].toObject()["id"]);
+        else if (change == "children")
+            edit(withChildren, "children", QJsonArray());
+        metadata["notes"] = notes;
+        QFile file(metadataPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(change == "garbage" ? QByteArray("{\"notes\": [")
+                                       : QJsonDocument(metadata).toJson());
+        file.close();
+        const convert::ExportedFolder back = convert::readExportedFolder(path("out"));
+        QVERIFY(!back.ok);
+        QVERIFY(!back.reason.isEmpty());
     }
 
     void markdownFolderLayout()
