@@ -59,7 +59,8 @@ private slots:
         ExportPrompt prompt;
         QDir().mkpath(ws.path("out"));
 
-        prompt.saveAnswers = {{ws.path("out/page"), 0}, {ws.path("out/trip"), 2}};
+        prompt.saveAnswers = {
+            {ws.path("out/page"), 0}, {ws.path("out/trip"), 2}, {ws.path("out/book.pdf"), 1}};
         ws.action("exportAction")->trigger();
         const QByteArray page = Workspace::read(ws.path("out/page.html"));
         for (const char* title : {">Trip</h1>", ">Day one</h2>", ">Shared</h1>"})
@@ -78,6 +79,10 @@ private slots:
                  (QStringList{"Trip.md", "img0.png", "kestrelbook-folder.json"}));
         QCOMPARE(QDir(ws.path("out/trip/Trip")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"Day one.md", "Shared.md"}));
+
+        // A PDF, laid out off the GUI thread too.
+        ws.action("exportAction")->trigger();
+        QVERIFY(Workspace::read(ws.path("out/book.pdf")).startsWith("%PDF-"));
 
         // A folder that holds files is left as it is.
         prompt.shown.clear();
