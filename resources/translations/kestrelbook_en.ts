@@ -1426,6 +1426,54 @@ Nothing was written.
         <source>Cannot read %1: %2</source>
         <translation>Cannot read %1: %2</translation>
     </message>
+    <message>
+        <source>kestrelbook-convert: cannot tell the format of %1; name it with --from.
+</source>
+        <translation>kestrelbook-convert: cannot tell the format of %1; name it with --from.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1 as %2: %3
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot read %1 as %2: %3
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>Not carried over: %1.
+</source>
+        <translation>Not carried over: %1.
+</translation>
+    </message>
+    <message>
+        <source>Left in the folder: %1
+</source>
+        <translation>Left in the folder: %1
+</translation>
+    </message>
+    <message>
+        <source>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
+Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
+Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
+Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
+</source>
+        <translation>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
+Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
+Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
+Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
+</translation>
+    </message>
+    <message>
+        <source>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</source>
+        <translation>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</translation>
+    </message>
 </context>
 <context>
     <name>treeexport</name>

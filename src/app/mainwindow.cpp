@@ -561,6 +561,10 @@ void MainWindow::enableTreeCommands(bool enabled)
           removeAction, clearSearchAction, sortAction, newAction, renameAction, findAction})
         if (action)
             action->setEnabled(enabled);
+    // An import goes into the tree that was read, and an export writes it.
+    for (const char* name : {"importAction", "exportAction", "exportBranchAction"})
+        if (auto* action = findChild<QAction*>(name))
+            action->setEnabled(enabled);
     searchEdit->setEnabled(enabled);
     if (!enabled) {
         // With nothing read there is nothing to save over the database file.

@@ -34,25 +34,33 @@ QString elementText(const tinyxml2::XMLElement* element)
 }
 
 // Characters that would change a Markdown text's meaning.
+bool special(QChar c)
+{
+    switch (c.unicode()) {
+    case '\\':
+    case '*':
+    case '_':
+    case '`':
+    case '[':
+    case ']':
+    case '~':
+    case '<':
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString escaped(const QString& text)
 {
+    // Most text has none of them and is shared, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
     QString out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 16);
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-        case '*':
-        case '_':
-        case '`':
-        case '[':
-        case ']':
-        case '~':
-        case '<':
+        if (special(c))
             out += '\\';
-            break;
-        default:
-            break;
-        }
         out += c;
     }
     return out;
@@ -99,6 +107,15 @@ class MarkdownWriter
 public:
     void styled(const QString& text, const Style& style)
     {
+        if (text.isEmpty())
+            return;
+        // Plain text needs no marks around its lines.
+        if (!style.bold && !style.italic && !style.strike && !style.monospace &&
+            style.heading == 0 && style.url.isEmpty()) {
+            out += escaped(text);
+            atLineStart = text.endsWith('\n');
+            return;
+        }
         const QStringList lines = text.split('\n');
         for (int k = 0; k < lines.size(); ++k) {
             if (k > 0)
@@ -364,6 +381,9 @@ struct XmlReading {
         for (auto* child = element->FirstChildElement(); child;
              child = child->NextSiblingElement()) {
             const char* name = child->Name();
+            if (qstrcmp(name, "encoded_png") != 0 && qstrcmp(name, "table") != 0 &&
+                qstrcmp(name, "codebox") != 0)
+                continue;
             cherry::Object object;
             object.offset = child->Int64Attribute("char_offset");
             const QString justification = cherry::attribute(child, "justification");
@@ -378,12 +398,10 @@ struct XmlReading {
             } else if (qstrcmp(name, "table") == 0) {
                 object.kind = cherry::Object::Table;
                 object.rows = cherry::tableRows(child);
-            } else if (qstrcmp(name, "codebox") == 0) {
+            } else {
                 object.kind = cherry::Object::Code;
                 object.code = cherry::elementText(child);
                 object.syntax = cherry::attribute(child, "syntax_highlighting");
-            } else {
-                continue;
             }
             objects.append(std::move(object));
         }

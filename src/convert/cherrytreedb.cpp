@@ -41,8 +41,7 @@ struct NodeRow {
     QString text;
     QString syntax;
     QString tags;
-    qint64 readOnly = 0;
-    qint64 rich = 0;
+    qint64 readOnly = 0; // the custom icon in the bits above
 };
 
 struct Child {
@@ -77,15 +76,12 @@ struct DatabaseReading {
     void setText(int note, const NodeRow& row, QList<cherry::Object> objects)
     {
         const bool rich = row.syntax == QLatin1String("custom-colors");
-        // Rich text is kept as the XML form's elements; other nodes mostly as the text itself.
+        // Rich text is kept as the XML form's elements, other nodes as the text itself.
         tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
         const QByteArray bytes = row.text.toUtf8();
         const tinyxml2::XMLElement* texts = nullptr;
-        if (row.text.startsWith(QLatin1String("<?xml")) ||
-            row.text.startsWith(QLatin1String("<node"))) {
-            if (doc.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS)
-                texts = doc.RootElement();
-        }
+        if (rich && doc.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS)
+            texts = doc.RootElement();
         if (!texts) {
             doc.Clear();
             tinyxml2::XMLElement* top = doc.NewElement("node");
@@ -166,8 +162,12 @@ Imported readCherryTreeDatabase(const QString& path, const Progress& progress)
             row(statement.statement);
         return step == SQLITE_DONE;
     };
+    const auto addChild = [&](sqlite3_stmt* s) {
+        reading.children[sqlite3_column_int64(s, 1)].append(
+            {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3)});
+    };
     const bool read =
-        select("SELECT node_id, name, txt, syntax, tags, is_ro, is_richtxt FROM node",
+        select("SELECT node_id, name, txt, syntax, tags, is_ro FROM node",
                [&](sqlite3_stmt* s) {
                    NodeRow& row = reading.nodes[sqlite3_column_int64(s, 0)];
                    row.name = columnText(s, 1);
@@ -175,14 +175,10 @@ Imported readCherryTreeDatabase(const QString& path, const Progress& progress)
                    row.syntax = columnText(s, 3);
                    row.tags = columnText(s, 4);
                    row.readOnly = sqlite3_column_int64(s, 5);
-                   row.rich = sqlite3_column_int64(s, 6);
                }) &&
-        select("SELECT node_id, father_id, sequence, master_id FROM children",
-               [&](sqlite3_stmt* s) {
-                   reading.children[sqlite3_column_int64(s, 1)].append(
-                       {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 2),
-                        sqlite3_column_int64(s, 3)});
-               }) &&
+        // Files of the versions before shared nodes have no master_id.
+        (select("SELECT node_id, father_id, sequence, master_id FROM children", addChild) ||
+         select("SELECT node_id, father_id, sequence, 0 FROM children", addChild)) &&
         select("SELECT node_id, offset, justification, anchor, png, filename FROM image",
                [&](sqlite3_stmt* s) {
                    cherry::Object object;

@@ -74,7 +74,7 @@ int Builder::add(int parent, const QString& title)
         line = QStringLiteral("Untitled");
     merge::Note note;
     note.text = line;
-    note.name = QString(line).remove('#');
+    note.name = line.contains('#') ? QString(line).remove('#') : line;
     QString id = idForTitle(note.name);
     while (ids.contains(id))
         id += '!';
@@ -86,7 +86,8 @@ int Builder::add(int parent, const QString& title)
 void Builder::setBody(int note, const QString& body, const QString& view)
 {
     merge::Note& n = into.tree.notes[note];
-    const QString title = n.text.section('\n', 0, 0);
+    // Until now the text is the title alone.
+    const QString title = n.text;
     // A Markdown paragraph joins its lines: the title stays a line of its own.
     n.text = body.isEmpty() ? title : title + (view == QLatin1String("md") ? "\n\n" : "\n") + body;
     n.view = view;
@@ -101,6 +102,12 @@ void Builder::setText(int note, QString text, const QString& view)
 
 void Builder::link(int parent, int note)
 {
+    // A note below itself would make the tree endless.
+    for (int up = parent; up > 0; up = into.tree.home[up])
+        if (up == note) {
+            into.lose(Lost::LinksToAncestors);
+            return;
+        }
     into.tree.children[parent].append(note);
 }
 
@@ -133,9 +140,8 @@ namespace
 // Larger files are not taken: a note tree of text and pictures that size is not one.
 constexpr qint64 maxInputBytes = qint64(1) << 30;
 
-} // namespace
-
-Outcome readInputFile(const QString& path, QByteArray* bytes)
+// A regular file within the bound: a pipe or a device could keep a reader waiting for ever.
+Outcome usableInput(const QString& path)
 {
     const QString notRegular = notRegularFileReason(path);
     if (!notRegular.isEmpty())
@@ -145,6 +151,16 @@ Outcome readInputFile(const QString& path, QByteArray* bytes)
         return Outcome::failure(QCoreApplication::translate("convert", "%1 is larger than %2 MiB.")
                                     .arg(path)
                                     .arg(maxInputBytes >> 20));
+    return Outcome::success();
+}
+
+} // namespace
+
+Outcome readInputFile(const QString& path, QByteArray* bytes)
+{
+    const Outcome usable = usableInput(path);
+    if (!usable)
+        return usable;
     QString reason;
     if (!filewriter::readWhole(path, *bytes, &reason))
         return Outcome::failure(reason);
@@ -153,11 +169,11 @@ Outcome readInputFile(const QString& path, QByteArray* bytes)
 
 Outcome parseXmlFile(const QString& path, tinyxml2::XMLDocument& doc)
 {
-    QByteArray bytes;
-    const Outcome read = readInputFile(path, &bytes);
-    if (!read)
-        return read;
-    if (doc.Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
+    const Outcome usable = usableInput(path);
+    if (!usable)
+        return usable;
+    // Read by tinyxml2 straight into its own buffer: a large file stands in memory once.
+    if (doc.LoadFile(QFile::encodeName(path).constData()) != tinyxml2::XML_SUCCESS)
         return Outcome::failure(
             QCoreApplication::translate("convert", "%1 is not well-formed XML: %2 (line %3).")
                 .arg(path, QString::fromUtf8(doc.ErrorName()))

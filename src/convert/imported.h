@@ -79,11 +79,12 @@ public:
 
     // A new note in full at the end of the parent's children, its text the title alone.
     int add(int parent, const QString& title);
-    // The note's text: the title line, then the body.
+    // The note's text, once after add: the title line, then the body.
     void setBody(int note, const QString& body, const QString& view = QString());
     // The whole text, whose first line is the title the note was added with.
     void setText(int note, QString text, const QString& view = QString());
-    // The note stands a second time below the parent.
+    // The note stands a second time below the parent, unless the parent is the note or below
+    // it: that place is counted as lost.
     void link(int parent, int note);
     // The picture in the note's image folder under a free name; returns the text that shows it.
     QString picture(int note, QByteArray bytes, const QString& suffix = QStringLiteral("png"));

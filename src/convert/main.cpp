@@ -23,22 +23,21 @@ struct Arguments {
     bool includeProtected = false;
 };
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("convert", text);
-}
-
 int importTree(const Arguments& arguments, QTextStream& out, QTextStream& err)
 {
     const convert::ImportFormat* format = convert::importFormatFor(arguments.input, arguments.from);
     if (!format) {
-        err << tr("kestrelbook-convert: cannot tell the format of %1; name it with --from.\n")
+        err << QCoreApplication::translate(
+                   "convert",
+                   "kestrelbook-convert: cannot tell the format of %1; name it with --from.\n")
                    .arg(arguments.input);
         return WrongArguments;
     }
     convert::Imported imported = format->read(arguments.input, {});
     if (!imported) {
-        err << tr("kestrelbook-convert: cannot read %1 as %2: %3\nNothing was written.\n")
+        err << QCoreApplication::translate(
+                   "convert",
+                   "kestrelbook-convert: cannot read %1 as %2: %3\nNothing was written.\n")
                    .arg(arguments.input, format->name, imported.text());
         return Unreadable;
     }
@@ -50,19 +49,22 @@ int importTree(const Arguments& arguments, QTextStream& out, QTextStream& err)
     const Outcome written =
         convert::writeDatabase(std::move(imported), arguments.output, arguments.force);
     if (!written) {
-        err << tr("kestrelbook-convert: cannot write %1: %2\nNothing was written.\n")
+        err << QCoreApplication::translate(
+                   "convert", "kestrelbook-convert: cannot write %1: %2\nNothing was written.\n")
                    .arg(arguments.output, written.text());
         return NotWritten;
     }
-    out << tr("kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.\n")
+    out << QCoreApplication::translate(
+               "convert", "kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.\n")
                .arg(arguments.input, arguments.output)
                .arg(notes)
                .arg(clones)
                .arg(pictures);
     for (auto it = lost.cbegin(); it != lost.cend(); ++it)
-        out << tr("Not carried over: %1.\n").arg(convert::lostText(it.key(), it.value()));
+        out << QCoreApplication::translate("convert", "Not carried over: %1.\n")
+                   .arg(convert::lostText(it.key(), it.value()));
     for (const QString& file : otherFiles)
-        out << tr("Left in the folder: %1\n").arg(file);
+        out << QCoreApplication::translate("convert", "Left in the folder: %1\n").arg(file);
     return Done;
 }
 
@@ -97,22 +99,26 @@ QString usage()
     QStringList names;
     for (const convert::ImportFormat& format : convert::importFormats())
         names << format.name;
-    return tr("usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml\n"
-              "Turns a tree of notes from another program into a new database file with its "
-              "picture folder \"img\" beside it.\n"
-              "Formats: %1. The format follows from INPUT's extension or a folder unless "
-              "--from names it; --force replaces an existing OUTPUT.\n"
-              "Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not "
-              "be written.\n")
+    return QCoreApplication::translate(
+               "convert",
+               "usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml\n"
+               "Turns a tree of notes from another program into a new database file with its "
+               "picture folder \"img\" beside it.\n"
+               "Formats: %1. The format follows from INPUT's extension or a folder unless "
+               "--from names it; --force replaces an existing OUTPUT.\n"
+               "Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not "
+               "be written.\n")
                .arg(names.join(QLatin1String(", "))) +
-           tr("   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] "
-              "[--force] DATABASE.xml OUTPUT\n"
-              "Writes the tree of a database, or the branch of the note with that id, with the "
-              "pictures of the folder \"img\" beside it.\n"
-              "Formats: %1. The format follows from OUTPUT's extension unless --to names it; "
-              "any other OUTPUT is a Markdown folder, which must not exist or be empty. "
-              "Protected notes are written with their title alone; --include-protected asks for "
-              "each one's password on the terminal.\n")
+           QCoreApplication::translate(
+               "convert",
+               "   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] "
+               "[--force] DATABASE.xml OUTPUT\n"
+               "Writes the tree of a database, or the branch of the note with that id, with the "
+               "pictures of the folder \"img\" beside it.\n"
+               "Formats: %1. The format follows from OUTPUT's extension unless --to names it; "
+               "any other OUTPUT is a Markdown folder, which must not exist or be empty. "
+               "Protected notes are written with their title alone; --include-protected asks for "
+               "each one's password on the terminal.\n")
                .arg(convert::exportFormatNames());
 }
 

@@ -45,7 +45,6 @@ struct TreeLineReading {
     QHash<QString, Format> formats;
     QHash<QString, QJsonObject> nodes;
     QHash<QString, int> noteOf;
-    QSet<QString> onPath;
     qint64 done = 0;
 
     bool fail(const QString& reason)
@@ -69,11 +68,7 @@ struct TreeLineReading {
                                                                "but not defined.")
                             .arg(uid));
         if (const auto it = noteOf.constFind(uid); it != noteOf.cend()) {
-            // A node below itself would make the tree endless.
-            if (onPath.contains(uid))
-                imported.lose(Lost::LinksToAncestors);
-            else
-                builder.link(parent, *it);
+            builder.link(parent, *it);
             return true;
         }
         if (progress && ++done % 256 == 0 && !progress(done, nodes.size()))
@@ -106,11 +101,9 @@ struct TreeLineReading {
         const int note = builder.add(parent, title.trimmed());
         builder.setBody(note, lines.join('\n'));
         noteOf.insert(uid, note);
-        onPath.insert(uid);
         for (const QJsonValue child : node.value(QLatin1String("children")).toArray())
             if (!place(child.toString(), note, depth + 1))
                 return false;
-        onPath.remove(uid);
         return true;
     }
 };

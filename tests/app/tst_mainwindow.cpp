@@ -131,7 +131,8 @@ void TestMainWindow::structureAfterStart()
     QCOMPARE(
         menuTexts(window),
         QStringList({"&File: Сохранить | Открыть | &Import… | &Export… | Export the &branch… | "
-                     "Синхронизация  |  | &About Kestrelbook |  | &Quit",
+                     "Синхронизация  |  | "
+                     "&About Kestrelbook |  | &Quit",
                      "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
                      "Переместить вверх | Переместить вниз | Переместить влево | "
                      "Переместить вправо |  | &New note | &Rename",
@@ -673,7 +674,8 @@ void TestMainWindow::commandsOffWithoutATree()
     ScriptedPrompt prompt;
     MainWindow& window = ws.start("<task name=\"root\">\n<<<<<<< HEAD\n");
     QVERIFY(!window.taskModel()->isLoaded());
-    for (const QString& name : treeCommands)
+    for (const QString& name :
+         treeCommands + QStringList{"importAction", "exportAction", "exportBranchAction"})
         QVERIFY2(!ws.action(name)->isEnabled(), qPrintable(name));
     for (const QString& name : stillThere)
         QVERIFY2(ws.action(name)->isEnabled(), qPrintable(name));

@@ -80,6 +80,8 @@ private slots:
     void treeLine();
     void opml();
     void markdownFolder();
+    void cancel_data();
+    void cancel();
     void hostileInput_data();
     void hostileInput();
     void arguments();
@@ -160,6 +162,9 @@ void TestConvert::treeLine()
     QCOMPARE(noteAt(tree, "Книги/Война и мир (1869)")->text, "Война и мир (1869)\nNotes: long");
     QCOMPARE(noteAt(tree, "Книги/Untitled")->text, "Untitled");
     QCOMPARE(noteAt(tree, "Plan A! 1")->id, "Plan_A_1");
+    // "Shared" names the top node as its child: that place would hold it below itself.
+    QCOMPARE(
+        convert::readTreeLine(data + "sample.trln").lost.value(convert::Lost::LinksToAncestors), 1);
 }
 
 void TestConvert::opml()
@@ -193,6 +198,40 @@ void TestConvert::markdownFolder()
     QCOMPARE(noteAt(tree, "empty")->text, "empty");
     QCOMPARE(noteAt(tree, "Project")->text, "Project\n\nbranch text\n");
     QCOMPARE(noteAt(tree, "Project/Child")->text, "Child\n");
+}
+
+// A reader stops when its progress says no, as the window's Cancel does.
+void TestConvert::cancel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QByteArray ctd = "<cherrytree>";
+    QByteArray opml = "<opml><body>";
+    for (int k = 0; k < 600; ++k) {
+        ctd += "<node name=\"n\" prog_lang=\"plain-text\"/>";
+        opml += "<outline text=\"n\"/>";
+    }
+    QTest::newRow("ctd") << "many.ctd" << ctd + "</cherrytree>";
+    QTest::newRow("opml") << "many.opml" << opml + "</body></opml>";
+}
+
+void TestConvert::cancel()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFile file(dir->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    int asked = 0;
+    const convert::Imported imported =
+        convert::importFormatFor(file.fileName())->read(file.fileName(), [&](qint64, qint64) {
+            ++asked;
+            return false;
+        });
+    QVERIFY(!imported);
+    QCOMPARE(asked, 1);
+    QCOMPARE(imported.reason, "The import was cancelled.");
 }
 
 // Input that is broken, hostile or not of its format: exit 1 with the reason, nothing written.
