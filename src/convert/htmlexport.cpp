@@ -317,7 +317,9 @@ public:
         const QString title = tree.notes[options.branch.isEmpty() ? 0 : outline.top[0]].name;
         QString& html = page.html;
         html += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" +
-                escaped(QLocale().bcp47Name()) + "\">\n<head>\n<meta charset=\"utf-8\"/>\n";
+                escaped(QLocale().language() == QLocale::C ? QStringLiteral("en")
+                                                           : QLocale().bcp47Name()) +
+                "\">\n<head>\n<meta charset=\"utf-8\"/>\n";
         html += "<title>" + escaped(title) + "</title>\n";
         if (!form.pages)
             html += QStringLiteral("<style>") + pageStyle + "</style>\n";
@@ -439,10 +441,7 @@ private:
             html += plainHtml(body, "plain");
             return;
         }
-        for (const PictureReference& picture : pictureReferences(body, options.imageFolder)) {
-            Q_UNUSED(picture);
-            ++page.pictures;
-        }
+        page.pictures += int(pictureReferences(body, options.imageFolder).size());
         QTextDocument document;
         if (html5)
             document.setHtml(body);

@@ -80,9 +80,12 @@ public:
     bool writeAll()
     {
         FolderNames names({folderMetadataName()});
-        for (int note : outline.top)
-            if (outline.home[note] == 0 && !writeNote(note, QString(), names))
+        for (int note : outline.top) {
+            if (outline.home[note] != 0)
+                ++result.clones;
+            else if (!writeNote(note, QString(), names))
                 return false;
+        }
         QJsonObject metadata;
         metadata["format"] = formatName;
         metadata["version"] = formatVersion;
