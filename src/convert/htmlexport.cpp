@@ -27,34 +27,52 @@ QString tr(const char* text)
     return QCoreApplication::translate("convert", text);
 }
 
-// Escaped for text and attributes, without the characters that XML does not allow.
+bool needsEscape(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == '<' || u == '>' || u == '&' || u == '"' || (u < 0x20 && u != '\t' && u != '\n') ||
+           u == 0xfffe || u == 0xffff;
+}
+
+// Appends the text escaped for text and attributes, without the characters that XML does not
+// allow; line breaks as <br/> when asked.
+void appendEscaped(QString& out, QStringView text, bool lineBreaks = false)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool lineBreak = lineBreaks && c == '\n';
+        if (!lineBreak && !needsEscape(c))
+            continue;
+        out += text.mid(from, i - from);
+        from = i + 1;
+        switch (c.unicode()) {
+        case '\n':
+            out += QLatin1String("<br/>");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            break; // not allowed in XML
+        }
+    }
+    out += text.mid(from);
+}
+
 QString escaped(const QString& text)
 {
     QString result;
-    result.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '<':
-            result += QLatin1String("&lt;");
-            break;
-        case '>':
-            result += QLatin1String("&gt;");
-            break;
-        case '&':
-            result += QLatin1String("&amp;");
-            break;
-        case '"':
-            result += QLatin1String("&quot;");
-            break;
-        case '\t':
-        case '\n':
-            result += c;
-            break;
-        default:
-            if (c.unicode() >= 0x20 && c.unicode() != 0xfffe && c.unicode() != 0xffff)
-                result += c;
-        }
-    }
+    appendEscaped(result, text);
     return result;
 }
 
@@ -274,13 +292,12 @@ private:
     }
 };
 
-QString plainHtml(const QString& text, const QString& cssClass)
+void appendPlain(QString& out, QStringView text, QLatin1String cssClass)
 {
-    QString html = escaped(text);
-    html.replace('\n', QLatin1String("<br/>"));
-    return "<p class=\"" + cssClass + "\">" + html + "</p>\n";
+    out += QLatin1String("<p class=\"") + cssClass + QLatin1String("\">");
+    appendEscaped(out, text, true);
+    out += QLatin1String("</p>\n");
 }
-
 const char* pageStyle = R"(
 body { font-family: sans-serif; line-height: 1.45; max-width: 48em; margin: 2em auto; padding: 0 1em; color: #1b1b1b; }
 nav ul { list-style: none; padding-left: 1.2em; }
@@ -316,6 +333,10 @@ public:
     {
         const QString title = tree.notes[options.branch.isEmpty() ? 0 : outline.top[0]].name;
         QString& html = page.html;
+        qsizetype expected = 0;
+        for (int note : outline.order)
+            expected += tree.notes[note].text.size() + 200;
+        html.reserve(expected);
         html += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" +
                 escaped(QLocale().language() == QLocale::C ? QStringLiteral("en")
                                                            : QLocale().bcp47Name()) +
@@ -403,10 +424,13 @@ private:
             ++page.clones;
             return true;
         }
-        html += QStringLiteral("<section id=\"%1\">\n<h%2>").arg(noteAnchor(note)).arg(level);
+        const QString heading = QString::number(level);
+        html += QLatin1String("<section id=\"") + noteAnchor(note) + QLatin1String("\">\n<h") +
+                heading + '>';
         if (form.pages)
             html += "<a name=\"" + noteAnchor(note) + "\"></a>";
-        html += escaped(title(note)) + QStringLiteral("</h%1>\n").arg(level);
+        appendEscaped(html, title(note));
+        html += QLatin1String("</h") + heading + QLatin1String(">\n");
         writeBody(values, depth);
         ++page.notes;
         if (!steps.next()) {
@@ -427,26 +451,30 @@ private:
         const ShownText shown = shownText(values, options.password);
         if (shown.closed) {
             ++page.closed;
-            html += plainHtml(QCoreApplication::translate("convert", "This note is protected."),
-                              "protected");
+            appendPlain(html, QCoreApplication::translate("convert", "This note is protected."),
+                        QLatin1String("protected"));
             return;
         }
         // The first line is the title, shown in the heading already; an HTML note's first
         // line is part of its markup.
         const bool html5 = values.view == QLatin1String("html");
-        const QString body = html5 ? shown.text : shown.text.section('\n', 1);
+        const qsizetype lineEnd = shown.text.indexOf('\n');
+        const QStringView body = html5         ? QStringView(shown.text)
+                                 : lineEnd < 0 ? QStringView()
+                                               : QStringView(shown.text).mid(lineEnd + 1);
         if (body.trimmed().isEmpty())
             return;
         if (!html5 && values.view != QLatin1String("md")) {
-            html += plainHtml(body, "plain");
+            appendPlain(html, body, QLatin1String("plain"));
             return;
         }
-        page.pictures += int(pictureReferences(body, options.imageFolder).size());
+        const QString source = body.toString();
+        page.pictures += int(pictureReferences(source, options.imageFolder).size());
         QTextDocument document;
         if (html5)
-            document.setHtml(body);
+            document.setHtml(source);
         else
-            document.setMarkdown(body);
+            document.setMarkdown(source);
         html += RichText(form, options.imageFolder, depth).write(document);
     }
 };
