@@ -1195,10 +1195,6 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
         <translation>%1 holds more than %2 notes.</translation>
     </message>
     <message>
-        <source>%1 tables kept as text</source>
-        <translation>%1 tables kept as text</translation>
-    </message>
-    <message>
         <source>%1 coloured passages kept without their colour</source>
         <translation>%1 coloured passages kept without their colour</translation>
     </message>
@@ -1255,6 +1251,20 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
         <translation>%1 exists already; --force replaces it.</translation>
     </message>
     <message>
+        <source>kestrelbook-convert: cannot tell the format of %1; name it with --from.
+</source>
+        <translation>kestrelbook-convert: cannot tell the format of %1; name it with --from.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1 as %2: %3
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot read %1 as %2: %3
+Nothing was written.
+</translation>
+    </message>
+    <message>
         <source>kestrelbook-convert: cannot write %1: %2
 Nothing was written.
 </source>
@@ -1266,6 +1276,30 @@ Nothing was written.
         <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
 </source>
         <translation>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
+</translation>
+    </message>
+    <message>
+        <source>Not carried over: %1.
+</source>
+        <translation>Not carried over: %1.
+</translation>
+    </message>
+    <message>
+        <source>Left in the folder: %1
+</source>
+        <translation>Left in the folder: %1
+</translation>
+    </message>
+    <message>
+        <source>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
+Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
+Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
+Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
+</source>
+        <translation>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
+Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
+Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
+Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
 </translation>
     </message>
     <message>
@@ -1303,6 +1337,12 @@ Nothing was written.
     <message>
         <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
         <translation>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1.
+</source>
+        <translation>kestrelbook-convert: no format is named %1.
+</translation>
     </message>
     <message>
         <source>kestrelbook-convert: no format is named %1; --to takes %2.
@@ -1371,6 +1411,16 @@ Nothing was written.
         <translation>Cannot write %1.</translation>
     </message>
     <message>
+        <source>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</source>
+        <translation>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</translation>
+    </message>
+    <message>
         <source>The folder cannot be made.</source>
         <translation>The folder cannot be made.</translation>
     </message>
@@ -1425,54 +1475,6 @@ Nothing was written.
     <message>
         <source>Cannot read %1: %2</source>
         <translation>Cannot read %1: %2</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: cannot tell the format of %1; name it with --from.
-</source>
-        <translation>kestrelbook-convert: cannot tell the format of %1; name it with --from.
-</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: cannot read %1 as %2: %3
-Nothing was written.
-</source>
-        <translation>kestrelbook-convert: cannot read %1 as %2: %3
-Nothing was written.
-</translation>
-    </message>
-    <message>
-        <source>Not carried over: %1.
-</source>
-        <translation>Not carried over: %1.
-</translation>
-    </message>
-    <message>
-        <source>Left in the folder: %1
-</source>
-        <translation>Left in the folder: %1
-</translation>
-    </message>
-    <message>
-        <source>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
-Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
-Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
-Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
-</source>
-        <translation>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
-Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
-Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
-Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
-</translation>
-    </message>
-    <message>
-        <source>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
-Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
-Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
-</source>
-        <translation>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
-Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
-Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
-</translation>
     </message>
 </context>
 <context>

@@ -1196,10 +1196,6 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
         <translation>%1 содержит больше %2 заметок.</translation>
     </message>
     <message>
-        <source>%1 tables kept as text</source>
-        <translation>таблиц, сохранённых как текст: %1</translation>
-    </message>
-    <message>
         <source>%1 coloured passages kept without their colour</source>
         <translation>цветных фрагментов, сохранённых без цвета: %1</translation>
     </message>
@@ -1256,6 +1252,20 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
         <translation>%1 уже существует; --force заменяет его.</translation>
     </message>
     <message>
+        <source>kestrelbook-convert: cannot tell the format of %1; name it with --from.
+</source>
+        <translation>kestrelbook-convert: не удаётся определить формат %1; укажите его через --from.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1 as %2: %3
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: не удаётся прочитать %1 как %2: %3
+Ничего не записано.
+</translation>
+    </message>
+    <message>
         <source>kestrelbook-convert: cannot write %1: %2
 Nothing was written.
 </source>
@@ -1267,6 +1277,30 @@ Nothing was written.
         <source>kestrelbook-convert: %1 → %2: %3 notes, %4 clones, %5 pictures.
 </source>
         <translation>kestrelbook-convert: %1 → %2: заметок %3, клонов %4, изображений %5.
+</translation>
+    </message>
+    <message>
+        <source>Not carried over: %1.
+</source>
+        <translation>Не перенесено: %1.
+</translation>
+    </message>
+    <message>
+        <source>Left in the folder: %1
+</source>
+        <translation>Оставлено в папке: %1
+</translation>
+    </message>
+    <message>
+        <source>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
+Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
+Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
+Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
+</source>
+        <translation>использование: kestrelbook-convert [--from ФОРМАТ] [--force] ВХОД ВЫХОД.xml
+Превращает дерево заметок другой программы в новый файл базы данных с папкой изображений «img» рядом.
+Форматы: %1. Формат определяется по расширению ВХОДА или по папке, если --from не называет его; --force заменяет существующий ВЫХОД.
+Коды выхода: 0 готово, 1 ВХОД не читается, 2 неверные аргументы, 3 ВЫХОД не удалось записать.
 </translation>
     </message>
     <message>
@@ -1304,6 +1338,12 @@ Nothing was written.
     <message>
         <source>%1 is not a TreeLine file: it has no &quot;nodes&quot; and &quot;topnodes&quot;.</source>
         <translation>%1 — не файл TreeLine: в нём нет «nodes» и «topnodes».</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1.
+</source>
+        <translation>kestrelbook-convert: нет формата с именем %1.
+</translation>
     </message>
     <message>
         <source>kestrelbook-convert: no format is named %1; --to takes %2.
@@ -1372,6 +1412,16 @@ Nothing was written.
         <translation>Не удалось записать %1.</translation>
     </message>
     <message>
+        <source>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</source>
+        <translation>  или: kestrelbook-convert [--to ФОРМАТ] [--branch ID] [--include-protected] [--force] БАЗА.xml ВЫХОД
+Записывает дерево базы данных или ветку заметки с этим идентификатором вместе с изображениями из папки «img» рядом с базой.
+Форматы: %1. Формат определяется по расширению ВЫХОДА, если --to его не называет; любой другой ВЫХОД — папка Markdown, которой не должно быть или которая должна быть пуста. Защищённые заметки записываются только с заголовком; --include-protected спрашивает пароль каждой из них в терминале.
+</translation>
+    </message>
+    <message>
         <source>The folder cannot be made.</source>
         <translation>Не удалось создать папку.</translation>
     </message>
@@ -1426,54 +1476,6 @@ Nothing was written.
     <message>
         <source>Cannot read %1: %2</source>
         <translation>Не удалось прочитать %1: %2</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: cannot tell the format of %1; name it with --from.
-</source>
-        <translation>kestrelbook-convert: не удаётся определить формат %1; укажите его через --from.
-</translation>
-    </message>
-    <message>
-        <source>kestrelbook-convert: cannot read %1 as %2: %3
-Nothing was written.
-</source>
-        <translation>kestrelbook-convert: не удалось прочитать %1 как %2: %3
-Ничего не записано.
-</translation>
-    </message>
-    <message>
-        <source>Not carried over: %1.
-</source>
-        <translation>Не перенесено: %1.
-</translation>
-    </message>
-    <message>
-        <source>Left in the folder: %1
-</source>
-        <translation>Осталось в папке: %1
-</translation>
-    </message>
-    <message>
-        <source>usage: kestrelbook-convert [--from FORMAT] [--force] INPUT OUTPUT.xml
-Turns a tree of notes from another program into a new database file with its picture folder &quot;img&quot; beside it.
-Formats: %1. The format follows from INPUT&apos;s extension or a folder unless --from names it; --force replaces an existing OUTPUT.
-Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not be written.
-</source>
-        <translation>использование: kestrelbook-convert [--from ФОРМАТ] [--force] ВХОД ВЫХОД.xml
-Превращает дерево заметок другой программы в новый файл базы данных с папкой изображений «img» рядом с ним.
-Форматы: %1. Формат определяется по расширению ВХОДА или по папке, если --from его не называет; --force заменяет существующий ВЫХОД.
-Коды выхода: 0 готово, 1 ВХОД не читается, 2 неверные аргументы, 3 ВЫХОД не удалось записать.
-</translation>
-    </message>
-    <message>
-        <source>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
-Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
-Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
-</source>
-        <translation>  или: kestrelbook-convert [--to ФОРМАТ] [--branch ID] [--include-protected] [--force] БАЗА.xml ВЫХОД
-Записывает дерево базы данных или ветку заметки с этим идентификатором вместе с изображениями из папки «img» рядом с базой.
-Форматы: %1. Формат определяется по расширению ВЫХОДА, если --to его не называет; любой другой ВЫХОД — папка Markdown, которой не должно быть или которая должна быть пуста. Защищённые заметки записываются только с заголовком; --include-protected спрашивает пароль каждой из них в терминале.
-</translation>
     </message>
 </context>
 <context>

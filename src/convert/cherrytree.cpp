@@ -112,7 +112,10 @@ public:
         // Plain text needs no marks around its lines.
         if (!style.bold && !style.italic && !style.strike && !style.monospace &&
             style.heading == 0 && style.url.isEmpty()) {
-            out += escaped(text);
+            QString plain = escaped(text);
+            if (plain.contains('\n'))
+                plain.replace('\n', QLatin1String("  \n"));
+            out += plain;
             atLineStart = text.endsWith('\n');
             return;
         }
@@ -123,21 +126,33 @@ public:
             piece(lines[k], style);
         }
     }
-    void block(const QString& text)
+    // A picture, on a line of its own.
+    void line(const QString& text)
     {
         if (!atLineStart)
             newLine();
         out += text;
-        if (!text.endsWith('\n'))
+        atLineStart = false;
+        newLine();
+    }
+    // A table or a code block, set apart from the paragraphs around it by blank lines.
+    void block(const QString& text)
+    {
+        if (!atLineStart)
+            newLine();
+        if (!out.isEmpty())
             out += '\n';
+        out += text;
+        out += '\n';
         atLineStart = true;
     }
     QString take() { return std::move(out); }
 
 private:
+    // CherryTree's line breaks are hard ones: two blanks at a line's end keep them so.
     void newLine()
     {
-        out += '\n';
+        out += atLineStart ? QLatin1String("\n") : QLatin1String("  \n");
         atLineStart = true;
     }
     void piece(const QString& line, const Style& style)
@@ -264,7 +279,7 @@ void setNodeText(Builder& builder, Imported& imported, int note, const tinyxml2:
             switch (object.kind) {
             case Object::Picture:
                 if (object.png.startsWith("\x89PNG"))
-                    writer.block(builder.picture(note, std::move(object.png)));
+                    writer.line(builder.picture(note, std::move(object.png)));
                 else
                     imported.lose(Lost::BrokenPictures);
                 break;

@@ -21,9 +21,6 @@ QString lostText(Lost kind, int count)
 {
     const char* text = nullptr;
     switch (kind) {
-    case Lost::TablesAsText:
-        text = QT_TRANSLATE_NOOP("convert", "%1 tables kept as text");
-        break;
     case Lost::Colours:
         text = QT_TRANSLATE_NOOP("convert", "%1 coloured passages kept without their colour");
         break;
@@ -66,7 +63,7 @@ int Imported::clones() const
 
 int Builder::add(int parent, const QString& title)
 {
-    // The title is one line; a note without one is named as an empty line is.
+    // The title is one line.
     QString line = title;
     line.replace('\r', ' ').replace('\n', ' ');
     // A note without a title would have no id to be found by.
@@ -204,23 +201,16 @@ Outcome placePictures(Imported& imported, const QString& imageFolder, QStringLis
     QSet<QString> taken;
     for (Picture& picture : imported.pictures) {
         const QString folderPath = imageFolder + '/' + picture.folder;
-        // A title such as ".." names no folder of its own below the image folder.
-        if (!isPlainFileName(picture.folder))
-            return Outcome::failure(
-                QCoreApplication::translate("convert", "Cannot make the picture folder %1.")
-                    .arg(folderPath));
         const QFileInfo folderInfo(folderPath);
-        if (folderInfo.isSymLink() || (folderInfo.exists() && !folderInfo.isDir()))
+        // A title such as ".." names no folder of its own below the image folder.
+        const bool usable = isPlainFileName(picture.folder) && !folderInfo.isSymLink() &&
+                            (folderInfo.isDir() || !folderInfo.exists());
+        if (!usable || (!folderInfo.exists() && !QDir().mkdir(folderPath)))
             return Outcome::failure(
                 QCoreApplication::translate("convert", "Cannot make the picture folder %1.")
                     .arg(folderPath));
-        if (!folderInfo.exists()) {
-            if (!QDir().mkpath(folderPath))
-                return Outcome::failure(
-                    QCoreApplication::translate("convert", "Cannot make the picture folder %1.")
-                        .arg(folderPath));
+        if (!folderInfo.exists())
             written->append(folderPath);
-        }
         QString file = picture.file;
         const QString stem = QFileInfo(file).completeBaseName();
         const QString suffix = QFileInfo(file).suffix();

@@ -33,7 +33,6 @@ struct Picture {
 
 // What a reader could not carry over into our notes, counted by kind for the report.
 enum class Lost {
-    TablesAsText,
     Colours,
     Underlines,
     Alignment,
@@ -45,7 +44,7 @@ enum class Lost {
     LinksToAncestors,
 };
 
-// One line of the report per kind: "3 tables kept as text".
+// One line of the report per kind: "3 anchors left out".
 QString lostText(Lost kind, int count);
 
 struct Imported : Outcome {

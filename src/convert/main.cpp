@@ -26,6 +26,12 @@ struct Arguments {
 int importTree(const Arguments& arguments, QTextStream& out, QTextStream& err)
 {
     const convert::ImportFormat* format = convert::importFormatFor(arguments.input, arguments.from);
+    if (!format && !arguments.from.isEmpty()) {
+        err << QCoreApplication::translate("convert",
+                                           "kestrelbook-convert: no format is named %1.\n")
+                   .arg(arguments.from);
+        return WrongArguments;
+    }
     if (!format) {
         err << QCoreApplication::translate(
                    "convert",

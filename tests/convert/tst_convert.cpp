@@ -126,16 +126,19 @@ void TestConvert::cherryTree()
 {
     QFETCH(QString, file);
     const Tree tree = converted(data + file);
+    QVERIFY(tree.size() > 1);
     QCOMPARE(outline(tree), QStringList({"Стили", "  Child", "  Empty", "Code", "  =Child",
                                          "Plan A! 1", "Child"}));
     const merge::Note* styles = noteAt(tree, "Стили");
     QVERIFY(styles);
     QCOMPARE(styles->view, "md");
-    QCOMPARE(styles->text, "Стили\n\nPlain, **bold**, *italic*, ~~struck~~, `mono`, "
-                           "[a link](https://example.org/a).\n## Заголовок\n• first\n• second\n"
-                           "![image](Стили/img0.png)\nafter picture\n"
-                           "| Number | Name |\n| --- | --- |\n| 1 | один \\| one |\n| 2 | два |\n"
-                           "after table\n```python3\ndef f():\n    return 1\n```\nred end");
+    // CherryTree's line breaks stay hard breaks; tables and code blocks stand apart.
+    QCOMPARE(styles->text,
+             "Стили\n\nPlain, **bold**, *italic*, ~~struck~~, `mono`, "
+             "[a link](https://example.org/a).  \n## Заголовок  \n• first  \n• second  \n"
+             "![image](Стили/img0.png)  \nafter picture  \n\n"
+             "| Number | Name |\n| --- | --- |\n| 1 | один \\| one |\n| 2 | два |\n\n"
+             "after table  \n\n```python3\ndef f():\n    return 1\n```\n\nred end");
     QCOMPARE(fileBytes(dir->filePath("img/Стили/img0.png")), fileBytes(data + "pixel.png"));
 
     const merge::Note* child = noteAt(tree, "Стили/Child");
@@ -155,6 +158,7 @@ void TestConvert::cherryTree()
 void TestConvert::treeLine()
 {
     const Tree tree = converted(data + "sample.trln");
+    QVERIFY(tree.size() > 1);
     // The database keeps a note's clones after its children in full.
     QCOMPARE(outline(tree), QStringList({"Книги", "  Война и мир (1869)", "    Shared",
                                          "  Untitled", "  =Shared", "Plan A! 1"}));
@@ -170,6 +174,7 @@ void TestConvert::treeLine()
 void TestConvert::opml()
 {
     const Tree tree = converted(data + "sample.opml");
+    QVERIFY(tree.size() > 1);
     QCOMPARE(outline(tree), QStringList({"Проект", "  Step one", "  Untitled", "Plan A! 1"}));
     QCOMPARE(noteAt(tree, "Проект")->text, "Проект\nПервая строка\nsecond line");
     QCOMPARE(noteAt(tree, "Проект/Step one")->text, "Step one");
@@ -248,6 +253,8 @@ void TestConvert::hostileInput_data()
     for (int k = 0; k < 2000; ++k)
         deep += "<node name=\"n\">";
     QTest::newRow("ctd too deep") << "a.ctd" << deep << "a.ctd";
+    // Written sparse: a gigabyte that takes no room on disk.
+    QTest::newRow("ctd huge") << "a.ctd" << QByteArray("huge") << "larger than 1024 MiB";
     QTest::newRow("ctz encrypted") << "a.ctz" << QByteArray("7z") << "unencrypted";
     const QByteArray ctb = fileBytes(data + "sample.ctb");
     QTest::newRow("ctb truncated") << "a.ctb" << ctb.left(ctb.size() / 2) << "not a CherryTree";
@@ -276,7 +283,10 @@ void TestConvert::hostileInput()
     }
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    if (content == "huge")
+        QVERIFY(file.resize((qint64(1) << 30) + 1));
+    else
+        file.write(content);
     file.close();
     if (name.endsWith('/'))
         input = dir->filePath(name);
@@ -294,6 +304,7 @@ void TestConvert::arguments()
     QCOMPARE(convertProgram({data + "sample.ctd"}).exitCode, 2);
     QCOMPARE(convertProgram({"--bogus", data + "sample.ctd", output}).exitCode, 2);
     QCOMPARE(convertProgram({dir->filePath("notes.unknown"), output}).exitCode, 2);
+    QCOMPARE(convertProgram({"--from", "docx", data + "sample.ctd", output}).exitCode, 2);
 
     const Run done = convertProgram({data + "sample.ctd", output});
     QCOMPARE(done.exitCode, 0);
