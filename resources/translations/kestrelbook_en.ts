@@ -640,6 +640,14 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
         <source>&amp;Import…</source>
         <translation>&amp;Import…</translation>
     </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Export…</translation>
+    </message>
+    <message>
+        <source>Export the &amp;branch…</source>
+        <translation>Export the &amp;branch…</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -1335,6 +1343,185 @@ Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could no
 </source>
         <translation>kestrelbook-convert: no format is named %1.
 </translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1; --to takes %2.
+</source>
+        <translation>kestrelbook-convert: no format is named %1; --to takes %2.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</translation>
+    </message>
+    <message>
+        <source>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </source>
+        <translation>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1
+</source>
+        <translation>kestrelbook-convert: %1
+</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.
+</source>
+        <translation>Protected notes written with their title alone: %1.
+</translation>
+    </message>
+    <message>
+        <source>No note has the id %1.</source>
+        <translation>No note has the id %1.</translation>
+    </message>
+    <message>
+        <source>This note is protected.</source>
+        <translation>This note is protected.</translation>
+    </message>
+    <message>
+        <source>The export was cancelled.</source>
+        <translation>The export was cancelled.</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(untitled)</translation>
+    </message>
+    <message>
+        <source>This note is shown in full at another place: %1.</source>
+        <translation>This note is shown in full at another place: %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 is a folder.</translation>
+    </message>
+    <message>
+        <source>%1 exists already; it is replaced only when asked to.</source>
+        <translation>%1 exists already; it is replaced only when asked to.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Cannot write %1.</translation>
+    </message>
+    <message>
+        <source>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</source>
+        <translation>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</translation>
+    </message>
+    <message>
+        <source>The folder cannot be made.</source>
+        <translation>The folder cannot be made.</translation>
+    </message>
+    <message>
+        <source>Cannot replace %1.</source>
+        <translation>Cannot replace %1.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not empty.</source>
+        <translation>The folder %1 is not empty.</translation>
+    </message>
+    <message>
+        <source>%1 does not describe this folder: %2</source>
+        <translation>%1 does not describe this folder: %2</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>it cannot be read</translation>
+    </message>
+    <message>
+        <source>not a form this program writes</source>
+        <translation>not a form this program writes</translation>
+    </message>
+    <message>
+        <source>too many notes</source>
+        <translation>too many notes</translation>
+    </message>
+    <message>
+        <source>the id &quot;%1&quot; is missing or taken twice</source>
+        <translation>the id &quot;%1&quot; is missing or taken twice</translation>
+    </message>
+    <message>
+        <source>the note &quot;%1&quot; comes before its parent</source>
+        <translation>the note &quot;%1&quot; comes before its parent</translation>
+    </message>
+    <message>
+        <source>the tree is too deep</source>
+        <translation>the tree is too deep</translation>
+    </message>
+    <message>
+        <source>the file of the note &quot;%1&quot; cannot be read</source>
+        <translation>the file of the note &quot;%1&quot; cannot be read</translation>
+    </message>
+    <message>
+        <source>a picture of the note &quot;%1&quot; is not in place</source>
+        <translation>a picture of the note &quot;%1&quot; is not in place</translation>
+    </message>
+    <message>
+        <source>the children of &quot;%1&quot; are not as listed</source>
+        <translation>the children of &quot;%1&quot; are not as listed</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>treeexport</name>
+    <message>
+        <source>Web page (*.html)</source>
+        <translation>Web page (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Markdown folder (*)</source>
+        <translation>Markdown folder (*)</translation>
+    </message>
+    <message>
+        <source>OPML outline (*.opml)</source>
+        <translation>OPML outline (*.opml)</translation>
+    </message>
+    <message>
+        <source>Exporting to %1…</source>
+        <translation>Exporting to %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Export the branch</source>
+        <translation>Export the branch</translation>
+    </message>
+    <message>
+        <source>Export the tree</source>
+        <translation>Export the tree</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Notes exported to %1: %2.</source>
+        <translation>Notes exported to %1: %2.</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.</source>
+        <translation>Protected notes written with their title alone: %1.</translation>
     </message>
 </context>
 </TS>

@@ -641,6 +641,14 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <source>&amp;Import…</source>
         <translation>&amp;Импорт…</translation>
     </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Экспорт…</translation>
+    </message>
+    <message>
+        <source>Export the &amp;branch…</source>
+        <translation>Экспорт &amp;ветки…</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -1336,6 +1344,185 @@ Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could no
 </source>
         <translation>kestrelbook-convert: нет формата с именем %1.
 </translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: no format is named %1; --to takes %2.
+</source>
+        <translation>kestrelbook-convert: формата %1 нет; --to принимает %2.
+</translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: cannot read %1: %2
+Nothing was written.
+</source>
+        <translation>kestrelbook-convert: не удалось прочитать %1: %2
+Ничего не записано.
+</translation>
+    </message>
+    <message>
+        <source>Password of the protected note &quot;%1&quot; (Enter alone leaves it closed): </source>
+        <translation>Пароль защищённой заметки «%1» (одно нажатие Enter оставит её закрытой): </translation>
+    </message>
+    <message>
+        <source>kestrelbook-convert: %1
+</source>
+        <translation>kestrelbook-convert: %1
+</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.
+</source>
+        <translation>Защищённых заметок, записанных только с заголовком: %1.
+</translation>
+    </message>
+    <message>
+        <source>No note has the id %1.</source>
+        <translation>Нет заметки с идентификатором %1.</translation>
+    </message>
+    <message>
+        <source>This note is protected.</source>
+        <translation>Эта заметка защищена паролем.</translation>
+    </message>
+    <message>
+        <source>The export was cancelled.</source>
+        <translation>Экспорт отменён.</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Содержание</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(без названия)</translation>
+    </message>
+    <message>
+        <source>This note is shown in full at another place: %1.</source>
+        <translation>Эта заметка целиком показана в другом месте: %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 — папка.</translation>
+    </message>
+    <message>
+        <source>%1 exists already; it is replaced only when asked to.</source>
+        <translation>%1 уже существует; он заменяется только по явной просьбе.</translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation>Не удалось записать %1.</translation>
+    </message>
+    <message>
+        <source>   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] [--force] DATABASE.xml OUTPUT
+Writes the tree of a database, or the branch of the note with that id, with the pictures of the folder &quot;img&quot; beside it.
+Formats: %1. The format follows from OUTPUT&apos;s extension unless --to names it; any other OUTPUT is a Markdown folder, which must not exist or be empty. Protected notes are written with their title alone; --include-protected asks for each one&apos;s password on the terminal.
+</source>
+        <translation>  или: kestrelbook-convert [--to ФОРМАТ] [--branch ID] [--include-protected] [--force] БАЗА.xml ВЫХОД
+Записывает дерево базы данных или ветку заметки с этим идентификатором вместе с изображениями из папки «img» рядом с базой.
+Форматы: %1. Формат определяется по расширению ВЫХОДА, если --to его не называет; любой другой ВЫХОД — папка Markdown, которой не должно быть или которая должна быть пуста. Защищённые заметки записываются только с заголовком; --include-protected спрашивает пароль каждой из них в терминале.
+</translation>
+    </message>
+    <message>
+        <source>The folder cannot be made.</source>
+        <translation>Не удалось создать папку.</translation>
+    </message>
+    <message>
+        <source>Cannot replace %1.</source>
+        <translation>Не удалось заменить %1.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not empty.</source>
+        <translation>Папка %1 не пуста.</translation>
+    </message>
+    <message>
+        <source>%1 does not describe this folder: %2</source>
+        <translation>%1 не описывает эту папку: %2</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>его не удалось прочитать</translation>
+    </message>
+    <message>
+        <source>not a form this program writes</source>
+        <translation>эта программа не пишет такой формы</translation>
+    </message>
+    <message>
+        <source>too many notes</source>
+        <translation>слишком много заметок</translation>
+    </message>
+    <message>
+        <source>the id &quot;%1&quot; is missing or taken twice</source>
+        <translation>идентификатор «%1» отсутствует или повторяется</translation>
+    </message>
+    <message>
+        <source>the note &quot;%1&quot; comes before its parent</source>
+        <translation>заметка «%1» стоит раньше своего родителя</translation>
+    </message>
+    <message>
+        <source>the tree is too deep</source>
+        <translation>дерево слишком глубокое</translation>
+    </message>
+    <message>
+        <source>the file of the note &quot;%1&quot; cannot be read</source>
+        <translation>не удалось прочитать файл заметки «%1»</translation>
+    </message>
+    <message>
+        <source>a picture of the note &quot;%1&quot; is not in place</source>
+        <translation>изображения заметки «%1» нет на месте</translation>
+    </message>
+    <message>
+        <source>the children of &quot;%1&quot; are not as listed</source>
+        <translation>дочерние заметки «%1» не совпадают со списком</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Не удалось прочитать %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>treeexport</name>
+    <message>
+        <source>Web page (*.html)</source>
+        <translation>Веб-страница (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Markdown folder (*)</source>
+        <translation>Папка Markdown (*)</translation>
+    </message>
+    <message>
+        <source>OPML outline (*.opml)</source>
+        <translation>Структура OPML (*.opml)</translation>
+    </message>
+    <message>
+        <source>Exporting to %1…</source>
+        <translation>Экспорт в %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Export the branch</source>
+        <translation>Экспорт ветки</translation>
+    </message>
+    <message>
+        <source>Export the tree</source>
+        <translation>Экспорт дерева</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Notes exported to %1: %2.</source>
+        <translation>Заметок экспортировано в %1: %2.</translation>
+    </message>
+    <message>
+        <source>Protected notes written with their title alone: %1.</source>
+        <translation>Защищённых заметок, записанных только с заголовком: %1.</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "treeexport.h"
 #include "treeimport.h"
 
 #include <QAction>
@@ -267,6 +268,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
             treeView.setCurrentIndex(shown);
             saveAction->setEnabled(true);
         }
+    });
+    QAction* exportAction = fileMenu->addAction(tr("&Export…"));
+    exportAction->setObjectName("exportAction");
+    connect(exportAction, &QAction::triggered, this,
+            [this] { treeexport::exportTree(this, doc, nullptr); });
+    QAction* exportBranchAction = fileMenu->addAction(tr("Export the &branch…"));
+    exportBranchAction->setObjectName("exportBranchAction");
+    connect(exportBranchAction, &QAction::triggered, this, [this] {
+        if (const Task* current = treeView.currentTask())
+            treeexport::exportTree(this, doc, current);
     });
     fileMenu->addAction(syncAction);
     fileMenu->addSeparator();
@@ -550,9 +561,10 @@ void MainWindow::enableTreeCommands(bool enabled)
           removeAction, clearSearchAction, sortAction, newAction, renameAction, findAction})
         if (action)
             action->setEnabled(enabled);
-    // An import goes into the tree that was read.
-    if (auto* importAction = findChild<QAction*>("importAction"))
-        importAction->setEnabled(enabled);
+    // An import goes into the tree that was read, and an export writes it.
+    for (const char* name : {"importAction", "exportAction", "exportBranchAction"})
+        if (auto* action = findChild<QAction*>(name))
+            action->setEnabled(enabled);
     searchEdit->setEnabled(enabled);
     if (!enabled) {
         // With nothing read there is nothing to save over the database file.

@@ -74,6 +74,16 @@ QString WidgetPromptHandler::openFileName(const prompt::OpenFileRequest& request
                                         request.dir, request.filter);
 }
 
+prompt::SaveFileAnswer WidgetPromptHandler::saveFileName(const prompt::SaveFileRequest& request)
+{
+    prompt::SaveFileAnswer answer;
+    answer.filter = request.filters.value(0);
+    answer.path = QFileDialog::getSaveFileName(
+        qobject_cast<QWidget*>(request.parent), request.caption, request.dir,
+        request.filters.join(QLatin1String(";;")), &answer.filter);
+    return answer;
+}
+
 void WidgetPromptHandler::progress(const QString& text)
 {
     if (text.isEmpty()) {

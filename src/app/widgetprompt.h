@@ -12,6 +12,7 @@ class WidgetPromptHandler : public prompt::Handler
 public:
     bool show(const prompt::Box& box) override;
     QString openFileName(const prompt::OpenFileRequest& request) override;
+    prompt::SaveFileAnswer saveFileName(const prompt::SaveFileRequest& request) override;
     void progress(const QString& text) override;
 
     WidgetPromptHandler();

@@ -1,9 +1,10 @@
+#include "exportcommand.h"
 #include "imported.h"
 #include "readers.h"
 #include "translations.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTextStream>
 
@@ -16,7 +17,10 @@ struct Arguments {
     QString input;
     QString output;
     QString from;
+    QString to;
+    QString branch;
     bool force = false;
+    bool includeProtected = false;
 };
 
 int importTree(const Arguments& arguments, QTextStream& out, QTextStream& err)
@@ -76,7 +80,23 @@ struct Direction {
     int (*run)(const Arguments&, QTextStream& out, QTextStream& err);
 };
 
+int exportTree(const Arguments& arguments, QTextStream& out, QTextStream& err)
+{
+    return convert::runExport({arguments.input, arguments.output, arguments.to, arguments.branch,
+                               arguments.force, arguments.includeProtected},
+                              out, err);
+}
+
+bool isDatabase(const QString& path)
+{
+    return path.endsWith(QLatin1String(".xml"));
+}
+
 const Direction directions[] = {
+    {[](const Arguments& a) {
+         return isDatabase(a.input) && (!a.to.isEmpty() || !isDatabase(a.output));
+     },
+     exportTree},
     {[](const Arguments& a) { return a.output.endsWith(QLatin1String(".xml")); }, importTree},
 };
 
@@ -94,14 +114,29 @@ QString usage()
                "--from names it; --force replaces an existing OUTPUT.\n"
                "Exit codes: 0 done, 1 INPUT cannot be read, 2 wrong arguments, 3 OUTPUT could not "
                "be written.\n")
-        .arg(names.join(QLatin1String(", ")));
+               .arg(names.join(QLatin1String(", "))) +
+           QCoreApplication::translate(
+               "convert",
+               "   or: kestrelbook-convert [--to FORMAT] [--branch ID] [--include-protected] "
+               "[--force] DATABASE.xml OUTPUT\n"
+               "Writes the tree of a database, or the branch of the note with that id, with the "
+               "pictures of the folder \"img\" beside it.\n"
+               "Formats: %1. The format follows from OUTPUT's extension unless --to names it; "
+               "any other OUTPUT is a Markdown folder, which must not exist or be empty. "
+               "Protected notes are written with their title alone; --include-protected asks for "
+               "each one's password on the terminal.\n")
+               .arg(convert::exportFormatNames());
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The exports lay out text with Qt's fonts, which a window system's plugin provides; the
+    // converter shows no window, so it needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     loadTranslations(QLocale());
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -113,6 +148,12 @@ int main(int argc, char* argv[])
         const QString& a = all[k];
         if (a == QLatin1String("--from") && k + 1 < all.size())
             arguments.from = all[++k];
+        else if (a == QLatin1String("--to") && k + 1 < all.size())
+            arguments.to = all[++k];
+        else if (a == QLatin1String("--branch") && k + 1 < all.size())
+            arguments.branch = all[++k];
+        else if (a == QLatin1String("--include-protected"))
+            arguments.includeProtected = true;
         else if (a == QLatin1String("--force"))
             arguments.force = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h"))

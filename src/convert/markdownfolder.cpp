@@ -1,4 +1,5 @@
 #include "inputlimits.h"
+#include "markdownexport.h"
 #include "readers.h"
 
 #include <QCoreApplication>
@@ -284,6 +285,9 @@ Imported readMarkdownFolder(const QString& path, const Progress& progress)
 {
     if (!QFileInfo(path).isDir())
         return failure(QCoreApplication::translate("convert", "%1 is not a folder.").arg(path));
+    // A folder that the export wrote holds in its metadata what files cannot tell.
+    if (hasFolderMetadata(path))
+        return importExportedFolder(path);
     Imported imported;
     FolderReading reading(imported, path, progress);
     if (reading.folder(path, -1, 1))

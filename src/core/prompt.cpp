@@ -77,6 +77,15 @@ QString openFileName(QObject* parent, const QString& caption, const QString& dir
     return {};
 }
 
+SaveFileAnswer saveFileName(const SaveFileRequest& request)
+{
+    const busy::Scope busy;
+    if (currentHandler)
+        return currentHandler->saveFileName(request);
+    qCDebug(kbkDebug).noquote() << "save file dialog:" << request.caption;
+    return {};
+}
+
 void progress(const QString& text)
 {
     if (currentHandler)

@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <QString>
+#include <QStringList>
 
 class QObject;
 
@@ -30,6 +31,19 @@ struct OpenFileRequest {
     QString filter;
 };
 
+struct SaveFileRequest {
+    QObject* parent = nullptr;
+    QString caption;
+    QString dir;
+    // One a kind of file, as a file dialog lists them; the first is chosen at first.
+    QStringList filters;
+};
+
+struct SaveFileAnswer {
+    QString path;   // empty when cancelled
+    QString filter; // the filter chosen
+};
+
 class Handler
 {
 public:
@@ -38,6 +52,12 @@ public:
     virtual bool show(const Box& box) = 0;
     // Returns the chosen path, or an empty string when cancelled.
     virtual QString openFileName(const OpenFileRequest& request) = 0;
+    // The path to write and the kind of file chosen for it; cancelled unless overridden.
+    virtual SaveFileAnswer saveFileName(const SaveFileRequest& request)
+    {
+        Q_UNUSED(request);
+        return {};
+    }
     // Shows that the program is at work with the text, and takes input away meanwhile; an
     // empty text ends it.
     virtual void progress(const QString& text) { Q_UNUSED(text); }
@@ -57,6 +77,7 @@ bool askYesNo(Icon icon, const QString& title, const QString& text, bool default
 void show(const Report& report);
 QString openFileName(QObject* parent, const QString& caption, const QString& dir,
                      const QString& filter);
+SaveFileAnswer saveFileName(const SaveFileRequest& request);
 // Shows a wait that the user cannot cut short; an empty text ends it.
 void progress(const QString& text);
 

@@ -135,6 +135,11 @@ Tree takeTree(const Task* root, bool idsTakenTwice)
 
 } // namespace
 
+Tree treeOf(const Task* root)
+{
+    return takeTree(root, false);
+}
+
 bool readTree(const QString& path, Tree& tree, QString* reason)
 {
     const ReadingPath reading(path);

@@ -2,6 +2,8 @@
 
 #include "mergetree.h"
 
+class Task;
+
 #include <QString>
 
 // The plain tree of a database file, read and written by the program's own reader and writer.
@@ -11,6 +13,10 @@ namespace merge
 // Reads the file as the program reads its database, with the same bounds for files from
 // elsewhere; false with the reader's reason when it is not a tree.
 bool readTree(const QString& path, Tree& tree, QString* reason);
+
+// The tree below the root as the writer would write it, for code that walks the program's own
+// tree (an export from the window).
+Tree treeOf(const Task* root);
 
 struct Written {
     bool ok = false;

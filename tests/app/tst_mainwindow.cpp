@@ -128,16 +128,18 @@ void TestMainWindow::structureAfterStart()
 
     QCOMPARE(window.windowTitle(), QString("Kestrelbook - db.xml"));
     QCOMPARE(window.size(), QSize(1000, 600));
-    QCOMPARE(menuTexts(window),
-             QStringList({"&File: Сохранить | Открыть | &Import… | Синхронизация  |  | "
-                          "&About Kestrelbook |  | &Quit",
-                          "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
-                          "Переместить вверх | Переместить вниз | Переместить влево | "
-                          "Переместить вправо |  | &New note | &Rename",
-                          "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
-                          "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
-                          "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
-                          "&Конец периода |  | &Find"}));
+    QCOMPARE(
+        menuTexts(window),
+        QStringList({"&File: Сохранить | Открыть | &Import… | &Export… | Export the &branch… | "
+                     "Синхронизация  |  | "
+                     "&About Kestrelbook |  | &Quit",
+                     "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
+                     "Переместить вверх | Переместить вниз | Переместить влево | "
+                     "Переместить вправо |  | &New note | &Rename",
+                     "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
+                     "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
+                     "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
+                     "&Конец периода |  | &Find"}));
 
     auto* toolBar = window.findChild<QToolBar*>();
     QCOMPARE(entryTexts(toolBar), toolbarTexts);
@@ -163,7 +165,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 36);
+    QCOMPARE(names.size(), 38);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());
@@ -672,7 +674,8 @@ void TestMainWindow::commandsOffWithoutATree()
     ScriptedPrompt prompt;
     MainWindow& window = ws.start("<task name=\"root\">\n<<<<<<< HEAD\n");
     QVERIFY(!window.taskModel()->isLoaded());
-    for (const QString& name : treeCommands + QStringList{"importAction"})
+    for (const QString& name :
+         treeCommands + QStringList{"importAction", "exportAction", "exportBranchAction"})
         QVERIFY2(!ws.action(name)->isEnabled(), qPrintable(name));
     for (const QString& name : stillThere)
         QVERIFY2(ws.action(name)->isEnabled(), qPrintable(name));
