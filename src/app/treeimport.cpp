@@ -133,6 +133,8 @@ void insertNotes(TaskModel* model, Task* branch, merge::Tree& tree)
             data->setText(note.text);
             data->view = note.view;
             data->flags = note.flags;
+            data->time = note.time;
+            data->cost = note.cost;
             changeNoteId(data->id, note.id);
             taskOf[c] = item;
             order.append(c);
@@ -230,6 +232,7 @@ QModelIndex importPath(QWidget* window, Document* doc, const QModelIndex& parent
         TaskData* data = model->taskFromIndex(branch)->data;
         data->setName(title);
         data->setText(title);
+        data->flags = TaskData::CountedFlag;
         changeNoteId(data->id, idForTitle(title));
         insertNotes(model, model->taskFromIndex(branch), imported.tree);
     });

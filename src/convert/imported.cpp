@@ -70,6 +70,8 @@ int Builder::add(int parent, const QString& title)
     if (line.trimmed().isEmpty())
         line = QStringLiteral("Untitled");
     merge::Note note;
+    // Another program's notes are notes, not tasks, as a new note is.
+    note.flags = TaskData::CountedFlag;
     note.text = line;
     note.name = line.contains('#') ? QString(line).remove('#') : line;
     QString id = idForTitle(note.name);

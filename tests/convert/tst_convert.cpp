@@ -144,12 +144,12 @@ void TestConvert::cherryTree()
     const merge::Note* child = noteAt(tree, "Стили/Child");
     QCOMPARE(child->text, "Child\nLine one\n*not bold*");
     QCOMPARE(child->view, "");
-    QCOMPARE(child->flags, quint8(TaskData::DefaultFlags | TaskData::ReadOnlyFlag));
+    QCOMPARE(child->flags, quint8(TaskData::CountedFlag | TaskData::ReadOnlyFlag));
     QCOMPARE(child->id, "Child");
     QCOMPARE(noteAt(tree, "Child")->id, "Child!");
     QCOMPARE(noteAt(tree, "Стили/Empty")->text, "Empty");
     QCOMPARE(noteAt(tree, "Code")->text, "Code\nprint(\"hi\")\n");
-    QCOMPARE(noteAt(tree, "Code")->flags, quint8(TaskData::DefaultFlags | TaskData::MonospaceFlag));
+    QCOMPARE(noteAt(tree, "Code")->flags, quint8(TaskData::CountedFlag | TaskData::MonospaceFlag));
     const merge::Note* plan = noteAt(tree, "Plan A! 1");
     QCOMPARE(plan->text, "Plan A! #1\nx");
     QCOMPARE(plan->id, "Plan_A_1");
