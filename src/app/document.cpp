@@ -312,8 +312,8 @@ bool Document::recoverFromBackup(Report& report)
     // The backup's tree is what the database file held when it was read, with the edits since.
     // What the file got after that (a sync, say) is kept beside it before the tree goes over
     // it; so is the file whenever that cannot be told.
-    const std::optional<persistence::Stamp> madeAgainst = saves.files().backupMadeAgainst();
-    const bool keepDatabase = !madeAgainst || *madeAgainst != persistence::stampOf(database);
+    const std::optional<FileStamp> madeAgainst = saves.files().backupMadeAgainst();
+    const bool keepDatabase = !madeAgainst || *madeAgainst != stampOf(database);
     QString question = tr("Kestrelbook did not end properly last time, and the backup %1 holds "
                           "changes that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at "
                           "the next save.")
@@ -352,7 +352,7 @@ bool Document::recoverFromBackup(Report& report)
     settings.database = backup;
     const bool failed = model->readXml(&report);
     settings.database = database;
-    SaveQueue::recordDatabaseStamp(persistence::stampOf(database));
+    SaveQueue::recordDatabaseStamp(stampOf(database));
     if (failed)
         return false;
     saves.files().backupTakenIn();

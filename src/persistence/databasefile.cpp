@@ -113,12 +113,6 @@ bool DatabaseFile::Known::matches(const QByteArray& bytes) const
     return valid && size == bytes.size() && digest == qHash(bytes);
 }
 
-Stamp stampOf(const QString& path)
-{
-    const QFileInfo now(path);
-    return {now.lastModified(), now.size()};
-}
-
 void DatabaseFile::setPaths(const QString& databasePath, const QString& backupPath)
 {
     if (databasePath != database)
@@ -147,7 +141,7 @@ bool DatabaseFile::keepBackup(QString* keptAs, QString* error)
 }
 
 BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChanges,
-                                       const Stamp& against)
+                                       const FileStamp& against)
 {
     BackupResult result;
     if (backupHoldsMore) {
@@ -189,10 +183,10 @@ QString DatabaseFile::backupRecordPath() const
 // The backup's own stamp goes with the database's: a backup written later (a write that the
 // record did not follow, another program) no longer matches it, and the record then tells
 // nothing.
-void DatabaseFile::recordBackup(const Stamp& against)
+void DatabaseFile::recordBackup(const FileStamp& against)
 {
     const QString record = backupRecordPath();
-    const Stamp written = stampOf(backup);
+    const FileStamp written = stampOf(backup);
     QJsonObject fields{{"database", QFileInfo(database).absoluteFilePath()},
                        {"backup_time", written.time.toMSecsSinceEpoch()},
                        {"backup_size", written.size}};
@@ -211,21 +205,21 @@ void DatabaseFile::recordBackup(const Stamp& against)
     filewriter::removeStrayTemporaries(record);
 }
 
-std::optional<Stamp> DatabaseFile::backupMadeAgainst() const
+std::optional<FileStamp> DatabaseFile::backupMadeAgainst() const
 {
     QByteArray bytes;
     if (!readFile(backupRecordPath(), bytes))
         return std::nullopt;
     const QJsonObject fields = QJsonDocument::fromJson(bytes).object();
-    const Stamp backupNow = stampOf(backup);
+    const FileStamp backupNow = stampOf(backup);
     if (fields.value("database").toString() != QFileInfo(database).absoluteFilePath() ||
         !backupNow.time.isValid() ||
         fields.value("backup_time").toInteger(-1) != backupNow.time.toMSecsSinceEpoch() ||
         fields.value("backup_size").toInteger(-1) != backupNow.size ||
         !fields.contains("database_time"))
         return std::nullopt;
-    return Stamp{QDateTime::fromMSecsSinceEpoch(fields.value("database_time").toInteger()),
-                 fields.value("database_size").toInteger(-1)};
+    return FileStamp{QDateTime::fromMSecsSinceEpoch(fields.value("database_time").toInteger()),
+                     fields.value("database_size").toInteger(-1)};
 }
 
 bool DatabaseFile::databaseHolds(const QByteArray& bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestamp.h"
 #include "filewriter.h"
 
 #include <QByteArray>
@@ -34,22 +35,6 @@ struct BackupResult : Result {
     QString keptAs;
 };
 
-// A file's modification time and size: what tells a rewrite by another program.
-struct Stamp {
-    QDateTime time;
-    qint64 size = -1;
-};
-Stamp stampOf(const QString& path);
-// Times in milliseconds can stay equal across quick rewrites; sizes rarely do.
-inline bool operator==(const Stamp& a, const Stamp& b)
-{
-    return a.time == b.time && a.size == b.size;
-}
-inline bool operator!=(const Stamp& a, const Stamp& b)
-{
-    return !(a == b);
-}
-
 // Whether the reader would take these bytes as a whole tree, with its own whole-document check.
 Result verifyTree(const QByteArray& bytes);
 
@@ -73,12 +58,13 @@ public:
     // backup is no loss when it is written over later. The tree was read from the database
     // file as it stood at the stamp given: that is recorded beside the backup (see
     // backupMadeAgainst).
-    BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges, const Stamp& against);
+    BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges,
+                             const FileStamp& against);
 
     // The database file's stamp that the backup as it stands now was written against; nothing
     // when that cannot be told (no record, one of another database, or a backup written
     // after the record, by another program or by a write that the record did not follow).
-    std::optional<Stamp> backupMadeAgainst() const;
+    std::optional<FileStamp> backupMadeAgainst() const;
     // Where that is recorded: "temp.xml" has it in "temp.stamp".
     QString backupRecordPath() const;
 
@@ -93,7 +79,7 @@ public:
 
     // Whether the database file differs in time or size from what this program last read or
     // wrote.
-    bool changedOutside(const Stamp& recorded) const { return stampOf(database) != recorded; }
+    bool changedOutside(const FileStamp& recorded) const { return stampOf(database) != recorded; }
 
     // Puts the bytes in place of the database file once they read as a tree (see renamed),
     // and clears away temporary files that replacements killed half-way left beside the
@@ -118,7 +104,7 @@ public:
 
 private:
     void know(const QByteArray& bytes);
-    void recordBackup(const Stamp& against);
+    void recordBackup(const FileStamp& against);
 
     // The last tree that this program knew to hold nothing unsaved (its own save, a comparison
     // that found the database equal, a backup of a tree without changes), as a digest: enough
