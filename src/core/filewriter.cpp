@@ -1,4 +1,5 @@
 #include "filewriter.h"
+#include "filewriterfaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <cstdio>
@@ -29,42 +29,24 @@ namespace filewriter
 namespace
 {
 
-// Set by a test, counted down by whichever thread saves.
-std::atomic<int> stepsBeforeFault{0};
-std::atomic<bool> faultWasHit{false};
+// Installed by a test alone.
+std::atomic<Faults*> installedFaults{nullptr};
 
-// The read fault: armed, the file's name and the offset, under a lock for the threads that read.
-std::atomic<bool> readFaultArmed{false};
-std::atomic<bool> readFaultWasHit{false};
-std::mutex readFaultLock;
-QString readFaultName;
-qint64 readFaultOffset = 0;
-
-// Whether reading n bytes of the device from where it stands meets the switched-on read fault,
-// which then goes off.
+// Whether reading n bytes of the device from where it stands meets an installed read fault.
 bool injectedReadFault(QIODevice& device, qint64 n)
 {
-    if (!readFaultArmed)
+    Faults* faults = installedFaults;
+    if (!faults)
         return false;
     const auto* file = qobject_cast<QFileDevice*>(&device);
-    if (!file)
-        return false;
-    const std::lock_guard<std::mutex> lock(readFaultLock);
-    if (!readFaultArmed || QFileInfo(file->fileName()).fileName() != readFaultName ||
-        device.pos() + n <= readFaultOffset)
-        return false;
-    readFaultArmed = false;
-    readFaultWasHit = true;
-    return true;
+    return file && faults->readFails(QFileInfo(file->fileName()).fileName(), device.pos(), n);
 }
 
-// Counts down to the switched-on fault; true at the step that is to fail.
+// Whether the step about to be done is to fail, by an installed fault.
 bool injectedFault()
 {
-    if (stepsBeforeFault <= 0 || --stepsBeforeFault > 0)
-        return false;
-    faultWasHit = true;
-    return true;
+    Faults* faults = installedFaults;
+    return faults && faults->stepFails();
 }
 
 const char* const injectedReason = "input/output error (a test's injected fault)";
@@ -451,29 +433,9 @@ void removeStrayTemporaries(const QString& path)
     }
 }
 
-bool faultHit()
+void installFaults(Faults* faults)
 {
-    return faultWasHit;
-}
-
-void failNthStep(int n)
-{
-    stepsBeforeFault = n;
-    faultWasHit = false;
-}
-
-bool readFaultHit()
-{
-    return readFaultWasHit;
-}
-
-void failReadPast(const QString& fileName, qint64 offset)
-{
-    const std::lock_guard<std::mutex> lock(readFaultLock);
-    readFaultName = fileName;
-    readFaultOffset = offset;
-    readFaultWasHit = false;
-    readFaultArmed = !fileName.isEmpty();
+    installedFaults = faults;
 }
 
 } // namespace filewriter

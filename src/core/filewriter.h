@@ -71,14 +71,4 @@ QByteArray textFileBytes(const QByteArray& bytes);
 // Nothing else is touched, however much it looks like a copy of the file.
 void removeStrayTemporaries(const QString& path);
 
-// For tests: the n-th step from now of any replacement (a write, flush, sync, close, rename or
-// folder sync) fails as a failing disk would; 0 switches the fault off. Whether it has failed yet:
-bool faultHit();
-void failNthStep(int n);
-// For tests: the first read of a file with this name (the last part of its path) that reaches
-// past the offset fails once, as on a failing disk (an input/output error); an empty name
-// switches it off. Whether it has failed yet:
-bool readFaultHit();
-void failReadPast(const QString& fileName, qint64 offset);
-
 } // namespace filewriter

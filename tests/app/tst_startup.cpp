@@ -1,5 +1,5 @@
 #include "document.h"
-#include "filewriter.h"
+#include "filefaults.h"
 #include "itemview.h"
 #include "mainwindow.h"
 #include "proxymodel.h"
@@ -124,7 +124,7 @@ private slots:
     void strayTemporariesCleared();
     void treeDocumentFailureToldBeforeWindowGoes();
     void secondCopyEndsAfterItsBox();
-    void cleanup() { filewriter::failReadPast(QString(), 0); }
+    void cleanup() { filefaults::failReadPast(QString(), 0); }
 };
 
 void TestStartup::noLastDocument()
@@ -393,10 +393,10 @@ void TestStartup::readErrorsTold()
     Workspace ws;
     ScriptedPrompt prompt;
     writeGoodWorkspace(ws);
-    filewriter::failReadPast(file, offset);
+    filefaults::failReadPast(file, offset);
     {
         MainWindow window;
-        QVERIFY(filewriter::readFaultHit());
+        QVERIFY(filefaults::readFaultHit());
         QCOMPARE(prompt.lines(), boxes);
         QCOMPARE(settings.load_status, loadStatus);
         QVERIFY(!window.taskModel()->isLoaded());

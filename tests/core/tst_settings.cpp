@@ -1,4 +1,4 @@
-#include "filewriter.h"
+#include "filefaults.h"
 #include "settings.h"
 #include "testsupport.h"
 
@@ -319,10 +319,10 @@ void TestSettings::writeFailsAtEveryStep()
     const QByteArray old = Workspace::read(ws.path("doc.json"));
     for (int n = 1;; ++n) {
         Report report;
-        filewriter::failNthStep(n);
+        filefaults::failNthStep(n);
         const bool failed = settings.write(&report);
         const QByteArray now = Workspace::read(ws.path("doc.json"));
-        if (!filewriter::faultHit()) {
+        if (!filefaults::faultHit()) {
             QVERIFY(!failed);
             QVERIFY(now.contains("\"database\": \"db.xml\""));
             break;
@@ -336,7 +336,7 @@ void TestSettings::writeFailsAtEveryStep()
         // The failure leaves the old document, so the next step starts from it again.
         ws.write("doc.json", old);
     }
-    filewriter::failNthStep(0);
+    filefaults::failNthStep(0);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

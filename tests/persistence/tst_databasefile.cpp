@@ -1,5 +1,5 @@
 #include "databasefile.h"
-#include "filewriter.h"
+#include "filefaults.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -32,7 +32,7 @@ class TestDatabaseFile : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { filewriter::failNthStep(0); }
+    void cleanup() { filefaults::failNthStep(0); }
     void saveSequenceAtEveryFault();
     void verifyTakesWhatTheReaderTakes_data();
     void verifyTakesWhatTheReaderTakes();
@@ -59,12 +59,12 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
         ws.write("db.xml.Ab12Cd", "a copy of the user's own");
         persistence::DatabaseFile files(settings.database, settings.temp_path);
 
-        filewriter::failNthStep(n);
+        filefaults::failNthStep(n);
         persistence::Result result = files.writeBackup(newTree, true, stampOf(settings.database));
         if (result)
             result = files.replaceDatabase(newTree);
-        const bool hit = filewriter::faultHit();
-        filewriter::failNthStep(0);
+        const bool hit = filefaults::faultHit();
+        filefaults::failNthStep(0);
 
         const QByteArray db = Workspace::read(settings.database);
         const QByteArray backup = Workspace::read(settings.temp_path);
