@@ -132,8 +132,8 @@ Document::Start Document::start(QString* why)
     }
     // A kbk.ini that is there but cannot be read names nothing: taken for a missing one, it
     // would have a default tree document written in the place of the one it names.
-    QByteArray lastDocument;
-    if (QString reason; !filewriter::readWhole(lastDocumentFile, lastDocument, &reason)) {
+    filewriter::Contents lastDocument = filewriter::readWhole(lastDocumentFile);
+    if (!lastDocument) {
         if (filewriter::nothingAt(lastDocumentFile))
             *why = tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready "
                       "workspace, or put the path of a tree document into kbk.ini and start "
@@ -142,11 +142,11 @@ Document::Start Document::start(QString* why)
         else
             *why = tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put "
                       "the path of a tree document into a new kbk.ini, and start again.")
-                       .arg(QDir::currentPath(), reason);
+                       .arg(QDir::currentPath(), lastDocument.reason);
         return Start::NoTreeDocument;
     }
     // Read as text: a line end written either way is one.
-    settings.document_path = QString::fromUtf8(lastDocument.replace("\r\n", "\n"));
+    settings.document_path = QString::fromUtf8(lastDocument.bytes.replace("\r\n", "\n"));
 
     Report report;
     settings.load_status = settings.read(&report);

@@ -58,7 +58,11 @@ struct FileWriter {
 
 Result failure(const QString& reason, bool renamed = false)
 {
-    return Result{false, reason, renamed};
+    Result result;
+    result.ok = false;
+    result.reason = reason;
+    result.renamed = renamed;
+    return result;
 }
 
 // A piece small enough that a full disk is found near where it happens, large enough that
@@ -191,67 +195,72 @@ Result readBack(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-qint64 readFully(QIODevice& device, char* to, qint64 n, QString* error)
+Got readFully(QIODevice& device, char* to, qint64 n)
 {
-    qint64 done = 0;
-    while (done < n) {
-        if (injectedReadFault(device, n - done)) {
-            if (error)
-                *error = QString::fromLocal8Bit(std::strerror(EIO));
-            return -1;
+    Got got;
+    while (got.count < n) {
+        if (injectedReadFault(device, n - got.count)) {
+            got.ok = false;
+            got.reason = QString::fromLocal8Bit(std::strerror(EIO));
+            return got;
         }
-        const qint64 got = device.read(to + done, n - done);
-        if (got < 0) {
-            if (error)
-                *error = device.errorString();
-            return -1;
+        const qint64 read = device.read(to + got.count, n - got.count);
+        if (read < 0) {
+            got.ok = false;
+            got.reason = device.errorString();
+            return got;
         }
-        if (got == 0)
+        if (read == 0)
             break;
-        done += got;
+        got.count += read;
     }
-    return done;
+    return got;
 }
 
-bool readWhole(const QString& path, QByteArray& bytes, QString* reason)
+Contents readWhole(const QString& path)
 {
+    Contents contents;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
+        contents.ok = false;
+        contents.reason = file.errorString();
+        return contents;
     }
     // A file that grows meanwhile is read to its end all the same.
     constexpr qint64 piece = 64 * 1024;
-    bytes.clear();
+    QByteArray& bytes = contents.bytes;
     for (;;) {
         const qsizetype at = bytes.size();
         bytes.resize(at + qsizetype(qMax(piece, file.size() - at)));
-        const qint64 got = readFully(file, bytes.data() + at, bytes.size() - at, reason);
-        if (got < 0)
-            return false;
-        bytes.resize(at + qsizetype(got));
-        if (got == 0 || file.atEnd())
-            return true;
+        const Got got = readFully(file, bytes.data() + at, bytes.size() - at);
+        if (!got) {
+            static_cast<Outcome&>(contents) = got;
+            return contents;
+        }
+        bytes.resize(at + qsizetype(got.count));
+        if (got.count == 0 || file.atEnd())
+            return contents;
     }
 }
 
-bool nothingAt(const QString& path, QString* reason)
+Look lookAt(const QString& path)
 {
+    Look look;
 #ifdef Q_OS_UNIX
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return false;
+        return look;
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-        return true;
-    if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(error));
-    return false;
+    if (error == ENOENT || error == ENOTDIR) {
+        look.nothing = true;
+        return look;
+    }
+    look.ok = false;
+    look.reason = QString::fromLocal8Bit(std::strerror(error));
 #else
-    Q_UNUSED(reason);
-    return !QFileInfo::exists(path);
+    look.nothing = !QFileInfo::exists(path);
 #endif
+    return look;
 }
 
 namespace
@@ -277,9 +286,12 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
     QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
-        const qint64 got = readFully(file, piece.data(), comparedPiece, &result.error);
-        if (got < 0)
+        const Got read = readFully(file, piece.data(), comparedPiece);
+        if (!read) {
+            result.error = read.reason;
             return result;
+        }
+        const qint64 got = read.count;
         const char* expected = nullptr;
         QString otherError;
         const qint64 wanted = next(comparedPiece, expected, otherError);
@@ -287,15 +299,15 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
             result.error = FileWriter::tr("the other file could not be read: %1").arg(otherError);
             return result;
         }
-        const char* read = piece.constData();
+        const char* bytes = piece.constData();
         const qint64 common = qMin(got, wanted);
-        if (got != wanted || std::memcmp(read, expected, size_t(common)) != 0) {
+        if (got != wanted || std::memcmp(bytes, expected, size_t(common)) != 0) {
             qint64 same = 0;
-            while (same < common && read[same] == expected[same])
+            while (same < common && bytes[same] == expected[same])
                 ++same;
             result.firstDifference = done + same;
             result.carriageReturnThere =
-                (same < got && read[same] == '\r') || (same < wanted && expected[same] == '\r');
+                (same < got && bytes[same] == '\r') || (same < wanted && expected[same] == '\r');
             return result;
         }
         if (got == 0)
@@ -330,7 +342,9 @@ Comparison compareFiles(const QString& path, const QString& otherPath)
     QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
     return compareWith(path, [&](qint64 n, const char*& data, QString& error) {
         data = piece.constData();
-        return readFully(other, piece.data(), n, &error);
+        const Got got = readFully(other, piece.data(), n);
+        error = got.reason;
+        return got ? got.count : -1;
     });
 }
 

@@ -68,13 +68,13 @@ int Settings::read(Report* report)
     }
     // Part of a document is no document: a read that fails half-way is told as such, not as the
     // error that parsing what came would give.
-    QByteArray bytes;
-    if (QString reason; !filewriter::readWhole(document_path, bytes, &reason)) {
+    const filewriter::Contents read = filewriter::readWhole(document_path);
+    if (!read) {
         told->critical(tr("Error. cannot open "),
-                       tr("%1 could not be read: %2").arg(document_path, reason));
+                       tr("%1 could not be read: %2").arg(document_path, read.reason));
         return 2;
     }
-    const QString text = QString::fromUtf8(bytes);
+    const QString text = QString::fromUtf8(read.bytes);
     qCDebug(kbkDebug).noquote() << text;
 
     QJsonParseError error;

@@ -433,9 +433,9 @@ XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError,
         return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (QString reason; !filewriter::nothingAt(path, &reason))
+        if (const filewriter::Look look = filewriter::lookAt(path); !look.nothing)
             readError = TaskModel::tr("could not be opened: %1")
-                            .arg(reason.isEmpty() ? file.errorString() : reason);
+                            .arg(look.reason.isEmpty() ? file.errorString() : look.reason);
         return XML_ERROR_FILE_NOT_FOUND;
     }
     QString reason;

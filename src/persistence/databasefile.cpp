@@ -24,15 +24,16 @@ namespace persistence
 namespace
 {
 
-bool readFile(const QString& path, QByteArray& bytes, QString* reason = nullptr)
+filewriter::Contents readFile(const QString& path)
 {
     // A pipe put in the file's place would hold the save for ever.
-    QString why = notRegularFileReason(path);
-    if (why.isEmpty() && filewriter::readWhole(path, bytes, &why))
-        return true;
-    if (reason)
-        *reason = why;
-    return false;
+    if (QString why = notRegularFileReason(path); !why.isEmpty()) {
+        filewriter::Contents refused;
+        refused.ok = false;
+        refused.reason = std::move(why);
+        return refused;
+    }
+    return filewriter::readWhole(path);
 }
 
 // Text mode reading only turns "\r\n" into "\n", so equal bytes, or unequal bytes without a
@@ -68,8 +69,8 @@ bool fileHoldsText(const QString& path, const QByteArray& bytes)
     const Verdict verdict = verdictOf(filewriter::compareFile(path, bytes));
     if (verdict != Verdict::Unsettled)
         return verdict == Verdict::Same;
-    QByteArray current;
-    return readFile(path, current) && sameText(current, bytes);
+    const filewriter::Contents current = readFile(path);
+    return current && sameText(current.bytes, bytes);
 }
 
 // Whether two files hold the same text: every start compares the backup with the database.
@@ -85,11 +86,13 @@ std::optional<bool> filesHoldSameText(const QString& a, const QString& b, QStrin
     }
     if (read.same || !read.carriageReturnThere)
         return read.same;
-    QByteArray wholeA;
-    QByteArray wholeB;
-    if (!readFile(a, wholeA, &why) || !readFile(b, wholeB, &why))
+    const filewriter::Contents wholeA = readFile(a);
+    const filewriter::Contents wholeB = wholeA ? readFile(b) : filewriter::Contents();
+    if (!wholeA || !wholeB) {
+        why = wholeA ? wholeB.reason : wholeA.reason;
         return std::nullopt;
-    return sameText(wholeA, wholeB);
+    }
+    return sameText(wholeA.bytes, wholeB.bytes);
 }
 
 // "temp.xml" is kept as "temp-20260314-101500.xml", or with a number after it when a backup
@@ -145,10 +148,9 @@ BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChan
 {
     BackupResult result;
     if (backupHoldsMore) {
-        QByteArray old;
         QString kept;
         QString error;
-        if (readFile(backup, old) && !sameText(old, bytes)) {
+        if (const filewriter::Contents old = readFile(backup); old && !sameText(old.bytes, bytes)) {
             if (!keepBackup(&kept, &error)) {
                 result.ok = false;
                 result.reason =
@@ -207,10 +209,10 @@ void DatabaseFile::recordBackup(const FileStamp& against)
 
 std::optional<FileStamp> DatabaseFile::backupMadeAgainst() const
 {
-    QByteArray bytes;
-    if (!readFile(backupRecordPath(), bytes))
+    const filewriter::Contents record = readFile(backupRecordPath());
+    if (!record)
         return std::nullopt;
-    const QJsonObject fields = QJsonDocument::fromJson(bytes).object();
+    const QJsonObject fields = QJsonDocument::fromJson(record.bytes).object();
     const FileStamp backupNow = stampOf(backup);
     if (fields.value("database").toString() != QFileInfo(database).absoluteFilePath() ||
         !backupNow.time.isValid() ||
@@ -265,16 +267,16 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
 
 filewriter::Result DatabaseFile::keepDatabaseCopy(QString* keptAs) const
 {
-    QByteArray bytes;
-    if (QString why; !readFile(database, bytes, &why)) {
+    const filewriter::Contents read = readFile(database);
+    if (!read) {
         filewriter::Result failed;
         failed.ok = false;
         failed.reason = QCoreApplication::translate("DatabaseFile", "%1 could not be read: %2")
-                            .arg(database, why);
+                            .arg(database, read.reason);
         return failed;
     }
     *keptAs = keptBackupName(database);
-    return filewriter::replaceFile(*keptAs, bytes);
+    return filewriter::replaceFile(*keptAs, read.bytes);
 }
 
 void DatabaseFile::checkBackupBeforeRead()
@@ -295,12 +297,13 @@ void DatabaseFile::checkBackupBeforeRead()
     }
     if (*same)
         return;
-    QByteArray backupBytes;
-    if (!readFile(backup, backupBytes, &why)) {
-        qWarning().noquote() << "could not read the backup file" << backup << ":" << why;
+    const filewriter::Contents backupBytes = readFile(backup);
+    if (!backupBytes) {
+        qWarning().noquote() << "could not read the backup file" << backup << ":"
+                             << backupBytes.reason;
         return;
     }
-    if (known.matches(backupBytes))
+    if (known.matches(backupBytes.bytes))
         return;
     qCDebug(kbkDebug)
         << "the backup file holds changes of its own; it is kept at the next backup write";
