@@ -89,7 +89,7 @@ QString Document::titleBase() const
     return QCoreApplication::translate("MainWindow", "Kestrelbook - ") + settings.database;
 }
 
-bool Document::lockWorkspace(QString* why)
+Outcome Document::lockWorkspace()
 {
     const QString path = QDir::current().absoluteFilePath(lockFileName);
     const bool leftBehind = QFileInfo::exists(path);
@@ -100,12 +100,12 @@ bool Document::lockWorkspace(QString* why)
     if (lock->tryLock(0)) {
         lastRunEndedBadly = leftBehind;
         workspaceLock = std::move(lock);
-        return true;
+        return Outcome::success();
     }
     if (lock->error() != QLockFile::LockFailedError) {
         // A workspace where no lock can be made (a read-only folder) is still opened.
         qWarning().noquote() << "could not lock the workspace:" << path;
-        return true;
+        return Outcome::success();
     }
     qint64 pid = 0;
     QString host;
@@ -113,37 +113,51 @@ bool Document::lockWorkspace(QString* why)
     lock->getLockInfo(&pid, &host, &application);
     const QString other =
         tr("another copy of Kestrelbook (process %1 on %2)").arg(QString::number(pid), host);
-    *why = tr("%1 has this workspace open.").arg(other);
     prompt::critical(tr("Kestrelbook is already running"),
                      tr("The workspace %1 is open in %2.\n\nUse that window, or close it and "
                         "start again: two copies would save over each other's notes.")
                          .arg(QDir::currentPath(), other));
-    return false;
+    return Outcome::failure(tr("%1 has this workspace open.").arg(other));
 }
 
-Document::Start Document::start(QString* why)
+namespace
 {
-    if (!lockWorkspace(why))
-        return Start::AnotherCopyRuns;
+
+Document::StartOutcome notStarted(Document::Start state, const QString& reason = {})
+{
+    Document::StartOutcome outcome;
+    outcome.ok = false;
+    outcome.reason = reason;
+    outcome.state = state;
+    return outcome;
+}
+
+} // namespace
+
+Document::StartOutcome Document::start()
+{
+    if (const Outcome locked = lockWorkspace(); !locked)
+        return notStarted(Start::AnotherCopyRuns, locked.reason);
     // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
     if (const QString reason = notRegularFileReason(lastDocumentFile); !reason.isEmpty()) {
         qWarning().noquote() << lastDocumentFile << reason;
-        return Start::NoTreeDocument;
+        return notStarted(Start::NoTreeDocument);
     }
     // A kbk.ini that is there but cannot be read names nothing: taken for a missing one, it
     // would have a default tree document written in the place of the one it names.
     filewriter::Contents lastDocument = filewriter::readWhole(lastDocumentFile);
     if (!lastDocument) {
         if (filewriter::nothingAt(lastDocumentFile))
-            *why = tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready "
-                      "workspace, or put the path of a tree document into kbk.ini and start "
-                      "again.")
-                       .arg(QDir::currentPath());
-        else
-            *why = tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put "
-                      "the path of a tree document into a new kbk.ini, and start again.")
-                       .arg(QDir::currentPath(), lastDocument.reason);
-        return Start::NoTreeDocument;
+            return notStarted(Start::NoTreeDocument,
+                              tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start "
+                                 "for a ready workspace, or put the path of a tree document into "
+                                 "kbk.ini and start again.")
+                                  .arg(QDir::currentPath()));
+        return notStarted(Start::NoTreeDocument,
+                          tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, "
+                             "or put the path of a tree document into a new kbk.ini, and start "
+                             "again.")
+                              .arg(QDir::currentPath(), lastDocument.reason));
     }
     // Read as text: a line end written either way is one.
     settings.document_path = QString::fromUtf8(lastDocument.bytes.replace("\r\n", "\n"));
@@ -157,16 +171,15 @@ Document::Start Document::start(QString* why)
         Report written;
         settings.write(&written);
         prompt::show(written);
-        *why = tr("%1 was not found. Fill in default.json, written here, name it in kbk.ini and "
-                  "start again.")
-                   .arg(missing);
-        return Start::NoTreeDocument;
+        return notStarted(Start::NoTreeDocument,
+                          tr("%1 was not found. Fill in default.json, written here, name it in "
+                             "kbk.ini and start again.")
+                              .arg(missing));
     }
-    if (settings.load_status != 0) {
-        *why = tr("%1 could not be used, as the message said. Mend it and start again.")
-                   .arg(settings.document_path);
-        return Start::NoTreeDocument;
-    }
+    if (settings.load_status != 0)
+        return notStarted(Start::NoTreeDocument,
+                          tr("%1 could not be used, as the message said. Mend it and start again.")
+                              .arg(settings.document_path));
 
     startPeriodic(watchTimer, settings.watch_period);
     startPeriodic(autoSaveTimer, settings.auto_save_period);
@@ -175,7 +188,7 @@ Document::Start Document::start(QString* why)
     connect(&syncTimer, &QTimer::timeout, this, &Document::sync);
     connect(&watchTimer, &QTimer::timeout, this, &Document::timerWatch);
     removeLeftovers();
-    return Start::Started;
+    return {};
 }
 
 // Only once this copy of the program holds the workspace (lockWorkspace, at the beginning of

@@ -493,8 +493,7 @@ void TestStartup::secondCopyEndsAfterItsBox()
     ScriptedPrompt prompt;
     writeGoodWorkspace(ws);
     Document first;
-    QString why;
-    QCOMPARE(first.start(&why), Document::Start::Started);
+    QCOMPARE(first.start().state, Document::Start::Started);
     const QStringList before = filesIn(ws.path("."));
     // The second copy is a process of its own, with settings of its own.
     resetSettings();
