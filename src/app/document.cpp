@@ -344,9 +344,9 @@ bool Document::recoverFromBackup(Report& report)
                            .arg(database);
     const bool accepted =
         prompt::askYesNo(prompt::Icon::Question, tr("Recover unsaved changes"), question, true);
-    QString keptAs;
     if (accepted && keepDatabase) {
-        if (const filewriter::Result kept = saves.files().keepDatabaseCopy(&keptAs); !kept) {
+        const persistence::Kept kept = saves.files().keepDatabaseCopy();
+        if (!kept) {
             prompt::critical(tr("Recover unsaved changes"),
                              tr("%1 could not be kept as a copy, so the backup's tree was not "
                                 "opened:\n%2\n\n%1 is opened as it is, and the backup is kept "
@@ -355,7 +355,7 @@ bool Document::recoverFromBackup(Report& report)
             keepBackupAside();
             return false;
         }
-        emit told(tr("%1, as it was at the start, is kept as %2.").arg(database, keptAs));
+        emit told(tr("%1, as it was at the start, is kept as %2.").arg(database, kept.keptAs));
     }
     if (!accepted) {
         keepBackupAside();
@@ -379,13 +379,11 @@ bool Document::recoverFromBackup(Report& report)
 // rename that fails is tried again then, and told if it fails again.
 void Document::keepBackupAside()
 {
-    QString keptAs;
-    QString error;
-    if (saves.files().keepBackup(&keptAs, &error))
-        emit told(tr("The backup %1 is kept as %2.").arg(settings.temp_path, keptAs));
+    if (const persistence::Kept kept = saves.files().keepBackup())
+        emit told(tr("The backup %1 is kept as %2.").arg(settings.temp_path, kept.keptAs));
     else
-        qWarning().noquote() << "could not keep the backup" << settings.temp_path << "as" << keptAs
-                             << ":" << error;
+        qWarning().noquote() << "could not keep the backup" << settings.temp_path << "as"
+                             << kept.keptAs << ":" << kept.reason;
 }
 
 void Document::reload()

@@ -375,8 +375,7 @@ void SaveQueue::watchSteps(const Done& done)
             if (!prompt::askYesNo(prompt::Icon::Information, QString(),
                                   question + "\n\n" + whereKept, true)) {
                 // The other program's version must outlive the save over it.
-                QString keptAs;
-                if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
+                if (const persistence::Kept kept = files().keepDatabaseCopy(); !kept) {
                     reportFailedSave(tr("The other program's version could not be kept as a "
                                         "copy, so it was not saved over:\n%1")
                                          .arg(kept.reason),

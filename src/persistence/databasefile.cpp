@@ -131,16 +131,18 @@ void DatabaseFile::know(const QByteArray& bytes)
     known = Known{true, qHash(bytes), bytes.size()};
 }
 
-bool DatabaseFile::keepBackup(QString* keptAs, QString* error)
+Kept DatabaseFile::keepBackup()
 {
-    *keptAs = keptBackupName(backup);
+    Kept kept;
+    kept.keptAs = keptBackupName(backup);
     QFile file(backup);
-    if (!file.rename(*keptAs)) {
-        *error = file.errorString();
-        return false;
+    if (!file.rename(kept.keptAs)) {
+        kept.ok = false;
+        kept.reason = file.errorString();
+        return kept;
     }
     backupHoldsMore = false;
-    return true;
+    return kept;
 }
 
 BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChanges,
@@ -148,27 +150,25 @@ BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChan
 {
     BackupResult result;
     if (backupHoldsMore) {
-        QString kept;
-        QString error;
         if (const filewriter::Contents old = readFile(backup); old && !sameText(old.bytes, bytes)) {
-            if (!keepBackup(&kept, &error)) {
+            const Kept kept = keepBackup();
+            if (!kept) {
                 result.ok = false;
                 result.reason =
                     QCoreApplication::translate(
                         "DatabaseFile", "it holds changes that the database file never got, and it "
                                         "could not be kept as %1: %2")
-                        .arg(kept, error);
+                        .arg(kept.keptAs, kept.reason);
                 return result;
             }
-            result.keptAs = kept;
+            result.keptAs = kept.keptAs;
         }
         backupHoldsMore = false;
     }
-    const filewriter::Result written = filewriter::replaceFile(backup, bytes);
-    result.ok = written.ok;
-    result.reason = written.reason;
-    if (!written)
+    if (const filewriter::Result written = filewriter::replaceFile(backup, bytes); !written) {
+        static_cast<Outcome&>(result) = written;
         return result;
+    }
     if (!unsavedChanges)
         know(bytes);
     recordBackup(against);
@@ -255,8 +255,7 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
     // for another program's.
     result.renamed = written.renamed;
     if (!written) {
-        result.ok = false;
-        result.reason = written.reason;
+        static_cast<Outcome&>(result) = written;
         return result;
     }
     know(bytes);
@@ -265,18 +264,19 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
     return result;
 }
 
-filewriter::Result DatabaseFile::keepDatabaseCopy(QString* keptAs) const
+Kept DatabaseFile::keepDatabaseCopy() const
 {
+    Kept kept;
     const filewriter::Contents read = readFile(database);
     if (!read) {
-        filewriter::Result failed;
-        failed.ok = false;
-        failed.reason = QCoreApplication::translate("DatabaseFile", "%1 could not be read: %2")
-                            .arg(database, read.reason);
-        return failed;
+        kept.ok = false;
+        kept.reason = QCoreApplication::translate("DatabaseFile", "%1 could not be read: %2")
+                          .arg(database, read.reason);
+        return kept;
     }
-    *keptAs = keptBackupName(database);
-    return filewriter::replaceFile(*keptAs, read.bytes);
+    kept.keptAs = keptBackupName(database);
+    static_cast<Outcome&>(kept) = filewriter::replaceFile(kept.keptAs, read.bytes);
+    return kept;
 }
 
 void DatabaseFile::checkBackupBeforeRead()

@@ -15,15 +15,12 @@
 namespace persistence
 {
 
-struct Result {
-    bool ok = true;
-    QString reason;
+struct Result : Outcome {
     // The new file took the database's name, confirmed or not: its stamp is the program's own.
     bool renamed = false;
     // A failed check of the tree: tinyxml2's error number, 0 otherwise.
     int xmlError = 0;
 
-    explicit operator bool() const { return ok; }
     // The database file holds new bytes that could not be confirmed (a failure after the
     // rename); otherwise a failed step left it as it was.
     bool databaseTouched() const { return !ok && renamed; }
@@ -32,6 +29,11 @@ struct Result {
 struct BackupResult : Result {
     // Where an older backup that held changes the database file never got was kept, before
     // the new one took its name; empty when there was none.
+    QString keptAs;
+};
+
+// A file kept under a dated name beside it: the name, tried or taken.
+struct Kept : Outcome {
     QString keptAs;
 };
 
@@ -71,7 +73,7 @@ public:
     // Renames the backup to a dated name beside it ("temp.xml" as "temp-20260314-101500.xml"),
     // so that what it holds stays when the next backup is written. Says where, and why not
     // when it fails.
-    bool keepBackup(QString* keptAs, QString* error);
+    Kept keepBackup();
 
     // Whether the database file holds these bytes as text (line ends written either way count
     // as equal); a file that cannot be read counts as different.
@@ -100,7 +102,7 @@ public:
     // Copies the database file, as it stands, to a dated name beside it ("notes.xml" as
     // "notes-20260314-101500.xml"): another program's version, kept before this one's is saved
     // over it. Says where.
-    filewriter::Result keepDatabaseCopy(QString* keptAs) const;
+    Kept keepDatabaseCopy() const;
 
 private:
     void know(const QByteArray& bytes);
