@@ -165,7 +165,7 @@ Document::StartOutcome Document::start()
     Report report;
     settings.load_status = settings.read(&report);
     prompt::show(report);
-    if (settings.load_status == 1) {
+    if (settings.load_status == Settings::DocumentMissing) {
         const QString missing = settings.document_path;
         settings.document_path = "default.json";
         Report written;
@@ -176,7 +176,7 @@ Document::StartOutcome Document::start()
                              "kbk.ini and start again.")
                               .arg(missing));
     }
-    if (settings.load_status != 0)
+    if (settings.load_status != Settings::Loaded)
         return notStarted(Start::NoTreeDocument,
                           tr("%1 could not be used, as the message said. Mend it and start again.")
                               .arg(settings.document_path));
@@ -286,7 +286,7 @@ void Document::writeTreeDocument()
 {
     // Only a tree document that was read is written back, once; the current item is the one to
     // start at next time.
-    if (settings.load_status != 0 || treeDocumentWritten)
+    if (settings.load_status != Settings::Loaded || treeDocumentWritten)
         return;
     treeDocumentWritten = true;
     settings.start_id = currentItemId();
@@ -427,7 +427,7 @@ bool Document::open()
     // The changed ids in it are what the next sync sends; they must not be lost with it.
     settings.start_id = currentItemId();
     Report written;
-    if (settings.write(&written)) {
+    if (!settings.write(&written)) {
         prompt::show(written);
         prompt::warning(tr("Open"), tr("%1 could not be saved, so it stays open.\nMend the "
                                        "cause, then open the other tree document.")

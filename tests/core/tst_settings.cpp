@@ -232,7 +232,7 @@ void TestSettings::writeBytesAndRoundTrip()
     QFile previous(ws.path("doc.json"));
     QVERIFY(previous.open(QIODevice::ReadOnly));
 
-    QCOMPARE(settings.write(), false);
+    QVERIFY(settings.write());
     // Replaced, not rewritten in place: a reader that had the old file open still sees it whole.
     QCOMPARE(previous.readAll(), QByteArray(1000, ' '));
     const QByteArray expected = "{\n"
@@ -290,7 +290,7 @@ void TestSettings::writeFailure()
     settings.document_path = documentPath;
 
     Report report;
-    QCOMPARE(settings.write(&report), true);
+    QVERIFY(!settings.write(&report));
     // The box's own line, then why.
     const QStringList lines = reportLines(report);
     QCOMPARE(lines.size(), 1);
@@ -320,7 +320,7 @@ void TestSettings::writeFailsAtEveryStep()
     for (int n = 1;; ++n) {
         Report report;
         filefaults::failNthStep(n);
-        const bool failed = settings.write(&report);
+        const bool failed = !settings.write(&report);
         const QByteArray now = Workspace::read(ws.path("doc.json"));
         if (!filefaults::faultHit()) {
             QVERIFY(!failed);
