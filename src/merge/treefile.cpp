@@ -231,6 +231,7 @@ Written writeTree(Tree tree, const QString& path)
             }
         }
         if (tooLarge || subtreeDepth(&root) - 1 > maxTreeDepth) {
+            written.ok = false;
             written.reason =
                 QCoreApplication::translate(
                     "merge", "The merged tree would hold more than %1 items or go more than "
@@ -248,16 +249,15 @@ Written writeTree(Tree tree, const QString& path)
             const tinyxml2::XMLError error =
                 deepest + 2 <= surelyParsed ? tinyxml2::XML_SUCCESS : parseDatabase(doc, bytes);
             if (error != tinyxml2::XML_SUCCESS) {
+                written.ok = false;
                 written.reason =
                     QCoreApplication::translate(
                         "merge", "The merged tree would not read back (tinyxml2::XMLError=%1): "
                                  "it nests deeper than the reader takes.")
                         .arg(int(error));
             } else {
-                const filewriter::Result result =
+                static_cast<Outcome&>(written) =
                     filewriter::replaceFile(path, filewriter::textFileBytes(bytes));
-                written.ok = result.ok;
-                written.reason = result.reason;
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mergetree.h"
+#include "outcome.h"
 
 class Task;
 
