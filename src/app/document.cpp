@@ -310,8 +310,10 @@ void Document::reloadTree(const QString& itemId)
     // The commands' records refer to the tree that is about to go.
     treeHistory.stack()->clear();
     Report report;
-    if (!recoverFromBackup(report))
-        model->readXml(&report);
+    if (!recoverFromBackup(report)) {
+        if (const TreeRead read = model->readXml(settings.database, &report))
+            SaveQueue::recordDatabaseStamp(read.stamp);
+    }
     prompt::show(report);
     emit reloaded(itemId);
 }
@@ -361,12 +363,10 @@ bool Document::recoverFromBackup(Report& report)
         keepBackupAside();
         return false;
     }
-    // Read as if it were the database; the stamp recorded must stay the database's own.
-    settings.database = backup;
-    const bool failed = model->readXml(&report);
-    settings.database = database;
+    // Read in the database's place; the stamp recorded stays the database's own.
+    const TreeRead read = model->readXml(backup, &report);
     SaveQueue::recordDatabaseStamp(stampOf(database));
-    if (failed)
+    if (!read)
         return false;
     saves.files().backupTakenIn();
     // Not in the database yet: the tree has something to save.
