@@ -74,25 +74,34 @@ bool fileHoldsText(const QString& path, const QByteArray& bytes)
 }
 
 // Whether two files hold the same text: every start compares the backup with the database.
-// Nothing when one of them cannot be read to tell, with the reason.
-std::optional<bool> filesHoldSameText(const QString& a, const QString& b, QString& why)
+// A failure, with the reason, when one of them cannot be read to tell.
+struct Sameness : Outcome {
+    bool same = false;
+};
+
+Sameness filesHoldSameText(const QString& a, const QString& b)
 {
+    Sameness result;
     if (!notRegularFileReason(a).isEmpty() || !notRegularFileReason(b).isEmpty())
-        return false;
+        return result;
     const filewriter::Comparison read = filewriter::compareFiles(a, b);
     if (!read.error.isEmpty()) {
-        why = read.error;
-        return std::nullopt;
+        result.ok = false;
+        result.reason = read.error;
+        return result;
     }
-    if (read.same || !read.carriageReturnThere)
-        return read.same;
+    if (read.same || !read.carriageReturnThere) {
+        result.same = read.same;
+        return result;
+    }
     const filewriter::Contents wholeA = readFile(a);
     const filewriter::Contents wholeB = wholeA ? readFile(b) : filewriter::Contents();
     if (!wholeA || !wholeB) {
-        why = wholeA ? wholeB.reason : wholeA.reason;
-        return std::nullopt;
+        static_cast<Outcome&>(result) = wholeA ? wholeB : wholeA;
+        return result;
     }
-    return sameText(wholeA.bytes, wholeB.bytes);
+    result.same = sameText(wholeA.bytes, wholeB.bytes);
+    return result;
 }
 
 // "temp.xml" is kept as "temp-20260314-101500.xml", or with a number after it when a backup
@@ -286,16 +295,14 @@ void DatabaseFile::checkBackupBeforeRead()
     // Mostly the two hold the same text, which needs neither file in memory. Without a database
     // file the backup holds what it does not; but a comparison that a failing disk cut short
     // tells nothing of the backup, which must not then be kept as one with changes of its own.
-    QString why;
-    const std::optional<bool> same = filewriter::nothingAt(database)
-                                         ? std::optional<bool>(false)
-                                         : filesHoldSameText(backup, database, why);
-    if (!same) {
+    const Sameness compared =
+        filewriter::nothingAt(database) ? Sameness() : filesHoldSameText(backup, database);
+    if (!compared) {
         qWarning().noquote() << "could not compare the backup file" << backup
-                             << "with the database file" << database << ":" << why;
+                             << "with the database file" << database << ":" << compared.reason;
         return;
     }
-    if (*same)
+    if (compared.same)
         return;
     const filewriter::Contents backupBytes = readFile(backup);
     if (!backupBytes) {
