@@ -179,10 +179,10 @@ Result readBack(const QString& path, const QByteArray& bytes)
     const Comparison read = compareFile(path, bytes);
     if (!read.opened)
         return failure(
-            FileWriter::tr("could not open the new file to read it back: %1").arg(read.error),
+            FileWriter::tr("could not open the new file to read it back: %1").arg(read.reason),
             true);
-    if (!read.error.isEmpty())
-        return failure(FileWriter::tr("could not read the new file back: %1").arg(read.error),
+    if (!read)
+        return failure(FileWriter::tr("could not read the new file back: %1").arg(read.reason),
                        true);
     if (!read.same)
         return failure(FileWriter::tr("the new file reads back different from what was written (%1 "
@@ -278,7 +278,8 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
     Comparison result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = file.errorString();
+        result.ok = false;
+        result.reason = file.errorString();
         return result;
     }
     result.opened = true;
@@ -288,7 +289,7 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
     for (;;) {
         const Got read = readFully(file, piece.data(), comparedPiece);
         if (!read) {
-            result.error = read.reason;
+            static_cast<Outcome&>(result) = read;
             return result;
         }
         const qint64 got = read.count;
@@ -296,7 +297,8 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
         QString otherError;
         const qint64 wanted = next(comparedPiece, expected, otherError);
         if (wanted < 0) {
-            result.error = FileWriter::tr("the other file could not be read: %1").arg(otherError);
+            result.ok = false;
+            result.reason = FileWriter::tr("the other file could not be read: %1").arg(otherError);
             return result;
         }
         const char* bytes = piece.constData();
@@ -336,7 +338,8 @@ Comparison compareFiles(const QString& path, const QString& otherPath)
     QFile other(otherPath);
     if (!other.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         Comparison result;
-        result.error = other.errorString();
+        result.ok = false;
+        result.reason = other.errorString();
         return result;
     }
     QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);

@@ -23,12 +23,11 @@ struct Result : Outcome {
 // offered (a full disk) fails, naming how far it got.
 Result writeAll(QIODevice& device, const QByteArray& bytes);
 
-// How a file's bytes compare with the given ones, up to the first difference.
-struct Comparison {
+// How a file's bytes compare with the given ones, up to the first difference; a failure when
+// opening or reading either side failed.
+struct Comparison : Outcome {
     // Whether the file at the path opened.
     bool opened = false;
-    // Empty unless opening or reading either side failed.
-    QString error;
     bool same = false;
     // The file's size.
     qint64 size = 0;

@@ -54,7 +54,7 @@ enum class Verdict { Same, Different, Unsettled };
 
 Verdict verdictOf(const filewriter::Comparison& read)
 {
-    if (!read.opened || !read.error.isEmpty())
+    if (!read)
         return Verdict::Different;
     if (read.same)
         return Verdict::Same;
@@ -85,9 +85,8 @@ Sameness filesHoldSameText(const QString& a, const QString& b)
     if (!notRegularFileReason(a).isEmpty() || !notRegularFileReason(b).isEmpty())
         return result;
     const filewriter::Comparison read = filewriter::compareFiles(a, b);
-    if (!read.error.isEmpty()) {
-        result.ok = false;
-        result.reason = read.error;
+    if (!read) {
+        static_cast<Outcome&>(result) = read;
         return result;
     }
     if (read.same || !read.carriageReturnThere) {
