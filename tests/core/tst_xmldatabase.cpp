@@ -602,7 +602,28 @@ private slots:
                              "left both sides in the file, and nothing was loaded.\nMend the "
                              "conflict by looking for '<<<<<<< HEAD' in the XML, then reload."});
     }
-    // Whatever a note holds, no line the writer writes starts with a marker.
+    // The reader reads the path it is given, names that path in its messages and returns that
+    // file's stamp; the open database's settings stay as they were, since a read in its place
+    // (the backup, a side of a merge) must not pass for a read of the database.
+    void readsThePathGivenAndLeavesTheSettings()
+    {
+        workspace->write("db.xml", inRoot("<task name=\"A\"/>"));
+        workspace->write("other.xml", "<<<<<<< HEAD\n" + inRoot("<task name=\"B\"/>"));
+        settings.database = "db.xml";
+        const FileStamp recorded{QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)), 12};
+        settings.database_time = recorded.time;
+        settings.database_size = recorded.size;
+
+        Database db;
+        const TreeRead read = db.model->readXml("other.xml", &db.report);
+        QVERIFY(!read);
+        QVERIFY2(read.reason.startsWith("Line 1 of other.xml starts with a merge conflict marker"),
+                 qPrintable(read.reason));
+        QCOMPARE(reportLines(db.report), QStringList{"critical | Error in XML | " + read.reason});
+        QCOMPARE(read.stamp, stampOf("other.xml"));
+        QCOMPARE(settings.database, QString("db.xml"));
+        QCOMPARE(FileStamp({settings.database_time, settings.database_size}), recorded);
+    }
     void writtenTextsNeverStartALineWithAMarker()
     {
         Database db;
