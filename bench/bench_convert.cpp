@@ -30,7 +30,7 @@ void BM_ReadWriteOwn(benchmark::State& state)
     const QString output = scratch->filePath("own.xml");
     for (auto _ : state) {
         merge::Tree tree;
-        if (!merge::readTree(database, tree, nullptr))
+        if (!merge::readTree(database, tree))
             std::abort();
         if (!merge::writeTree(std::move(tree), output).ok)
             std::abort();
@@ -43,7 +43,7 @@ void BM_ReadOwn(benchmark::State& state)
 {
     for (auto _ : state) {
         merge::Tree tree;
-        if (!merge::readTree(database, tree, nullptr))
+        if (!merge::readTree(database, tree))
             std::abort();
     }
 }

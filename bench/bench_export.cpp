@@ -42,7 +42,7 @@ void writeDatabase(benchmark::State& state)
     auto* root = new Task("root", 0, 0);
     auto* model = new TaskModel(root);
     settings.database = database;
-    if (model->readXml()) {
+    if (!model->readXml(settings.database)) {
         state.SkipWithError("the database did not read");
     } else {
         const QString path = scratch->filePath("written.xml");
@@ -100,9 +100,11 @@ int main(int argc, char** argv)
     }
     database = QFileInfo(database).absoluteFilePath();
     scratch = std::make_unique<QTemporaryDir>();
-    QString reason;
-    if (!scratch->isValid() || !merge::readTree(database, plain, &reason)) {
-        std::fprintf(stderr, "could not read %s: %s\n", qPrintable(database), qPrintable(reason));
+    const Outcome read =
+        scratch->isValid() ? merge::readTree(database, plain) : Outcome::failure({});
+    if (!read) {
+        std::fprintf(stderr, "could not read %s: %s\n", qPrintable(database),
+                     qPrintable(read.reason));
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -153,7 +153,7 @@ int xmlFigures(const QString& database)
     if (loaded.LoadFile(QFile::encodeName(database).constData()) != tinyxml2::XML_SUCCESS)
         return 1;
     auto tree = std::make_unique<Tree>();
-    if (tree->model->readXml())
+    if (!tree->model->readXml(settings.database))
         return 1;
 
     sideBySide({
@@ -170,7 +170,7 @@ int xmlFigures(const QString& database)
              tree.reset();
              tree = std::make_unique<Tree>();
              settleHeap();
-             return timeOnce([&] { tree->model->readXml(); });
+             return timeOnce([&] { tree->model->readXml(settings.database); });
          }},
         {"write_floor", [&] { return timeOnce([&] { loaded.SaveFile(floorPath.constData()); }); }},
         {"write", [&] { return timeOnce([&] { tree->model->writeXml(written); }); }},

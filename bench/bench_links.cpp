@@ -54,7 +54,7 @@ void readDoublingLinks(benchmark::State& state)
         auto root = std::make_unique<Task>("root", 0, 0);
         auto model = std::make_unique<TaskModel>(root.get());
         state.ResumeTiming();
-        refused = model->readXml();
+        refused = !model->readXml(settings.database);
         state.PauseTiming();
         items = subtreeItems(root.get(), std::numeric_limits<qint64>::max()) - 1;
         model.reset();

@@ -5,7 +5,6 @@
 
 #include "driver.h"
 #include "mergetree.h"
-#include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "treefile.h"
@@ -85,13 +84,12 @@ bool prepare()
     theirsPath = scratch->filePath("theirs.xml");
     resultPath = scratch->filePath("result.xml");
     merge::Tree base;
-    QString reason;
-    if (!merge::readTree(database, base, &reason)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(database), qPrintable(reason));
+    if (const Outcome read = merge::readTree(database, base); !read) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(database), qPrintable(read.reason));
         return false;
     }
     // Written and read back, so that the base is in the merge's own terms.
-    if (!merge::writeTree(base, basePath).ok || !merge::readTree(basePath, base, nullptr))
+    if (!merge::writeTree(base, basePath).ok || !merge::readTree(basePath, base))
         return false;
     if (!merge::writeTree(changed(base, 1, "mine"), oursPath).ok ||
         !merge::writeTree(changed(base, 2, "theirs"), theirsPath).ok)
@@ -110,8 +108,7 @@ void readFile(const QString& path)
 {
     Task root("root", 0, 0);
     TaskModel model(&root);
-    settings.database = path;
-    if (model.readXml())
+    if (!model.readXml(path))
         std::abort();
     benchmark::DoNotOptimize(root.children.size());
 }
@@ -160,7 +157,7 @@ void BM_MergeTrees(benchmark::State& state)
     merge::Tree trees[3];
     const QString paths[3] = {basePath, oursPath, theirsPath};
     for (int k = 0; k < 3; ++k)
-        merge::readTree(paths[k], trees[k], nullptr);
+        merge::readTree(paths[k], trees[k]);
     for (auto _ : state) {
         const merge::Result result =
             merge::mergeTrees(trees[0], trees[1], trees[2], QDateTime::currentDateTime());

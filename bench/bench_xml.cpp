@@ -38,7 +38,7 @@ struct Tree {
     bool read(const QString& path)
     {
         settings.database = path;
-        return !model->readXml();
+        return bool(model->readXml(settings.database));
     }
 
     Task* root;

@@ -89,7 +89,7 @@ QString Document::titleBase() const
     return QCoreApplication::translate("MainWindow", "Kestrelbook - ") + settings.database;
 }
 
-bool Document::lockWorkspace(QString* why)
+Outcome Document::lockWorkspace()
 {
     const QString path = QDir::current().absoluteFilePath(lockFileName);
     const bool leftBehind = QFileInfo::exists(path);
@@ -100,12 +100,12 @@ bool Document::lockWorkspace(QString* why)
     if (lock->tryLock(0)) {
         lastRunEndedBadly = leftBehind;
         workspaceLock = std::move(lock);
-        return true;
+        return Outcome::success();
     }
     if (lock->error() != QLockFile::LockFailedError) {
         // A workspace where no lock can be made (a read-only folder) is still opened.
         qWarning().noquote() << "could not lock the workspace:" << path;
-        return true;
+        return Outcome::success();
     }
     qint64 pid = 0;
     QString host;
@@ -113,60 +113,73 @@ bool Document::lockWorkspace(QString* why)
     lock->getLockInfo(&pid, &host, &application);
     const QString other =
         tr("another copy of Kestrelbook (process %1 on %2)").arg(QString::number(pid), host);
-    *why = tr("%1 has this workspace open.").arg(other);
     prompt::critical(tr("Kestrelbook is already running"),
                      tr("The workspace %1 is open in %2.\n\nUse that window, or close it and "
                         "start again: two copies would save over each other's notes.")
                          .arg(QDir::currentPath(), other));
-    return false;
+    return Outcome::failure(tr("%1 has this workspace open.").arg(other));
 }
 
-Document::Start Document::start(QString* why)
+namespace
 {
-    if (!lockWorkspace(why))
-        return Start::AnotherCopyRuns;
+
+Document::StartOutcome notStarted(Document::Start state, const QString& reason = {})
+{
+    Document::StartOutcome outcome;
+    outcome.ok = false;
+    outcome.reason = reason;
+    outcome.state = state;
+    return outcome;
+}
+
+} // namespace
+
+Document::StartOutcome Document::start()
+{
+    if (const Outcome locked = lockWorkspace(); !locked)
+        return notStarted(Start::AnotherCopyRuns, locked.reason);
     // A pipe in its place would hold the start for ever; it counts as a file that cannot open.
     if (const QString reason = notRegularFileReason(lastDocumentFile); !reason.isEmpty()) {
         qWarning().noquote() << lastDocumentFile << reason;
-        return Start::NoTreeDocument;
+        return notStarted(Start::NoTreeDocument);
     }
     // A kbk.ini that is there but cannot be read names nothing: taken for a missing one, it
     // would have a default tree document written in the place of the one it names.
-    QByteArray lastDocument;
-    if (QString reason; !filewriter::readWhole(lastDocumentFile, lastDocument, &reason)) {
+    filewriter::Contents lastDocument = filewriter::readWhole(lastDocumentFile);
+    if (!lastDocument) {
         if (filewriter::nothingAt(lastDocumentFile))
-            *why = tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start for a ready "
-                      "workspace, or put the path of a tree document into kbk.ini and start "
-                      "again.")
-                       .arg(QDir::currentPath());
-        else
-            *why = tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, or put "
-                      "the path of a tree document into a new kbk.ini, and start again.")
-                       .arg(QDir::currentPath(), reason);
-        return Start::NoTreeDocument;
+            return notStarted(Start::NoTreeDocument,
+                              tr("there is no kbk.ini in %1 to name one. Run kestrelbook-start "
+                                 "for a ready workspace, or put the path of a tree document into "
+                                 "kbk.ini and start again.")
+                                  .arg(QDir::currentPath()));
+        return notStarted(Start::NoTreeDocument,
+                          tr("kbk.ini in %1 could not be read: %2. Nothing was written; mend it, "
+                             "or put the path of a tree document into a new kbk.ini, and start "
+                             "again.")
+                              .arg(QDir::currentPath(), lastDocument.reason));
     }
     // Read as text: a line end written either way is one.
-    settings.document_path = QString::fromUtf8(lastDocument.replace("\r\n", "\n"));
+    settings.document_path = QString::fromUtf8(lastDocument.bytes.replace("\r\n", "\n"));
 
     Report report;
     settings.load_status = settings.read(&report);
     prompt::show(report);
-    if (settings.load_status == 1) {
+    if (settings.load_status == Settings::DocumentMissing) {
         const QString missing = settings.document_path;
         settings.document_path = "default.json";
         Report written;
         settings.write(&written);
         prompt::show(written);
-        *why = tr("%1 was not found. Fill in default.json, written here, name it in kbk.ini and "
-                  "start again.")
-                   .arg(missing);
-        return Start::NoTreeDocument;
+        return notStarted(Start::NoTreeDocument,
+                          tr("%1 was not found. Fill in default.json, written here, name it in "
+                             "kbk.ini and start again.")
+                              .arg(missing));
     }
-    if (settings.load_status != 0) {
-        *why = tr("%1 could not be used, as the message said. Mend it and start again.")
-                   .arg(settings.document_path);
-        return Start::NoTreeDocument;
-    }
+    if (settings.load_status != Settings::Loaded)
+        return notStarted(Start::NoTreeDocument,
+                          tr("%1 could not be used, as the message said. Mend it and start again.")
+                              .arg(settings.document_path));
 
     startPeriodic(watchTimer, settings.watch_period);
     startPeriodic(autoSaveTimer, settings.auto_save_period);
@@ -175,7 +188,7 @@ Document::Start Document::start(QString* why)
     connect(&syncTimer, &QTimer::timeout, this, &Document::sync);
     connect(&watchTimer, &QTimer::timeout, this, &Document::timerWatch);
     removeLeftovers();
-    return Start::Started;
+    return {};
 }
 
 // Only once this copy of the program holds the workspace (lockWorkspace, at the beginning of
@@ -273,7 +286,7 @@ void Document::writeTreeDocument()
 {
     // Only a tree document that was read is written back, once; the current item is the one to
     // start at next time.
-    if (settings.load_status != 0 || treeDocumentWritten)
+    if (settings.load_status != Settings::Loaded || treeDocumentWritten)
         return;
     treeDocumentWritten = true;
     settings.start_id = currentItemId();
@@ -297,8 +310,10 @@ void Document::reloadTree(const QString& itemId)
     // The commands' records refer to the tree that is about to go.
     treeHistory.stack()->clear();
     Report report;
-    if (!recoverFromBackup(report))
-        model->readXml(&report);
+    if (!recoverFromBackup(report)) {
+        if (const TreeRead read = model->readXml(settings.database, &report))
+            SaveQueue::recordDatabaseStamp(read.stamp);
+    }
     prompt::show(report);
     emit reloaded(itemId);
 }
@@ -312,8 +327,8 @@ bool Document::recoverFromBackup(Report& report)
     // The backup's tree is what the database file held when it was read, with the edits since.
     // What the file got after that (a sync, say) is kept beside it before the tree goes over
     // it; so is the file whenever that cannot be told.
-    const std::optional<persistence::Stamp> madeAgainst = saves.files().backupMadeAgainst();
-    const bool keepDatabase = !madeAgainst || *madeAgainst != persistence::stampOf(database);
+    const std::optional<FileStamp> madeAgainst = saves.files().backupMadeAgainst();
+    const bool keepDatabase = !madeAgainst || *madeAgainst != stampOf(database);
     QString question = tr("Kestrelbook did not end properly last time, and the backup %1 holds "
                           "changes that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at "
                           "the next save.")
@@ -331,9 +346,9 @@ bool Document::recoverFromBackup(Report& report)
                            .arg(database);
     const bool accepted =
         prompt::askYesNo(prompt::Icon::Question, tr("Recover unsaved changes"), question, true);
-    QString keptAs;
     if (accepted && keepDatabase) {
-        if (const filewriter::Result kept = saves.files().keepDatabaseCopy(&keptAs); !kept) {
+        const persistence::Kept kept = saves.files().keepDatabaseCopy();
+        if (!kept) {
             prompt::critical(tr("Recover unsaved changes"),
                              tr("%1 could not be kept as a copy, so the backup's tree was not "
                                 "opened:\n%2\n\n%1 is opened as it is, and the backup is kept "
@@ -342,18 +357,16 @@ bool Document::recoverFromBackup(Report& report)
             keepBackupAside();
             return false;
         }
-        emit told(tr("%1, as it was at the start, is kept as %2.").arg(database, keptAs));
+        emit told(tr("%1, as it was at the start, is kept as %2.").arg(database, kept.keptAs));
     }
     if (!accepted) {
         keepBackupAside();
         return false;
     }
-    // Read as if it were the database; the stamp recorded must stay the database's own.
-    settings.database = backup;
-    const bool failed = model->readXml(&report);
-    settings.database = database;
-    SaveQueue::recordDatabaseStamp(persistence::stampOf(database));
-    if (failed)
+    // Read in the database's place; the stamp recorded stays the database's own.
+    const TreeRead read = model->readXml(backup, &report);
+    SaveQueue::recordDatabaseStamp(stampOf(database));
+    if (!read)
         return false;
     saves.files().backupTakenIn();
     // Not in the database yet: the tree has something to save.
@@ -366,13 +379,11 @@ bool Document::recoverFromBackup(Report& report)
 // rename that fails is tried again then, and told if it fails again.
 void Document::keepBackupAside()
 {
-    QString keptAs;
-    QString error;
-    if (saves.files().keepBackup(&keptAs, &error))
-        emit told(tr("The backup %1 is kept as %2.").arg(settings.temp_path, keptAs));
+    if (const persistence::Kept kept = saves.files().keepBackup())
+        emit told(tr("The backup %1 is kept as %2.").arg(settings.temp_path, kept.keptAs));
     else
-        qWarning().noquote() << "could not keep the backup" << settings.temp_path << "as" << keptAs
-                             << ":" << error;
+        qWarning().noquote() << "could not keep the backup" << settings.temp_path << "as"
+                             << kept.keptAs << ":" << kept.reason;
 }
 
 void Document::reload()
@@ -416,7 +427,7 @@ bool Document::open()
     // The changed ids in it are what the next sync sends; they must not be lost with it.
     settings.start_id = currentItemId();
     Report written;
-    if (settings.write(&written)) {
+    if (!settings.write(&written)) {
         prompt::show(written);
         prompt::warning(tr("Open"), tr("%1 could not be saved, so it stays open.\nMend the "
                                        "cause, then open the other tree document.")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outcome.h"
 #include "savequeue.h"
 #include "syncrun.h"
 #include "treehistory.h"
@@ -37,9 +38,13 @@ public:
         // Another running copy holds the workspace, as a box has said: this copy ends.
         AnotherCopyRuns,
     };
-    // Reads kbk.ini and the tree document it names and starts the timers. Unless it started,
-    // why says what went wrong for the window's status line (empty when the log has said it).
-    Start start(QString* why);
+    // How far start() got; unless it started, the reason says what went wrong for the window's
+    // status line (empty when the log has said it).
+    struct StartOutcome : Outcome {
+        Start state = Start::Started;
+    };
+    // Reads kbk.ini and the tree document it names and starts the timers.
+    StartOutcome start();
 
     TaskModel* taskModel() const { return model; }
     // The commands that changed the tree since it was read, to be undone and done again.
@@ -122,9 +127,9 @@ signals:
     void told(const QString& text);
 
 private:
-    // Takes the workspace for this copy of the program; false, having told why, when another
-    // running copy holds it.
-    bool lockWorkspace(QString* why);
+    // Takes the workspace for this copy of the program; a failure, having told the user, when
+    // another running copy holds it.
+    Outcome lockWorkspace();
     // Offered once, when the last run did not end properly and the backup holds what the
     // database file lacks: reads the backup's tree instead. False when the user declines.
     bool recoverFromBackup(Report& report);

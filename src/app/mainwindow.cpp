@@ -142,14 +142,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         itemView->textEdit->addAction(action);
     }
 
-    QString why;
-    started = doc->start(&why);
+    const Document::StartOutcome start = doc->start();
+    started = start.state;
     // Its box has said which copy has the workspace; main ends this one.
     if (started == Document::Start::AnotherCopyRuns)
         return;
     if (started != Document::Start::Started) {
-        if (!why.isEmpty())
-            tellNoTreeDocument(why);
+        if (!start.reason.isEmpty())
+            tellNoTreeDocument(start.reason);
         // Nothing here works without a tree document.
         for (QAction* action : toolBar->actions())
             action->setEnabled(false);

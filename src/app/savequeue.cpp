@@ -48,7 +48,7 @@ bool SaveQueue::databaseChangedOutside()
     return files().changedOutside({settings.database_time, settings.database_size});
 }
 
-void SaveQueue::recordDatabaseStamp(const persistence::Stamp& stamp)
+void SaveQueue::recordDatabaseStamp(const FileStamp& stamp)
 {
     settings.database_time = stamp.time;
     settings.database_size = stamp.size;
@@ -345,7 +345,7 @@ void SaveQueue::watchSteps(const Done& done)
     // the reload action reads it again.
     if (!model->isLoaded() || !databaseChangedOutside())
         return done(true);
-    const persistence::Stamp now = persistence::stampOf(settings.database);
+    const FileStamp now = stampOf(settings.database);
     qCDebug(kbkDebug) << settings.database_time;
     qCDebug(kbkDebug) << now.time;
 
@@ -375,8 +375,7 @@ void SaveQueue::watchSteps(const Done& done)
             if (!prompt::askYesNo(prompt::Icon::Information, QString(),
                                   question + "\n\n" + whereKept, true)) {
                 // The other program's version must outlive the save over it.
-                QString keptAs;
-                if (const filewriter::Result kept = files().keepDatabaseCopy(&keptAs); !kept) {
+                if (const persistence::Kept kept = files().keepDatabaseCopy(); !kept) {
                     reportFailedSave(tr("The other program's version could not be kept as a "
                                         "copy, so it was not saved over:\n%1")
                                          .arg(kept.reason),

@@ -51,7 +51,7 @@ public:
     // The database file and the backup as the settings name them now.
     persistence::DatabaseFile& files();
     // Records the database file's stamp as the program's own.
-    static void recordDatabaseStamp(const persistence::Stamp& stamp);
+    static void recordDatabaseStamp(const FileStamp& stamp);
 
 signals:
     // The tree is on disk and read back. With editorSaved the editor's text is in it as well,

@@ -69,10 +69,9 @@ int runExport(const ExportCommand& command, QTextStream& out, QTextStream& err)
         return 2;
     }
     merge::Tree tree;
-    QString reason;
-    if (!merge::readTree(command.database, tree, &reason)) {
+    if (const Outcome read = merge::readTree(command.database, tree); !read) {
         err << tr("kestrelbook-convert: cannot read %1: %2\nNothing was written.\n")
-                   .arg(command.database, reason);
+                   .arg(command.database, read.reason);
         return 1;
     }
     ExportOptions options;

@@ -160,10 +160,9 @@ Outcome readInputFile(const QString& path, QByteArray* bytes)
     const Outcome usable = usableInput(path);
     if (!usable)
         return usable;
-    QString reason;
-    if (!filewriter::readWhole(path, *bytes, &reason))
-        return Outcome::failure(reason);
-    return Outcome::success();
+    filewriter::Contents read = filewriter::readWhole(path);
+    *bytes = std::move(read.bytes);
+    return read;
 }
 
 Outcome parseXmlFile(const QString& path, tinyxml2::XMLDocument& doc)

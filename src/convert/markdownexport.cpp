@@ -130,11 +130,10 @@ private:
 
     bool copyFile(const QString& from, const QString& relative)
     {
-        QByteArray bytes;
-        QString reason;
-        if (!filewriter::readWhole(from, bytes, &reason))
-            return fail(relative, reason);
-        return writeFile(relative, bytes);
+        const filewriter::Contents read = filewriter::readWhole(from);
+        if (!read)
+            return fail(relative, read.reason);
+        return writeFile(relative, read.bytes);
     }
 
     // Writes the note and the notes that stand in full below it; dir is relative to the
@@ -328,13 +327,12 @@ ExportedFolder readExportedFolder(const QString& folder)
             tr("%1 does not describe this folder: %2").arg(folderMetadataName(), detail);
         return result;
     };
-    QByteArray bytes;
-    QString reason;
+    filewriter::Contents read;
     if (!isRegularFile(folder + '/' + folderMetadataName()) ||
-        !filewriter::readWhole(folder + '/' + folderMetadataName(), bytes, &reason))
-        return refuse(reason.isEmpty() ? tr("it cannot be read") : reason);
+        !(read = filewriter::readWhole(folder + '/' + folderMetadataName())))
+        return refuse(read.reason.isEmpty() ? tr("it cannot be read") : read.reason);
     QJsonParseError error;
-    const QJsonObject metadata = QJsonDocument::fromJson(bytes, &error).object();
+    const QJsonObject metadata = QJsonDocument::fromJson(read.bytes, &error).object();
     if (error.error != QJsonParseError::NoError)
         return refuse(error.errorString());
     if (metadata["format"].toString() != formatName || metadata["version"].toInt() != formatVersion)
@@ -362,11 +360,11 @@ ExportedFolder readExportedFolder(const QString& folder)
         if (depth[parent] >= maxTreeDepth)
             return refuse(tr("the tree is too deep"));
         const QString file = record["file"].toString();
-        QByteArray text;
+        filewriter::Contents text;
         if (!isPathInside(file) || !isRegularFile(folder + '/' + file) ||
-            !filewriter::readWhole(folder + '/' + file, text, &reason))
+            !(text = filewriter::readWhole(folder + '/' + file)))
             return refuse(tr("the file of the note \"%1\" cannot be read").arg(note.id));
-        note.text = QString::fromUtf8(text);
+        note.text = QString::fromUtf8(text.bytes);
         const QString dir = file.contains('/') ? file.section('/', 0, -2) + '/' : QString();
         for (const QJsonValue& entry : record["pictures"].toArray()) {
             const QJsonObject picture = entry.toObject();
@@ -423,12 +421,11 @@ Imported importExportedFolder(const QString& folder)
         if (targets.contains(picture.target))
             continue;
         targets.insert(picture.target);
-        QByteArray bytes;
-        QString reason;
-        if (!filewriter::readWhole(folder + '/' + picture.file, bytes, &reason))
-            return failure(tr("Cannot read %1: %2").arg(picture.file, reason));
+        const filewriter::Contents read = filewriter::readWhole(folder + '/' + picture.file);
+        if (!read)
+            return failure(tr("Cannot read %1: %2").arg(picture.file, read.reason));
         imported.pictures.append(
-            {picture.target.section('/', 0, 0), picture.target.section('/', 1), bytes});
+            {picture.target.section('/', 0, 0), picture.target.section('/', 1), read.bytes});
     }
     return imported;
 }

@@ -1,4 +1,5 @@
 #include "filewriter.h"
+#include "filewriterfaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <cstdio>
@@ -29,42 +29,24 @@ namespace filewriter
 namespace
 {
 
-// Set by a test, counted down by whichever thread saves.
-std::atomic<int> stepsBeforeFault{0};
-std::atomic<bool> faultWasHit{false};
+// Installed by a test alone.
+std::atomic<Faults*> installedFaults{nullptr};
 
-// The read fault: armed, the file's name and the offset, under a lock for the threads that read.
-std::atomic<bool> readFaultArmed{false};
-std::atomic<bool> readFaultWasHit{false};
-std::mutex readFaultLock;
-QString readFaultName;
-qint64 readFaultOffset = 0;
-
-// Whether reading n bytes of the device from where it stands meets the switched-on read fault,
-// which then goes off.
+// Whether reading n bytes of the device from where it stands meets an installed read fault.
 bool injectedReadFault(QIODevice& device, qint64 n)
 {
-    if (!readFaultArmed)
+    Faults* faults = installedFaults;
+    if (!faults)
         return false;
     const auto* file = qobject_cast<QFileDevice*>(&device);
-    if (!file)
-        return false;
-    const std::lock_guard<std::mutex> lock(readFaultLock);
-    if (!readFaultArmed || QFileInfo(file->fileName()).fileName() != readFaultName ||
-        device.pos() + n <= readFaultOffset)
-        return false;
-    readFaultArmed = false;
-    readFaultWasHit = true;
-    return true;
+    return file && faults->readFails(QFileInfo(file->fileName()).fileName(), device.pos(), n);
 }
 
-// Counts down to the switched-on fault; true at the step that is to fail.
+// Whether the step about to be done is to fail, by an installed fault.
 bool injectedFault()
 {
-    if (stepsBeforeFault <= 0 || --stepsBeforeFault > 0)
-        return false;
-    faultWasHit = true;
-    return true;
+    Faults* faults = installedFaults;
+    return faults && faults->stepFails();
 }
 
 const char* const injectedReason = "input/output error (a test's injected fault)";
@@ -76,7 +58,11 @@ struct FileWriter {
 
 Result failure(const QString& reason, bool renamed = false)
 {
-    return Result{false, reason, renamed};
+    Result result;
+    result.ok = false;
+    result.reason = reason;
+    result.renamed = renamed;
+    return result;
 }
 
 // A piece small enough that a full disk is found near where it happens, large enough that
@@ -193,10 +179,10 @@ Result readBack(const QString& path, const QByteArray& bytes)
     const Comparison read = compareFile(path, bytes);
     if (!read.opened)
         return failure(
-            FileWriter::tr("could not open the new file to read it back: %1").arg(read.error),
+            FileWriter::tr("could not open the new file to read it back: %1").arg(read.reason),
             true);
-    if (!read.error.isEmpty())
-        return failure(FileWriter::tr("could not read the new file back: %1").arg(read.error),
+    if (!read)
+        return failure(FileWriter::tr("could not read the new file back: %1").arg(read.reason),
                        true);
     if (!read.same)
         return failure(FileWriter::tr("the new file reads back different from what was written (%1 "
@@ -209,67 +195,72 @@ Result readBack(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-qint64 readFully(QIODevice& device, char* to, qint64 n, QString* error)
+Got readFully(QIODevice& device, char* to, qint64 n)
 {
-    qint64 done = 0;
-    while (done < n) {
-        if (injectedReadFault(device, n - done)) {
-            if (error)
-                *error = QString::fromLocal8Bit(std::strerror(EIO));
-            return -1;
+    Got got;
+    while (got.count < n) {
+        if (injectedReadFault(device, n - got.count)) {
+            got.ok = false;
+            got.reason = QString::fromLocal8Bit(std::strerror(EIO));
+            return got;
         }
-        const qint64 got = device.read(to + done, n - done);
-        if (got < 0) {
-            if (error)
-                *error = device.errorString();
-            return -1;
+        const qint64 read = device.read(to + got.count, n - got.count);
+        if (read < 0) {
+            got.ok = false;
+            got.reason = device.errorString();
+            return got;
         }
-        if (got == 0)
+        if (read == 0)
             break;
-        done += got;
+        got.count += read;
     }
-    return done;
+    return got;
 }
 
-bool readWhole(const QString& path, QByteArray& bytes, QString* reason)
+Contents readWhole(const QString& path)
 {
+    Contents contents;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
+        contents.ok = false;
+        contents.reason = file.errorString();
+        return contents;
     }
     // A file that grows meanwhile is read to its end all the same.
     constexpr qint64 piece = 64 * 1024;
-    bytes.clear();
+    QByteArray& bytes = contents.bytes;
     for (;;) {
         const qsizetype at = bytes.size();
         bytes.resize(at + qsizetype(qMax(piece, file.size() - at)));
-        const qint64 got = readFully(file, bytes.data() + at, bytes.size() - at, reason);
-        if (got < 0)
-            return false;
-        bytes.resize(at + qsizetype(got));
-        if (got == 0 || file.atEnd())
-            return true;
+        const Got got = readFully(file, bytes.data() + at, bytes.size() - at);
+        if (!got) {
+            static_cast<Outcome&>(contents) = got;
+            return contents;
+        }
+        bytes.resize(at + qsizetype(got.count));
+        if (got.count == 0 || file.atEnd())
+            return contents;
     }
 }
 
-bool nothingAt(const QString& path, QString* reason)
+Look lookAt(const QString& path)
 {
+    Look look;
 #ifdef Q_OS_UNIX
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return false;
+        return look;
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-        return true;
-    if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(error));
-    return false;
+    if (error == ENOENT || error == ENOTDIR) {
+        look.nothing = true;
+        return look;
+    }
+    look.ok = false;
+    look.reason = QString::fromLocal8Bit(std::strerror(error));
 #else
-    Q_UNUSED(reason);
-    return !QFileInfo::exists(path);
+    look.nothing = !QFileInfo::exists(path);
 #endif
+    return look;
 }
 
 namespace
@@ -287,7 +278,8 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
     Comparison result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = file.errorString();
+        result.ok = false;
+        result.reason = file.errorString();
         return result;
     }
     result.opened = true;
@@ -295,25 +287,29 @@ template <typename Next> Comparison compareWith(const QString& path, Next next)
     QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
-        const qint64 got = readFully(file, piece.data(), comparedPiece, &result.error);
-        if (got < 0)
+        const Got read = readFully(file, piece.data(), comparedPiece);
+        if (!read) {
+            static_cast<Outcome&>(result) = read;
             return result;
+        }
+        const qint64 got = read.count;
         const char* expected = nullptr;
         QString otherError;
         const qint64 wanted = next(comparedPiece, expected, otherError);
         if (wanted < 0) {
-            result.error = FileWriter::tr("the other file could not be read: %1").arg(otherError);
+            result.ok = false;
+            result.reason = FileWriter::tr("the other file could not be read: %1").arg(otherError);
             return result;
         }
-        const char* read = piece.constData();
+        const char* bytes = piece.constData();
         const qint64 common = qMin(got, wanted);
-        if (got != wanted || std::memcmp(read, expected, size_t(common)) != 0) {
+        if (got != wanted || std::memcmp(bytes, expected, size_t(common)) != 0) {
             qint64 same = 0;
-            while (same < common && read[same] == expected[same])
+            while (same < common && bytes[same] == expected[same])
                 ++same;
             result.firstDifference = done + same;
             result.carriageReturnThere =
-                (same < got && read[same] == '\r') || (same < wanted && expected[same] == '\r');
+                (same < got && bytes[same] == '\r') || (same < wanted && expected[same] == '\r');
             return result;
         }
         if (got == 0)
@@ -342,13 +338,16 @@ Comparison compareFiles(const QString& path, const QString& otherPath)
     QFile other(otherPath);
     if (!other.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         Comparison result;
-        result.error = other.errorString();
+        result.ok = false;
+        result.reason = other.errorString();
         return result;
     }
     QByteArray piece(qsizetype(comparedPiece), Qt::Uninitialized);
     return compareWith(path, [&](qint64 n, const char*& data, QString& error) {
         data = piece.constData();
-        return readFully(other, piece.data(), n, &error);
+        const Got got = readFully(other, piece.data(), n);
+        error = got.reason;
+        return got ? got.count : -1;
     });
 }
 
@@ -451,29 +450,9 @@ void removeStrayTemporaries(const QString& path)
     }
 }
 
-bool faultHit()
+void installFaults(Faults* faults)
 {
-    return faultWasHit;
-}
-
-void failNthStep(int n)
-{
-    stepsBeforeFault = n;
-    faultWasHit = false;
-}
-
-bool readFaultHit()
-{
-    return readFaultWasHit;
-}
-
-void failReadPast(const QString& fileName, qint64 offset)
-{
-    const std::lock_guard<std::mutex> lock(readFaultLock);
-    readFaultName = fileName;
-    readFaultOffset = offset;
-    readFaultWasHit = false;
-    readFaultArmed = !fileName.isEmpty();
+    installedFaults = faults;
 }
 
 } // namespace filewriter

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,26 +13,21 @@ class QIODevice;
 namespace filewriter
 {
 
-struct Result {
-    bool ok = true;
-    QString reason;
+struct Result : Outcome {
     // Whether the new file took the old one's name; a failure after that leaves the new file
     // in place, unconfirmed.
     bool renamed = false;
-
-    explicit operator bool() const { return ok; }
 };
 
 // Writes every byte in pieces, checking each count: a device that takes fewer bytes than
 // offered (a full disk) fails, naming how far it got.
 Result writeAll(QIODevice& device, const QByteArray& bytes);
 
-// How a file's bytes compare with the given ones, up to the first difference.
-struct Comparison {
+// How a file's bytes compare with the given ones, up to the first difference; a failure when
+// opening or reading either side failed.
+struct Comparison : Outcome {
     // Whether the file at the path opened.
     bool opened = false;
-    // Empty unless opening or reading either side failed.
-    QString error;
     bool same = false;
     // The file's size.
     qint64 size = 0;
@@ -46,16 +43,33 @@ struct Comparison {
 Comparison compareFile(const QString& path, const QByteArray& bytes);
 Comparison compareFiles(const QString& path, const QString& otherPath);
 
-// Reads up to n bytes, as many as the device gives before its end; -1 when it cannot be read,
-// with the reason in error when one is given.
-qint64 readFully(QIODevice& device, char* to, qint64 n, QString* error = nullptr);
+// How many bytes a read got.
+struct Got : Outcome {
+    qint64 count = 0;
+};
+// Reads up to n bytes, as many as the device gives before its end; a failure when it cannot be
+// read.
+Got readFully(QIODevice& device, char* to, qint64 n);
 
-// Reads the whole file; false, with the reason, when it cannot be opened or read.
-bool readWhole(const QString& path, QByteArray& bytes, QString* reason);
+// A whole file's bytes.
+struct Contents : Outcome {
+    QByteArray bytes;
+};
+// Reads the whole file; a failure when it cannot be opened or read.
+Contents readWhole(const QString& path);
 
-// Whether nothing is at the path. False also when the system cannot tell (a folder that may not
-// be searched, an input/output error): then the reason says why.
-bool nothingAt(const QString& path, QString* reason = nullptr);
+// What is at a path: nothing, or something. The system cannot always tell (a folder that may
+// not be searched, an input/output error): then the look fails, with the reason, and nothing
+// is false.
+struct Look : Outcome {
+    bool nothing = false;
+};
+Look lookAt(const QString& path);
+// Whether nothing is certainly at the path.
+inline bool nothingAt(const QString& path)
+{
+    return lookAt(path).nothing;
+}
 
 // Writes the bytes to a temporary file beside the path (named as removeStrayTemporaries says),
 // flushes, syncs and closes it (each checked) and reads it back; only then renames it over the
@@ -70,15 +84,5 @@ QByteArray textFileBytes(const QByteArray& bytes);
 // only names that a replacement makes: the file name, ".kbk-tmp-" and six letters or digits.
 // Nothing else is touched, however much it looks like a copy of the file.
 void removeStrayTemporaries(const QString& path);
-
-// For tests: the n-th step from now of any replacement (a write, flush, sync, close, rename or
-// folder sync) fails as a failing disk would; 0 switches the fault off. Whether it has failed yet:
-bool faultHit();
-void failNthStep(int n);
-// For tests: the first read of a file with this name (the last part of its path) that reaches
-// past the offset fails once, as on a failing disk (an input/output error); an empty name
-// switches it off. Whether it has failed yet:
-bool readFaultHit();
-void failReadPast(const QString& fileName, qint64 offset);
 
 } // namespace filewriter

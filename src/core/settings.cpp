@@ -50,7 +50,7 @@ void readBool(const QJsonObject& current, const char* key, bool& field)
 
 } // namespace
 
-int Settings::read(Report* report)
+Settings::LoadStatus Settings::read(Report* report)
 {
     ReportOrLog told(report);
     // Only a document that is certainly not there is made anew; one that cannot be looked at
@@ -58,23 +58,23 @@ int Settings::read(Report* report)
     if (filewriter::nothingAt(document_path)) {
         told->warning(tr("Error"),
                       tr("%1 not found. It will be created automaticly").arg(document_path));
-        return 1;
+        return DocumentMissing;
     }
     // A pipe or a device would make the read wait, perhaps for ever; it is refused unopened.
     if (const QString reason = notRegularFileReason(document_path); !reason.isEmpty()) {
         told->critical(tr("Error. cannot open "),
                        tr("%1 %2; the tree document must be a file.").arg(document_path, reason));
-        return 2;
+        return DocumentUnreadable;
     }
     // Part of a document is no document: a read that fails half-way is told as such, not as the
     // error that parsing what came would give.
-    QByteArray bytes;
-    if (QString reason; !filewriter::readWhole(document_path, bytes, &reason)) {
+    const filewriter::Contents read = filewriter::readWhole(document_path);
+    if (!read) {
         told->critical(tr("Error. cannot open "),
-                       tr("%1 could not be read: %2").arg(document_path, reason));
-        return 2;
+                       tr("%1 could not be read: %2").arg(document_path, read.reason));
+        return DocumentUnreadable;
     }
-    const QString text = QString::fromUtf8(bytes);
+    const QString text = QString::fromUtf8(read.bytes);
     qCDebug(kbkDebug).noquote() << text;
 
     QJsonParseError error;
@@ -83,7 +83,7 @@ int Settings::read(Report* report)
         told->critical(tr("Error  "),
                        tr("Error in %1 at position %2\n%3")
                            .arg(document_path, QString::number(error.offset), error.errorString()));
-        return 999;
+        return DocumentMalformed;
     }
     const QJsonObject current = doc.object().value("current").toObject();
 
@@ -103,13 +103,13 @@ int Settings::read(Report* report)
     if (!QFileInfo::exists(database)) {
         told->critical(tr("Error ! "),
                        tr("%1 Not found.\n Check 'database' in %2").arg(database, document_path));
-        return 3;
+        return DatabaseMissing;
     }
     if (const QString reason = notRegularFileReason(database); !reason.isEmpty()) {
         told->critical(tr("Error ! "),
                        tr("%1 %2; the database must be a file.\n Check 'database' in %3")
                            .arg(database, reason, document_path));
-        return 3;
+        return DatabaseMissing;
     }
     database_time = QFileInfo(database).lastModified();
     database_size = QFileInfo(database).size();
@@ -117,23 +117,23 @@ int Settings::read(Report* report)
         told->critical(
             tr("Error ! "),
             tr("%1 Not found.\n Check 'sync_script' in %2").arg(sync_script, document_path));
-        return 6;
+        return SyncScriptMissing;
     }
     if (const QString reason = notRegularFileReason(sync_script); !reason.isEmpty()) {
         told->critical(tr("Error ! "),
                        tr("%1 %2; the script must be a file.\n Check 'sync_script' in %3")
                            .arg(sync_script, reason, document_path));
-        return 6;
+        return SyncScriptMissing;
     }
     if (!QFileInfo::exists(img_dir)) {
         told->critical(tr("Error ! "),
                        tr("%1 Not found.\n Check 'img_dir' in %2").arg(img_dir, document_path));
-        return 5;
+        return ImageFolderMissing;
     }
-    return 0;
+    return Loaded;
 }
 
-bool Settings::write(Report* report)
+Outcome Settings::write(Report* report)
 {
     ReportOrLog told(report);
     QJsonObject current;
@@ -155,11 +155,12 @@ bool Settings::write(Report* report)
         filewriter::replaceFile(document_path, filewriter::textFileBytes(bytes));
     if (!result) {
         qWarning() << "could not write" << document_path << result.reason;
-        told->critical(tr("Error ! "),
-                       tr("%1 Failed to save settings.json\n").arg(database) +
-                           tr("Could not write %1:\n%2").arg(document_path, result.reason));
-        return true;
+        const Outcome failed =
+            Outcome::failure(tr("%1 Failed to save settings.json\n").arg(database) +
+                             tr("Could not write %1:\n%2").arg(document_path, result.reason));
+        told->critical(tr("Error ! "), failed.reason);
+        return failed;
     }
     filewriter::removeStrayTemporaries(document_path);
-    return false;
+    return Outcome::success();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outcome.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
@@ -13,16 +15,28 @@ class Settings
     Q_DECLARE_TR_FUNCTIONS(Settings)
 
 public:
-    // load_status before the start-up read has run; counts as a failed start.
-    static constexpr int NotRead = -1;
+    // What read() found, by the numbers that load_status holds.
+    enum LoadStatus : int {
+        // Before the start-up read has run; counts as a failed start.
+        NotRead = -1,
+        // The tree document was read and the paths it names exist.
+        Loaded = 0,
+        DocumentMissing = 1,
+        DocumentUnreadable = 2,
+        DatabaseMissing = 3,
+        ImageFolderMissing = 5,
+        SyncScriptMissing = 6,
+        // The tree document is no JSON document.
+        DocumentMalformed = 999,
+    };
 
     Settings();
 
-    // Reads the tree document at document_path; returns the load status (0 = all paths exist).
-    // What went wrong is added to the report, or logged without one.
-    int read(Report* report = nullptr);
-    // Writes the ten keys to document_path; returns true on failure, told as read tells it.
-    bool write(Report* report = nullptr);
+    // Reads the tree document at document_path. What went wrong is added to the report, or
+    // logged without one.
+    LoadStatus read(Report* report = nullptr);
+    // Writes the ten keys to document_path; a failure is told as read tells it.
+    Outcome write(Report* report = nullptr);
 
     QString start_id;
     QDateTime database_time;
@@ -34,6 +48,7 @@ public:
     int watch_period = 10;
     int auto_save_period = 0;
     int auto_sync_period = 0;
+    // The start-up read's LoadStatus.
     int load_status = NotRead;
     QString temp_path;
     QString document_path;

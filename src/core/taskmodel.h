@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filestamp.h"
+#include "outcome.h"
 #include "searchengine.h"
 #include "task.h"
 
@@ -10,6 +12,12 @@
 
 class Report;
 class TreeJournal;
+
+// What readXml tells: whether the tree was read and, whether or not, the file's stamp taken
+// before the read, for the caller to record as the database file's.
+struct TreeRead : Outcome {
+    FileStamp stamp;
+};
 
 // The item model over the Task tree. Does not own the tree.
 class TaskModel : public QAbstractItemModel
@@ -40,14 +48,14 @@ public:
     // note, even where the parent's note stands in several places.
     void removeItemOnly(const QModelIndex& index);
 
-    // Empties the tree and reads the database file into it, as one reset of the model.
-    // Returns false on success and true on failure. What the user should be told goes to the
-    // report; without one, to the log.
-    bool readXml(Report* report = nullptr);
+    // Empties the tree and reads the file at the path into it, as one reset of the model: the
+    // database file, or a file read in its place (the backup, a side of a merge). What the user
+    // should be told goes to the report, the failure included; without one, to the log.
+    TreeRead readXml(const QString& path, Report* report = nullptr);
     // The database file's bytes for the tree as it stands.
     QByteArray toXml() const;
-    // Returns true when the whole tree reached the file; otherwise gives the reason.
-    bool writeXml(const QString& path, QString* errorString = nullptr);
+    // Writes the tree over the file at the path; succeeds once the whole tree reached the file.
+    Outcome writeXml(const QString& path);
 
     // Clears the changed flag of these notes and repaints every row that shows them.
     void clearChanged(const QList<TaskData*>& notes);

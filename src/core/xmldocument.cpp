@@ -173,7 +173,12 @@ private:
             readError = file->errorString();
             return -1;
         }
-        return filewriter::readFully(*file, to, n, &readError);
+        const filewriter::Got got = filewriter::readFully(*file, to, n);
+        if (!got) {
+            readError = got.reason;
+            return -1;
+        }
+        return got.count;
     }
 
     const QByteArray* memory = nullptr;

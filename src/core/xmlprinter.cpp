@@ -179,14 +179,7 @@ QByteArray TaskModel::toXml() const
     return bytes;
 }
 
-bool TaskModel::writeXml(const QString& path, QString* errorString)
+Outcome TaskModel::writeXml(const QString& path)
 {
-    const filewriter::Result result =
-        filewriter::replaceFile(path, filewriter::textFileBytes(toXml()));
-    if (!result) {
-        qWarning() << "could not write" << path << result.reason;
-        if (errorString)
-            *errorString = result.reason;
-    }
-    return result.ok;
+    return filewriter::replaceFile(path, filewriter::textFileBytes(toXml()));
 }

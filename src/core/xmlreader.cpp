@@ -2,7 +2,6 @@
 #include "inputlimits.h"
 #include "memoryhints.h"
 #include "report.h"
-#include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "xmldocument.h"
@@ -403,7 +402,7 @@ bool linksStayWithinBounds(Reading& reading, const Task* root)
 // for each.
 constexpr int maxDuplicateMessages = 3;
 
-void reportDuplicates(Report& report, const QStringList& ids)
+void reportDuplicates(Report& report, const QStringList& ids, const QString& path)
 {
     const int shown = qMin(int(ids.size()), maxDuplicateMessages);
     for (int i = 0; i < shown; ++i)
@@ -418,7 +417,7 @@ void reportDuplicates(Report& report, const QStringList& ids)
                     TaskModel::tr("%1 more duplicate IDs in %2 (listed in the debug output). Every "
                                   "note was read; a link to such an ID shows the last note that "
                                   "has it.")
-                        .arg(QString::number(ids.size() - shown), settings.database));
+                        .arg(QString::number(ids.size() - shown), path));
 }
 
 // Why a file that is there could not be opened or read is given in readError; why the path is
@@ -433,9 +432,9 @@ XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError,
         return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (QString reason; !filewriter::nothingAt(path, &reason))
+        if (const filewriter::Look look = filewriter::lookAt(path); !look.nothing)
             readError = TaskModel::tr("could not be opened: %1")
-                            .arg(reason.isEmpty() ? file.errorString() : reason);
+                            .arg(look.reason.isEmpty() ? file.errorString() : look.reason);
         return XML_ERROR_FILE_NOT_FOUND;
     }
     QString reason;
@@ -447,7 +446,7 @@ XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError,
 
 } // namespace
 
-bool TaskModel::readXml(Report* report)
+TreeRead TaskModel::readXml(const QString& path, Report* report)
 {
     // The caller shows the messages once the read is over: a box runs the event loop, and the
     // views must not look at a half-built tree.
@@ -455,9 +454,8 @@ bool TaskModel::readXml(Report* report)
     // Off until the read has succeeded: nothing may save a half-read tree over the file.
     loaded = false;
     // Taken before the file is read: a change made meanwhile is then seen by the next watch.
-    const QFileInfo before(settings.database);
-    const QDateTime time = before.lastModified();
-    const qint64 size = before.size();
+    TreeRead read;
+    read.stamp = stampOf(path);
 
     beginResetModel();
     announcer.resetting = true;
@@ -467,7 +465,7 @@ bool TaskModel::readXml(Report* report)
     QString readError;
     QString notAFile;
     qint64 markerLine = 0;
-    const XMLError error = loadDocument(doc, settings.database, readError, notAFile, markerLine);
+    const XMLError error = loadDocument(doc, path, readError, notAFile, markerLine);
     Reading reading{announcer, {}, 0, {}, false, {}, {}, {}, {}};
     if (error == XML_SUCCESS) {
         const XMLElement* top = doc.FirstChildElement();
@@ -494,40 +492,33 @@ bool TaskModel::readXml(Report* report)
     if (markerLine > 0) {
         // Read as it stands, such a file would show one side's lines with the marker in a note,
         // and the next save would keep them for good.
-        told->critical(tr("Error in XML"),
-                       tr("Line %1 of %2 starts with a merge conflict marker: a merge by lines "
-                          "left both sides in the file, and nothing was loaded.\nMend the "
-                          "conflict by looking for '<<<<<<< HEAD' in the XML, then reload.")
-                           .arg(QString::number(markerLine), settings.database));
-        return true;
-    }
-    if (error != XML_SUCCESS) {
+        read.reason = tr("Line %1 of %2 starts with a merge conflict marker: a merge by lines "
+                         "left both sides in the file, and nothing was loaded.\nMend the "
+                         "conflict by looking for '<<<<<<< HEAD' in the XML, then reload.")
+                          .arg(QString::number(markerLine), path);
+    } else if (error != XML_SUCCESS) {
         // A disk that failed is told besides: the hint alone would send the user looking for
         // a conflict that is not there.
-        told->critical(
-            tr("Error in XML"),
-            notAFile.isEmpty()
-                ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
-                     "'<<<<<<< HEAD' in xml")
-                          .arg(QString::number(int(error))) +
-                      (readError.isEmpty() ? QString() : "\n" + settings.database + " " + readError)
-                : tr("%1 %2; the database must be a file.").arg(settings.database, notAFile));
-        return true;
+        read.reason = notAFile.isEmpty()
+                          ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
+                               "'<<<<<<< HEAD' in xml")
+                                    .arg(QString::number(int(error))) +
+                                (readError.isEmpty() ? QString() : "\n" + path + " " + readError)
+                          : tr("%1 %2; the database must be a file.").arg(path, notAFile);
+    } else if (reading.tooLarge) {
+        read.reason = tr("The links in %1 multiply beyond what can be shown: the tree would "
+                         "hold more than %2 items or go more than %3 levels deep. Nothing was "
+                         "loaded, and the file was left as it is.")
+                          .arg(path, QString::number(maxTreeItems), QString::number(maxTreeDepth));
     }
-    if (reading.tooLarge) {
-        told->critical(tr("Error in XML"),
-                       tr("The links in %1 multiply beyond what can be shown: the tree would "
-                          "hold more than %2 items or go more than %3 levels deep. Nothing was "
-                          "loaded, and the file was left as it is.")
-                           .arg(settings.database, QString::number(maxTreeItems),
-                                QString::number(maxTreeDepth)));
-        return true;
+    if (!read.reason.isEmpty()) {
+        read.ok = false;
+        told->critical(tr("Error in XML"), read.reason);
+        return read;
     }
-    reportDuplicates(*told, reading.duplicates);
-    settings.database_time = time;
-    settings.database_size = size;
-    printedSize = size;
+    reportDuplicates(*told, reading.duplicates, path);
+    printedSize = read.stamp.size;
     loaded = true;
     emit saveChanged(false);
-    return false;
+    return read;
 }

@@ -82,14 +82,13 @@ DriverRun runDriver(const QStringList& arguments, const QDateTime& now)
             trees[k] = Tree::empty();
             continue;
         }
-        QString reason;
-        if (!readTree(path, trees[k], &reason)) {
+        if (const Outcome read = readTree(path, trees[k]); !read) {
             run.exitCode = Unreadable;
             run.output = program +
                          QCoreApplication::translate(
                              "merge", "cannot merge %1 note by note: %2 (%3) does not read as a "
                                       "tree: %4\nNothing was written; git leaves %1 in conflict.\n")
-                             .arg(name, roles[k], path, reason);
+                             .arg(name, roles[k], path, read.reason);
             return run;
         }
     }

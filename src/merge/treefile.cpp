@@ -4,7 +4,6 @@
 #include "idtable.h"
 #include "inputlimits.h"
 #include "report.h"
-#include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "treesnapshot.h"
@@ -21,31 +20,6 @@ namespace merge
 
 namespace
 {
-
-// The reader reads the database that the settings name, and records its time and size there;
-// a read for the merge leaves the settings as they were.
-class ReadingPath
-{
-public:
-    explicit ReadingPath(const QString& path)
-        : database(settings.database), time(settings.database_time), size(settings.database_size)
-    {
-        settings.database = path;
-    }
-    ~ReadingPath()
-    {
-        settings.database = database;
-        settings.database_time = time;
-        settings.database_size = size;
-    }
-    ReadingPath(const ReadingPath&) = delete;
-    ReadingPath& operator=(const ReadingPath&) = delete;
-
-private:
-    QString database;
-    QDateTime time;
-    qint64 size;
-};
 
 // Nobody watches the trees of a merge.
 class Unheard : public TreeListener
@@ -140,31 +114,24 @@ Tree treeOf(const Task* root)
     return takeTree(root, false);
 }
 
-bool readTree(const QString& path, Tree& tree, QString* reason)
+Outcome readTree(const QString& path, Tree& tree)
 {
-    const ReadingPath reading(path);
     // The table of ids is the open tree's; the merge reads one tree at a time.
     resetTaskGlobals();
-    bool failed = false;
+    Outcome read;
     {
         Task root("root", 0, 0);
         TaskModel model(&root);
         Report report;
-        failed = model.readXml(&report);
-        if (failed && reason) {
-            QStringList texts;
-            for (const Message& message : report.messages)
-                texts << message.text;
-            *reason = texts.join('\n');
-        }
+        read = model.readXml(path, &report);
         // After a read that worked, the report tells only of ids taken twice.
-        if (!failed)
+        if (read)
             tree = takeTree(&root, !report.messages.isEmpty());
         // Emptied before the items go: a note destroyed then has no entry to look up and take
         // out.
         resetTaskGlobals();
     }
-    return !failed;
+    return read;
 }
 
 Written writeTree(Tree tree, const QString& path)
@@ -231,6 +198,7 @@ Written writeTree(Tree tree, const QString& path)
             }
         }
         if (tooLarge || subtreeDepth(&root) - 1 > maxTreeDepth) {
+            written.ok = false;
             written.reason =
                 QCoreApplication::translate(
                     "merge", "The merged tree would hold more than %1 items or go more than "
@@ -248,16 +216,15 @@ Written writeTree(Tree tree, const QString& path)
             const tinyxml2::XMLError error =
                 deepest + 2 <= surelyParsed ? tinyxml2::XML_SUCCESS : parseDatabase(doc, bytes);
             if (error != tinyxml2::XML_SUCCESS) {
+                written.ok = false;
                 written.reason =
                     QCoreApplication::translate(
                         "merge", "The merged tree would not read back (tinyxml2::XMLError=%1): "
                                  "it nests deeper than the reader takes.")
                         .arg(int(error));
             } else {
-                const filewriter::Result result =
+                static_cast<Outcome&>(written) =
                     filewriter::replaceFile(path, filewriter::textFileBytes(bytes));
-                written.ok = result.ok;
-                written.reason = result.reason;
             }
         }
     }

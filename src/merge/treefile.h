@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mergetree.h"
+#include "outcome.h"
 
 class Task;
 
@@ -11,16 +12,14 @@ namespace merge
 {
 
 // Reads the file as the program reads its database, with the same bounds for files from
-// elsewhere; false with the reader's reason when it is not a tree.
-bool readTree(const QString& path, Tree& tree, QString* reason);
+// elsewhere; a failure with the reader's reason when it is not a tree.
+Outcome readTree(const QString& path, Tree& tree);
 
 // The tree below the root as the writer would write it, for code that walks the program's own
 // tree (an export from the window).
 Tree treeOf(const Task* root);
 
-struct Written {
-    bool ok = false;
-    QString reason;
+struct Written : Outcome {
     // Links the reader would pass over, since they would place a note below itself; the file
     // holds the tree without them.
     int droppedLinks = 0;

@@ -31,7 +31,7 @@ struct SaveJob {
     // replacing it; an invalid stamp checks nothing. The backup is recorded as written against
     // it.
     bool checkOutsideChange = false;
-    Stamp recorded;
+    FileStamp recorded;
     // For tests: runs on the worker before the files are touched.
     std::function<void()> beforeFiles;
     // An older snapshot, let go of on the worker once the tree is printed.
@@ -47,7 +47,7 @@ struct SaveOutcome {
     bool replaceTried = false;
     Result replaced;
     // The database file's stamp right after the new file took its name.
-    Stamp stamp;
+    FileStamp stamp;
     qsizetype printedSize = 0;
 };
 

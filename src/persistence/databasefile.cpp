@@ -24,15 +24,16 @@ namespace persistence
 namespace
 {
 
-bool readFile(const QString& path, QByteArray& bytes, QString* reason = nullptr)
+filewriter::Contents readFile(const QString& path)
 {
     // A pipe put in the file's place would hold the save for ever.
-    QString why = notRegularFileReason(path);
-    if (why.isEmpty() && filewriter::readWhole(path, bytes, &why))
-        return true;
-    if (reason)
-        *reason = why;
-    return false;
+    if (QString why = notRegularFileReason(path); !why.isEmpty()) {
+        filewriter::Contents refused;
+        refused.ok = false;
+        refused.reason = std::move(why);
+        return refused;
+    }
+    return filewriter::readWhole(path);
 }
 
 // Text mode reading only turns "\r\n" into "\n", so equal bytes, or unequal bytes without a
@@ -53,7 +54,7 @@ enum class Verdict { Same, Different, Unsettled };
 
 Verdict verdictOf(const filewriter::Comparison& read)
 {
-    if (!read.opened || !read.error.isEmpty())
+    if (!read)
         return Verdict::Different;
     if (read.same)
         return Verdict::Same;
@@ -68,28 +69,38 @@ bool fileHoldsText(const QString& path, const QByteArray& bytes)
     const Verdict verdict = verdictOf(filewriter::compareFile(path, bytes));
     if (verdict != Verdict::Unsettled)
         return verdict == Verdict::Same;
-    QByteArray current;
-    return readFile(path, current) && sameText(current, bytes);
+    const filewriter::Contents current = readFile(path);
+    return current && sameText(current.bytes, bytes);
 }
 
 // Whether two files hold the same text: every start compares the backup with the database.
-// Nothing when one of them cannot be read to tell, with the reason.
-std::optional<bool> filesHoldSameText(const QString& a, const QString& b, QString& why)
+// A failure, with the reason, when one of them cannot be read to tell.
+struct Sameness : Outcome {
+    bool same = false;
+};
+
+Sameness filesHoldSameText(const QString& a, const QString& b)
 {
+    Sameness result;
     if (!notRegularFileReason(a).isEmpty() || !notRegularFileReason(b).isEmpty())
-        return false;
+        return result;
     const filewriter::Comparison read = filewriter::compareFiles(a, b);
-    if (!read.error.isEmpty()) {
-        why = read.error;
-        return std::nullopt;
+    if (!read) {
+        static_cast<Outcome&>(result) = read;
+        return result;
     }
-    if (read.same || !read.carriageReturnThere)
-        return read.same;
-    QByteArray wholeA;
-    QByteArray wholeB;
-    if (!readFile(a, wholeA, &why) || !readFile(b, wholeB, &why))
-        return std::nullopt;
-    return sameText(wholeA, wholeB);
+    if (read.same || !read.carriageReturnThere) {
+        result.same = read.same;
+        return result;
+    }
+    const filewriter::Contents wholeA = readFile(a);
+    const filewriter::Contents wholeB = wholeA ? readFile(b) : filewriter::Contents();
+    if (!wholeA || !wholeB) {
+        static_cast<Outcome&>(result) = wholeA ? wholeB : wholeA;
+        return result;
+    }
+    result.same = sameText(wholeA.bytes, wholeB.bytes);
+    return result;
 }
 
 // "temp.xml" is kept as "temp-20260314-101500.xml", or with a number after it when a backup
@@ -113,12 +124,6 @@ bool DatabaseFile::Known::matches(const QByteArray& bytes) const
     return valid && size == bytes.size() && digest == qHash(bytes);
 }
 
-Stamp stampOf(const QString& path)
-{
-    const QFileInfo now(path);
-    return {now.lastModified(), now.size()};
-}
-
 void DatabaseFile::setPaths(const QString& databasePath, const QString& backupPath)
 {
     if (databasePath != database)
@@ -134,45 +139,44 @@ void DatabaseFile::know(const QByteArray& bytes)
     known = Known{true, qHash(bytes), bytes.size()};
 }
 
-bool DatabaseFile::keepBackup(QString* keptAs, QString* error)
+Kept DatabaseFile::keepBackup()
 {
-    *keptAs = keptBackupName(backup);
+    Kept kept;
+    kept.keptAs = keptBackupName(backup);
     QFile file(backup);
-    if (!file.rename(*keptAs)) {
-        *error = file.errorString();
-        return false;
+    if (!file.rename(kept.keptAs)) {
+        kept.ok = false;
+        kept.reason = file.errorString();
+        return kept;
     }
     backupHoldsMore = false;
-    return true;
+    return kept;
 }
 
 BackupResult DatabaseFile::writeBackup(const QByteArray& bytes, bool unsavedChanges,
-                                       const Stamp& against)
+                                       const FileStamp& against)
 {
     BackupResult result;
     if (backupHoldsMore) {
-        QByteArray old;
-        QString kept;
-        QString error;
-        if (readFile(backup, old) && !sameText(old, bytes)) {
-            if (!keepBackup(&kept, &error)) {
+        if (const filewriter::Contents old = readFile(backup); old && !sameText(old.bytes, bytes)) {
+            const Kept kept = keepBackup();
+            if (!kept) {
                 result.ok = false;
                 result.reason =
                     QCoreApplication::translate(
                         "DatabaseFile", "it holds changes that the database file never got, and it "
                                         "could not be kept as %1: %2")
-                        .arg(kept, error);
+                        .arg(kept.keptAs, kept.reason);
                 return result;
             }
-            result.keptAs = kept;
+            result.keptAs = kept.keptAs;
         }
         backupHoldsMore = false;
     }
-    const filewriter::Result written = filewriter::replaceFile(backup, bytes);
-    result.ok = written.ok;
-    result.reason = written.reason;
-    if (!written)
+    if (const filewriter::Result written = filewriter::replaceFile(backup, bytes); !written) {
+        static_cast<Outcome&>(result) = written;
         return result;
+    }
     if (!unsavedChanges)
         know(bytes);
     recordBackup(against);
@@ -189,10 +193,10 @@ QString DatabaseFile::backupRecordPath() const
 // The backup's own stamp goes with the database's: a backup written later (a write that the
 // record did not follow, another program) no longer matches it, and the record then tells
 // nothing.
-void DatabaseFile::recordBackup(const Stamp& against)
+void DatabaseFile::recordBackup(const FileStamp& against)
 {
     const QString record = backupRecordPath();
-    const Stamp written = stampOf(backup);
+    const FileStamp written = stampOf(backup);
     QJsonObject fields{{"database", QFileInfo(database).absoluteFilePath()},
                        {"backup_time", written.time.toMSecsSinceEpoch()},
                        {"backup_size", written.size}};
@@ -211,21 +215,21 @@ void DatabaseFile::recordBackup(const Stamp& against)
     filewriter::removeStrayTemporaries(record);
 }
 
-std::optional<Stamp> DatabaseFile::backupMadeAgainst() const
+std::optional<FileStamp> DatabaseFile::backupMadeAgainst() const
 {
-    QByteArray bytes;
-    if (!readFile(backupRecordPath(), bytes))
+    const filewriter::Contents record = readFile(backupRecordPath());
+    if (!record)
         return std::nullopt;
-    const QJsonObject fields = QJsonDocument::fromJson(bytes).object();
-    const Stamp backupNow = stampOf(backup);
+    const QJsonObject fields = QJsonDocument::fromJson(record.bytes).object();
+    const FileStamp backupNow = stampOf(backup);
     if (fields.value("database").toString() != QFileInfo(database).absoluteFilePath() ||
         !backupNow.time.isValid() ||
         fields.value("backup_time").toInteger(-1) != backupNow.time.toMSecsSinceEpoch() ||
         fields.value("backup_size").toInteger(-1) != backupNow.size ||
         !fields.contains("database_time"))
         return std::nullopt;
-    return Stamp{QDateTime::fromMSecsSinceEpoch(fields.value("database_time").toInteger()),
-                 fields.value("database_size").toInteger(-1)};
+    return FileStamp{QDateTime::fromMSecsSinceEpoch(fields.value("database_time").toInteger()),
+                     fields.value("database_size").toInteger(-1)};
 }
 
 bool DatabaseFile::databaseHolds(const QByteArray& bytes)
@@ -259,8 +263,7 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
     // for another program's.
     result.renamed = written.renamed;
     if (!written) {
-        result.ok = false;
-        result.reason = written.reason;
+        static_cast<Outcome&>(result) = written;
         return result;
     }
     know(bytes);
@@ -269,18 +272,19 @@ Result DatabaseFile::replaceDatabase(const QByteArray& bytes)
     return result;
 }
 
-filewriter::Result DatabaseFile::keepDatabaseCopy(QString* keptAs) const
+Kept DatabaseFile::keepDatabaseCopy() const
 {
-    QByteArray bytes;
-    if (QString why; !readFile(database, bytes, &why)) {
-        filewriter::Result failed;
-        failed.ok = false;
-        failed.reason = QCoreApplication::translate("DatabaseFile", "%1 could not be read: %2")
-                            .arg(database, why);
-        return failed;
+    Kept kept;
+    const filewriter::Contents read = readFile(database);
+    if (!read) {
+        kept.ok = false;
+        kept.reason = QCoreApplication::translate("DatabaseFile", "%1 could not be read: %2")
+                          .arg(database, read.reason);
+        return kept;
     }
-    *keptAs = keptBackupName(database);
-    return filewriter::replaceFile(*keptAs, bytes);
+    kept.keptAs = keptBackupName(database);
+    static_cast<Outcome&>(kept) = filewriter::replaceFile(kept.keptAs, read.bytes);
+    return kept;
 }
 
 void DatabaseFile::checkBackupBeforeRead()
@@ -290,23 +294,22 @@ void DatabaseFile::checkBackupBeforeRead()
     // Mostly the two hold the same text, which needs neither file in memory. Without a database
     // file the backup holds what it does not; but a comparison that a failing disk cut short
     // tells nothing of the backup, which must not then be kept as one with changes of its own.
-    QString why;
-    const std::optional<bool> same = filewriter::nothingAt(database)
-                                         ? std::optional<bool>(false)
-                                         : filesHoldSameText(backup, database, why);
-    if (!same) {
+    const Sameness compared =
+        filewriter::nothingAt(database) ? Sameness() : filesHoldSameText(backup, database);
+    if (!compared) {
         qWarning().noquote() << "could not compare the backup file" << backup
-                             << "with the database file" << database << ":" << why;
+                             << "with the database file" << database << ":" << compared.reason;
         return;
     }
-    if (*same)
+    if (compared.same)
         return;
-    QByteArray backupBytes;
-    if (!readFile(backup, backupBytes, &why)) {
-        qWarning().noquote() << "could not read the backup file" << backup << ":" << why;
+    const filewriter::Contents backupBytes = readFile(backup);
+    if (!backupBytes) {
+        qWarning().noquote() << "could not read the backup file" << backup << ":"
+                             << backupBytes.reason;
         return;
     }
-    if (known.matches(backupBytes))
+    if (known.matches(backupBytes.bytes))
         return;
     qCDebug(kbkDebug)
         << "the backup file holds changes of its own; it is kept at the next backup write";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestamp.h"
 #include "filewriter.h"
 
 #include <QByteArray>
@@ -14,15 +15,12 @@
 namespace persistence
 {
 
-struct Result {
-    bool ok = true;
-    QString reason;
+struct Result : Outcome {
     // The new file took the database's name, confirmed or not: its stamp is the program's own.
     bool renamed = false;
     // A failed check of the tree: tinyxml2's error number, 0 otherwise.
     int xmlError = 0;
 
-    explicit operator bool() const { return ok; }
     // The database file holds new bytes that could not be confirmed (a failure after the
     // rename); otherwise a failed step left it as it was.
     bool databaseTouched() const { return !ok && renamed; }
@@ -34,21 +32,10 @@ struct BackupResult : Result {
     QString keptAs;
 };
 
-// A file's modification time and size: what tells a rewrite by another program.
-struct Stamp {
-    QDateTime time;
-    qint64 size = -1;
+// A file kept under a dated name beside it: the name, tried or taken.
+struct Kept : Outcome {
+    QString keptAs;
 };
-Stamp stampOf(const QString& path);
-// Times in milliseconds can stay equal across quick rewrites; sizes rarely do.
-inline bool operator==(const Stamp& a, const Stamp& b)
-{
-    return a.time == b.time && a.size == b.size;
-}
-inline bool operator!=(const Stamp& a, const Stamp& b)
-{
-    return !(a == b);
-}
 
 // Whether the reader would take these bytes as a whole tree, with its own whole-document check.
 Result verifyTree(const QByteArray& bytes);
@@ -73,19 +60,20 @@ public:
     // backup is no loss when it is written over later. The tree was read from the database
     // file as it stood at the stamp given: that is recorded beside the backup (see
     // backupMadeAgainst).
-    BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges, const Stamp& against);
+    BackupResult writeBackup(const QByteArray& bytes, bool unsavedChanges,
+                             const FileStamp& against);
 
     // The database file's stamp that the backup as it stands now was written against; nothing
     // when that cannot be told (no record, one of another database, or a backup written
     // after the record, by another program or by a write that the record did not follow).
-    std::optional<Stamp> backupMadeAgainst() const;
+    std::optional<FileStamp> backupMadeAgainst() const;
     // Where that is recorded: "temp.xml" has it in "temp.stamp".
     QString backupRecordPath() const;
 
     // Renames the backup to a dated name beside it ("temp.xml" as "temp-20260314-101500.xml"),
     // so that what it holds stays when the next backup is written. Says where, and why not
     // when it fails.
-    bool keepBackup(QString* keptAs, QString* error);
+    Kept keepBackup();
 
     // Whether the database file holds these bytes as text (line ends written either way count
     // as equal); a file that cannot be read counts as different.
@@ -93,7 +81,7 @@ public:
 
     // Whether the database file differs in time or size from what this program last read or
     // wrote.
-    bool changedOutside(const Stamp& recorded) const { return stampOf(database) != recorded; }
+    bool changedOutside(const FileStamp& recorded) const { return stampOf(database) != recorded; }
 
     // Puts the bytes in place of the database file once they read as a tree (see renamed),
     // and clears away temporary files that replacements killed half-way left beside the
@@ -114,11 +102,11 @@ public:
     // Copies the database file, as it stands, to a dated name beside it ("notes.xml" as
     // "notes-20260314-101500.xml"): another program's version, kept before this one's is saved
     // over it. Says where.
-    filewriter::Result keepDatabaseCopy(QString* keptAs) const;
+    Kept keepDatabaseCopy() const;
 
 private:
     void know(const QByteArray& bytes);
-    void recordBackup(const Stamp& against);
+    void recordBackup(const FileStamp& against);
 
     // The last tree that this program knew to hold nothing unsaved (its own save, a comparison
     // that found the database equal, a backup of a tree without changes), as a digest: enough

@@ -68,16 +68,16 @@ void TestDocument::oneCopyPerWorkspace()
     WindowWorkspace ws;
     ScriptedPrompt prompt;
     ws.writeFiles(database);
-    QString why;
     auto first = std::make_unique<Document>();
-    QCOMPARE(first->start(&why), Document::Start::Started);
+    QCOMPARE(first->start().state, Document::Start::Started);
 
     // A second copy reads and writes nothing, and names the first.
     const QString pid = QString::number(QCoreApplication::applicationPid());
     {
         Document second;
-        QCOMPARE(second.start(&why), Document::Start::AnotherCopyRuns);
-        QVERIFY2(why.contains("process " + pid), qPrintable(why));
+        const Document::StartOutcome started = second.start();
+        QCOMPARE(started.state, Document::Start::AnotherCopyRuns);
+        QVERIFY2(started.reason.contains("process " + pid), qPrintable(started.reason));
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown.first().title, QString("Kestrelbook is already running"));
         QVERIFY(prompt.shown.first().text.contains("process " + pid));
@@ -86,7 +86,7 @@ void TestDocument::oneCopyPerWorkspace()
     // Once the first is gone, the workspace is free.
     first.reset();
     Document third;
-    QCOMPARE(third.start(&why), Document::Start::Started);
+    QCOMPARE(third.start().state, Document::Start::Started);
 }
 
 void TestDocument::recoveryAfterACrash_data()
@@ -136,7 +136,6 @@ void TestDocument::recoveryAfterACrash()
     WindowWorkspace ws;
     ScriptedPrompt prompt;
     ws.writeFiles(database);
-    QString why;
     if (backupBy == "hand") {
         ws.write("temp.xml", QByteArray(database).replace(
                                  "</task>\n", "    <task name=\"temp task\" id=\"temp_task\" "
@@ -144,7 +143,7 @@ void TestDocument::recoveryAfterACrash()
     } else {
         // A run that gets an edit into the backup and then ends without a save, as a kill does.
         Document crashed;
-        QCOMPARE(crashed.start(&why), Document::Start::Started);
+        QCOMPARE(crashed.start().state, Document::Start::Started);
         crashed.reload();
         crashed.taskModel()->insertNewTask(crashed.taskModel()->index(0, 0), true);
         crashed.saveTmp();
@@ -171,7 +170,7 @@ void TestDocument::recoveryAfterACrash()
     Document document;
     QSignalSpy saveAvailable(&document, &Document::saveAvailable);
     QSignalSpy told(&document, &Document::told);
-    QCOMPARE(document.start(&why), Document::Start::Started);
+    QCOMPARE(document.start().state, Document::Start::Started);
     prompt.answers = {answer};
     document.reload();
 
@@ -238,8 +237,7 @@ void TestDocument::readEditSaveWatchReload()
     QSignalSpy saved(&document, &Document::saved);
     QSignalSpy saveAvailable(&document, &Document::saveAvailable);
 
-    QString why;
-    QCOMPARE(document.start(&why), Document::Start::Started);
+    QCOMPARE(document.start().state, Document::Start::Started);
     document.reload();
     QCOMPARE(titles(document), (QStringList{"Alpha", "Omega"}));
     QCOMPARE(reloaded.count(), 1);
@@ -299,8 +297,7 @@ void TestDocument::openWritesWhatItLeavesChecked()
                  .toUtf8());
     ws.write("other/db.xml", outside);
     Document document;
-    QString why;
-    QCOMPARE(document.start(&why), Document::Start::Started);
+    QCOMPARE(document.start().state, Document::Start::Started);
     document.reload();
 
     ws.write("blocker", "a file");

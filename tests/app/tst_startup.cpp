@@ -1,5 +1,5 @@
 #include "document.h"
-#include "filewriter.h"
+#include "filefaults.h"
 #include "itemview.h"
 #include "mainwindow.h"
 #include "proxymodel.h"
@@ -124,7 +124,7 @@ private slots:
     void strayTemporariesCleared();
     void treeDocumentFailureToldBeforeWindowGoes();
     void secondCopyEndsAfterItsBox();
-    void cleanup() { filewriter::failReadPast(QString(), 0); }
+    void cleanup() { filefaults::failReadPast(QString(), 0); }
 };
 
 void TestStartup::noLastDocument()
@@ -393,10 +393,10 @@ void TestStartup::readErrorsTold()
     Workspace ws;
     ScriptedPrompt prompt;
     writeGoodWorkspace(ws);
-    filewriter::failReadPast(file, offset);
+    filefaults::failReadPast(file, offset);
     {
         MainWindow window;
-        QVERIFY(filewriter::readFaultHit());
+        QVERIFY(filefaults::readFaultHit());
         QCOMPARE(prompt.lines(), boxes);
         QCOMPARE(settings.load_status, loadStatus);
         QVERIFY(!window.taskModel()->isLoaded());
@@ -493,8 +493,7 @@ void TestStartup::secondCopyEndsAfterItsBox()
     ScriptedPrompt prompt;
     writeGoodWorkspace(ws);
     Document first;
-    QString why;
-    QCOMPARE(first.start(&why), Document::Start::Started);
+    QCOMPARE(first.start().state, Document::Start::Started);
     const QStringList before = filesIn(ws.path("."));
     // The second copy is a process of its own, with settings of its own.
     resetSettings();

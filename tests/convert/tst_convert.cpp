@@ -108,9 +108,8 @@ Tree TestConvert::converted(const QString& input, const QStringList& options)
         qWarning().noquote() << run.output;
         return tree;
     }
-    QString reason;
-    if (!merge::readTree(output, tree, &reason))
-        qWarning().noquote() << reason;
+    if (const Outcome read = merge::readTree(output, tree); !read)
+        qWarning().noquote() << read.reason;
     return tree;
 }
 
@@ -189,7 +188,7 @@ void TestConvert::markdownFolder()
     QVERIFY2(run.output.contains("Project/data.bin"), qPrintable(run.output));
     QVERIFY2(run.output.contains("1 pictures that could not be found"), qPrintable(run.output));
     Tree tree;
-    QVERIFY(merge::readTree(output, tree, nullptr));
+    QVERIFY(merge::readTree(output, tree));
     // Natural order: "2" before "10"; a folder of pictures alone is no branch.
     QCOMPARE(outline(tree),
              QStringList({" Введение", "Second", "Last", "empty", "Project", "  Child"}));

@@ -121,9 +121,10 @@ Tree sampleTree(const QString& imageFolder, quint32 seed, int size)
 Tree canonical(const Tree& tree, const QString& path)
 {
     Tree read;
-    QString reason;
-    if (!merge::writeTree(tree, path).ok || !merge::readTree(path, read, &reason))
-        qFatal("cannot write and read %s: %s", qPrintable(path), qPrintable(reason));
+    const merge::Written written = merge::writeTree(tree, path);
+    const Outcome outcome = written ? merge::readTree(path, read) : Outcome(written);
+    if (!outcome)
+        qFatal("cannot write and read %s: %s", qPrintable(path), qPrintable(outcome.reason));
     return read;
 }
 
@@ -233,16 +234,16 @@ private slots:
             tree =
                 canonical(sampleTree(workspace + "/img", 35, randomSize), workspace + "/notes.xml");
         } else {
-            QString reason;
-            QVERIFY2(merge::readTree(workspace + "/notes.xml", tree, &reason), qPrintable(reason));
+            const Outcome read = merge::readTree(workspace + "/notes.xml", tree);
+            QVERIFY2(read, qPrintable(read.reason));
         }
         QVERIFY(convert(workspace + "/notes.xml", path("out")));
         QVERIFY(QDir().mkpath(path("back")));
         QVERIFY(convert(path("out"), path("back/notes.xml")));
 
         Tree back;
-        QString reason;
-        QVERIFY2(merge::readTree(path("back/notes.xml"), back, &reason), qPrintable(reason));
+        const Outcome read = merge::readTree(path("back/notes.xml"), back);
+        QVERIFY2(read, qPrintable(read.reason));
         QCOMPARE(dump(back), dump(tree));
         QStringList pictures;
         for (int i = 1; i < tree.size(); ++i)

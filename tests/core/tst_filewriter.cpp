@@ -1,3 +1,4 @@
+#include "filefaults.h"
 #include "filewriter.h"
 #include "testsupport.h"
 
@@ -44,7 +45,7 @@ class TestFileWriter : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { filewriter::failNthStep(0); }
+    void cleanup() { filefaults::failNthStep(0); }
     void deviceFailingAfterBytes_data();
     void deviceFailingAfterBytes();
     void everyFailingStepLeavesOneWholeFile_data();
@@ -117,9 +118,9 @@ void TestFileWriter::everyFailingStepLeavesOneWholeFile()
             ws.write("file.xml", old);
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         }
-        filewriter::failNthStep(n);
+        filefaults::failNthStep(n);
         const filewriter::Result result = filewriter::replaceFile(path, fresh);
-        if (!filewriter::faultHit()) {
+        if (!filefaults::faultHit()) {
             QVERIFY2(result.ok, qPrintable(result.reason));
             QCOMPARE(Workspace::read(path), fresh);
             // The old file's permissions, or the usual ones; never the temporary file's.

@@ -89,7 +89,7 @@ ReadBack readBack(const QString& path, const QString& rewritePath)
     {
         Task root("root", 0, 0);
         TaskModel model(&root);
-        if (!model.readXml()) {
+        if (model.readXml(settings.database)) {
             result.outline = idOutline(&root);
             result.ids = noteIds(&root);
             if (model.writeXml(rewritePath))
@@ -247,7 +247,7 @@ private slots:
         auto* root = new Task("root", 0, 0);
         auto model = std::make_unique<TaskModel>(root);
         WatchedModels watched(model.get());
-        QVERIFY(!model->readXml());
+        QVERIFY(model->readXml(settings.database));
 
         const QString written = workspace.path("written.xml");
         const QString rewritten = workspace.path("rewritten.xml");
@@ -272,7 +272,7 @@ private slots:
                 what = "reload";
                 QVERIFY(model->writeXml(settings.database));
                 Report report;
-                QVERIFY(!model->readXml(&report));
+                QVERIFY(model->readXml(settings.database, &report));
                 // A tree the program wrote reads back without a word to the user.
                 QCOMPARE(report.messages.size(), 0);
             }
@@ -355,7 +355,7 @@ private slots:
         auto* root = new Task("root", 0, 0);
         auto model = std::make_unique<TaskModel>(root);
         WatchedModels watched(model.get());
-        QVERIFY(!model->readXml());
+        QVERIFY(model->readXml(settings.database));
 
         // done.at(i) led from states.at(i) to states.at(i + 1); undone is redone from the back.
         std::deque<std::unique_ptr<TreeJournal>> done;
@@ -398,7 +398,7 @@ private slots:
                 done.clear();
                 undone.clear();
                 QVERIFY(model->writeXml(settings.database));
-                QVERIFY(!model->readXml());
+                QVERIFY(model->readXml(settings.database));
                 states = {model->toXml()};
                 log << "reload";
             } else {

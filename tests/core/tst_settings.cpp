@@ -1,4 +1,4 @@
-#include "filewriter.h"
+#include "filefaults.h"
 #include "settings.h"
 #include "testsupport.h"
 
@@ -232,7 +232,7 @@ void TestSettings::writeBytesAndRoundTrip()
     QFile previous(ws.path("doc.json"));
     QVERIFY(previous.open(QIODevice::ReadOnly));
 
-    QCOMPARE(settings.write(), false);
+    QVERIFY(settings.write());
     // Replaced, not rewritten in place: a reader that had the old file open still sees it whole.
     QCOMPARE(previous.readAll(), QByteArray(1000, ' '));
     const QByteArray expected = "{\n"
@@ -290,7 +290,7 @@ void TestSettings::writeFailure()
     settings.document_path = documentPath;
 
     Report report;
-    QCOMPARE(settings.write(&report), true);
+    QVERIFY(!settings.write(&report));
     // The box's own line, then why.
     const QStringList lines = reportLines(report);
     QCOMPARE(lines.size(), 1);
@@ -319,10 +319,10 @@ void TestSettings::writeFailsAtEveryStep()
     const QByteArray old = Workspace::read(ws.path("doc.json"));
     for (int n = 1;; ++n) {
         Report report;
-        filewriter::failNthStep(n);
-        const bool failed = settings.write(&report);
+        filefaults::failNthStep(n);
+        const bool failed = !settings.write(&report);
         const QByteArray now = Workspace::read(ws.path("doc.json"));
-        if (!filewriter::faultHit()) {
+        if (!filefaults::faultHit()) {
             QVERIFY(!failed);
             QVERIFY(now.contains("\"database\": \"db.xml\""));
             break;
@@ -336,7 +336,7 @@ void TestSettings::writeFailsAtEveryStep()
         // The failure leaves the old document, so the next step starts from it again.
         ws.write("doc.json", old);
     }
-    filewriter::failNthStep(0);
+    filefaults::failNthStep(0);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -43,7 +43,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Writes the bytes to the database file and reads it; false on success. The messages of
-    // every read gather in the report.
+    // every read gather in the report, and the last read's outcome stays in lastRead.
     bool read(const QByteArray& bytes)
     {
         QFile file("db.xml");
@@ -51,7 +51,8 @@ public:
             qFatal("cannot write db.xml");
         file.close();
         settings.database = "db.xml";
-        return model->readXml(&report);
+        lastRead = model->readXml(settings.database, &report);
+        return !lastRead;
     }
 
     QByteArray written()
@@ -64,6 +65,7 @@ public:
     Task* root;
     TaskModel* model;
     Report report;
+    TreeRead lastRead;
 };
 
 // "A#0(B#0,C#0)": the item ids below an item, with the title where it differs from the id.
@@ -247,7 +249,7 @@ private slots:
         QVERIFY(again.model->isLoaded());
         QCOMPARE(saveChanged.size(), 1);
         QCOMPARE(saveChanged.first().first().toBool(), false);
-        QCOMPARE(settings.database_time, QFileInfo("db.xml").lastModified());
+        QCOMPARE(again.lastRead.stamp, stampOf("db.xml"));
         QCOMPARE(outline(again.root), "Alpha#0(Delta#0),Gamma#0(Delta#1)");
         QStringList ids = itemsById.keys();
         ids.sort();
@@ -525,7 +527,7 @@ private slots:
 
         if (file.isNull()) {
             settings.database = "missing.xml";
-            QVERIFY(db.model->readXml(&db.report));
+            QVERIFY(!db.model->readXml(settings.database, &db.report));
         } else {
             QVERIFY(db.read(file));
         }
@@ -600,7 +602,28 @@ private slots:
                              "left both sides in the file, and nothing was loaded.\nMend the "
                              "conflict by looking for '<<<<<<< HEAD' in the XML, then reload."});
     }
-    // Whatever a note holds, no line the writer writes starts with a marker.
+    // The reader reads the path it is given, names that path in its messages and returns that
+    // file's stamp; the open database's settings stay as they were, since a read in its place
+    // (the backup, a side of a merge) must not pass for a read of the database.
+    void readsThePathGivenAndLeavesTheSettings()
+    {
+        workspace->write("db.xml", inRoot("<task name=\"A\"/>"));
+        workspace->write("other.xml", "<<<<<<< HEAD\n" + inRoot("<task name=\"B\"/>"));
+        settings.database = "db.xml";
+        const FileStamp recorded{QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)), 12};
+        settings.database_time = recorded.time;
+        settings.database_size = recorded.size;
+
+        Database db;
+        const TreeRead read = db.model->readXml("other.xml", &db.report);
+        QVERIFY(!read);
+        QVERIFY2(read.reason.startsWith("Line 1 of other.xml starts with a merge conflict marker"),
+                 qPrintable(read.reason));
+        QCOMPARE(reportLines(db.report), QStringList{"critical | Error in XML | " + read.reason});
+        QCOMPARE(read.stamp, stampOf("other.xml"));
+        QCOMPARE(settings.database, QString("db.xml"));
+        QCOMPARE(FileStamp({settings.database_time, settings.database_size}), recorded);
+    }
     void writtenTextsNeverStartALineWithAMarker()
     {
         Database db;
@@ -644,7 +667,7 @@ private slots:
         Database db;
         for (const QString& line : logged)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
-        QCOMPARE(db.model->readXml(), failed);
+        QCOMPARE(!db.model->readXml(settings.database), failed);
     }
 
     // Removals and moves can leave a note's first item below a link, where nothing is written;

@@ -1,4 +1,4 @@
-#include "filewriter.h"
+#include "filefaults.h"
 #include "itemview.h"
 #include "mytreeview.h"
 #include "taskmodel.h"
@@ -519,9 +519,9 @@ void TestNoteEditing::insertImage()
     if (image)
         mime->setImageData(picture);
     QGuiApplication::clipboard()->setMimeData(mime);
-    filewriter::failNthStep(failStep);
+    filefaults::failNthStep(failStep);
     editor->putImageButton->click();
-    filewriter::failNthStep(0);
+    filefaults::failNthStep(0);
 
     QCOMPARE(prompt.lines(), box.isEmpty() ? QStringList{} : QStringList{box});
     QCOMPARE(editor->textEdit->toPlainText(), title + text + inserted);

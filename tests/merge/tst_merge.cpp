@@ -268,8 +268,8 @@ void TestMerge::threeWay()
     const merge::DriverRun run = mergeFiles(ws, b, o, t);
     QCOMPARE(run.exitCode, int(merge::Merged));
     Tree result;
-    QString reason;
-    QVERIFY2(merge::readTree(ws.path("ours.xml"), result, &reason), qPrintable(reason));
+    const Outcome read = merge::readTree(ws.path("ours.xml"), result);
+    QVERIFY2(read, qPrintable(read.reason));
     QCOMPARE(outlineOf(result), expected);
     QCOMPARE(lostNotes(b, o, result), QStringList());
     QCOMPARE(lostNotes(b, t, result), QStringList());
@@ -294,7 +294,7 @@ void TestMerge::emptyBase()
     QVERIFY(merge::writeTree(treeOf("Alpha\nBeta|theirs\n"), paths[2]).ok);
     QCOMPARE(merge::runDriver(paths, mergeTime).exitCode, int(merge::Merged));
     Tree result;
-    QVERIFY(merge::readTree(paths[1], result, nullptr));
+    QVERIFY(merge::readTree(paths[1], result));
     QCOMPARE(outlineOf(result), "Alpha\nBeta|mine\nBeta#Beta!|theirs\n");
 }
 
@@ -532,9 +532,8 @@ void TestMerge::randomEdits()
         QVERIFY2(run.exitCode == merge::Merged,
                  qPrintable(QString("seed %1: %2").arg(seed).arg(run.output)));
         Tree result;
-        QString reason;
-        QVERIFY2(merge::readTree(ws.path("ours.xml"), result, &reason),
-                 qPrintable(QString("seed %1: %2").arg(seed).arg(reason)));
+        const Outcome read = merge::readTree(ws.path("ours.xml"), result);
+        QVERIFY2(read, qPrintable(QString("seed %1: %2").arg(seed).arg(read.reason)));
         QVERIFY2(lostNotes(base, ours, result).isEmpty(),
                  qPrintable(QString("seed %1: ours lost %2")
                                 .arg(seed)
@@ -690,7 +689,7 @@ void TestMerge::program()
     QCOMPARE(merged.first, int(merge::Merged));
     QVERIFY2(merged.second.contains("conflict copies made: 1"), qPrintable(merged.second));
     Tree result;
-    QVERIFY(merge::readTree(paths[1], result, nullptr));
+    QVERIFY(merge::readTree(paths[1], result));
     QCOMPARE(result.size(), 7);
 }
 

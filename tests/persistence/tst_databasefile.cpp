@@ -1,5 +1,5 @@
 #include "databasefile.h"
-#include "filewriter.h"
+#include "filefaults.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -32,7 +32,7 @@ class TestDatabaseFile : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { filewriter::failNthStep(0); }
+    void cleanup() { filefaults::failNthStep(0); }
     void saveSequenceAtEveryFault();
     void verifyTakesWhatTheReaderTakes_data();
     void verifyTakesWhatTheReaderTakes();
@@ -59,13 +59,12 @@ void TestDatabaseFile::saveSequenceAtEveryFault()
         ws.write("db.xml.Ab12Cd", "a copy of the user's own");
         persistence::DatabaseFile files(settings.database, settings.temp_path);
 
-        filewriter::failNthStep(n);
-        persistence::Result result =
-            files.writeBackup(newTree, true, persistence::stampOf(settings.database));
+        filefaults::failNthStep(n);
+        persistence::Result result = files.writeBackup(newTree, true, stampOf(settings.database));
         if (result)
             result = files.replaceDatabase(newTree);
-        const bool hit = filewriter::faultHit();
-        filewriter::failNthStep(0);
+        const bool hit = filefaults::faultHit();
+        filefaults::failNthStep(0);
 
         const QByteArray db = Workspace::read(settings.database);
         const QByteArray backup = Workspace::read(settings.temp_path);
@@ -247,7 +246,7 @@ void TestDatabaseFile::backupRecordsWhatItWasWrittenAgainst()
     settings.database = ws.path("db.xml");
     settings.temp_path = ws.path("temp.xml");
     ws.write("db.xml", oldTree);
-    persistence::Stamp against = persistence::stampOf(settings.database);
+    FileStamp against = stampOf(settings.database);
     if (then == "no database")
         against = {};
     persistence::DatabaseFile files(settings.database, settings.temp_path);
@@ -267,11 +266,11 @@ void TestDatabaseFile::backupRecordsWhatItWasWrittenAgainst()
     } else if (then == "record broken") {
         ws.write("temp.stamp", Workspace::read(ws.path("temp.stamp")).chopped(3));
     }
-    const std::optional<persistence::Stamp> madeAgainst = files.backupMadeAgainst();
+    const std::optional<FileStamp> madeAgainst = files.backupMadeAgainst();
     QCOMPARE(madeAgainst.has_value(), told);
     if (told) {
         QVERIFY(*madeAgainst == against);
-        QVERIFY(*madeAgainst != persistence::stampOf(settings.database));
+        QVERIFY(*madeAgainst != stampOf(settings.database));
     }
 }
 

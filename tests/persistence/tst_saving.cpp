@@ -1,4 +1,4 @@
-#include "filewriter.h"
+#include "filefaults.h"
 #include "itemview.h"
 #include "saveloop.h"
 #include "taskmodel.h"
@@ -590,10 +590,10 @@ void TestSaving::faultAtEveryStep()
             return true;
         };
 
-        filewriter::failNthStep(n);
+        filefaults::failNthStep(n);
         const bool closed = run();
-        const bool hit = filewriter::faultHit();
-        filewriter::failNthStep(0);
+        const bool hit = filefaults::faultHit();
+        filefaults::failNthStep(0);
 
         const QByteArray dbNow = Workspace::read(db);
         QVERIFY2(dbNow == database || dbNow == edited, qPrintable(step));
@@ -707,18 +707,18 @@ void TestSaving::backupWithMoreIsKept()
     if (!backupAtStart.isEmpty())
         ws.write("temp.xml", backupAtStart);
     if (then.startsWith("read fault"))
-        filewriter::failReadPast("temp.xml", 0);
+        filefaults::failReadPast("temp.xml", 0);
     MainWindow& window = startIn(ws, "db.xml");
     if (then.startsWith("read fault")) {
-        QVERIFY(filewriter::readFaultHit());
-        filewriter::failReadPast(QString(), 0);
+        QVERIFY(filefaults::readFaultHit());
+        filefaults::failReadPast(QString(), 0);
         typeSecondLine(ws, "Gamma#0", "more");
     } else if (then == "failed save") {
         typeSecondLine(ws, "Gamma#0", "more");
         // The first write of the database's replacement, after the backup's and its record's.
-        filewriter::failNthStep(13);
+        filefaults::failNthStep(13);
         ws.action("saveAction")->trigger();
-        filewriter::failNthStep(0);
+        filefaults::failNthStep(0);
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(Workspace::read(ws.path("temp.xml")), edited);
         window.onReload();

@@ -1,5 +1,5 @@
 #include "busy.h"
-#include "filewriter.h"
+#include "filefaults.h"
 #include "itemview.h"
 #include "proxymodel.h"
 #include "settings.h"
@@ -922,9 +922,9 @@ void TestSync::noRunWithoutSave()
     SyncWorkspace ws;
     ScriptedPrompt prompt;
     MainWindow& window = ws.start("touch ran\n");
-    filewriter::failNthStep(3); // the sync of the backup
+    filefaults::failNthStep(3); // the sync of the backup
     ws.sync();
-    filewriter::failNthStep(0);
+    filefaults::failNthStep(0);
 
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown[0].title, QString("Save failed"));
