@@ -95,7 +95,7 @@ public:
 class Workspace
 {
 public:
-    Workspace() : previous(QDir::currentPath()), previousTrash(moveToTrash)
+    Workspace() : previous(QDir::currentPath())
     {
         // What the program keeps in the user's folders (the window's state) goes to Qt's test
         // folders instead.
@@ -105,18 +105,19 @@ public:
         resetSettings();
         // The user's trash is no place for a test's folders: a trash of the desktop's layout
         // in the workspace stands in for it.
-        moveToTrash = [trash = path("Trash")](const QString& from, QString* inTrash) {
-            const QString name = QFileInfo(from).fileName();
-            *inTrash = trash + "/files/" + name;
-            QFile info(trash + "/info/" + name + ".trashinfo");
-            return QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info") &&
-                   !QFileInfo::exists(*inTrash) && QDir().rename(from, *inTrash) &&
-                   info.open(QIODevice::WriteOnly);
-        };
+        previousTrash =
+            installTrashMover([trash = path("Trash")](const QString& from, QString* inTrash) {
+                const QString name = QFileInfo(from).fileName();
+                *inTrash = trash + "/files/" + name;
+                QFile info(trash + "/info/" + name + ".trashinfo");
+                return QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info") &&
+                       !QFileInfo::exists(*inTrash) && QDir().rename(from, *inTrash) &&
+                       info.open(QIODevice::WriteOnly);
+            });
     }
     ~Workspace()
     {
-        moveToTrash = previousTrash;
+        installTrashMover(previousTrash);
         QDir::setCurrent(previous);
         resetTaskGlobals();
         resetSettings();
@@ -140,7 +141,7 @@ public:
 
 private:
     QString previous;
-    std::function<bool(const QString&, QString*)> previousTrash;
+    TrashMover previousTrash;
     QTemporaryDir dir;
 };
 
