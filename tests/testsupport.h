@@ -68,6 +68,12 @@ public:
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
     void progress(const QString& text) override { progressShown.append(text); }
+    // Each question takes the next answer; none left cancels.
+    QString newPassword() override
+    {
+        ++passwordsAsked;
+        return passwordAnswers.isEmpty() ? QString() : passwordAnswers.takeFirst();
+    }
 
     // One line per box shown: kind, title and text, so that a failure shows the whole
     // difference.
@@ -89,6 +95,8 @@ public:
     QStringList fileRequests;
     // Every progress text, an empty one where it ended.
     QStringList progressShown;
+    QStringList passwordAnswers;
+    int passwordsAsked = 0;
 };
 
 // A temporary directory made current for one test, with the process-wide state reset.

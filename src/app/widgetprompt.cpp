@@ -1,5 +1,7 @@
 #include "widgetprompt.h"
 
+#include "passworddialog.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -72,6 +74,12 @@ QString WidgetPromptHandler::openFileName(const prompt::OpenFileRequest& request
 {
     return QFileDialog::getOpenFileName(qobject_cast<QWidget*>(request.parent), request.caption,
                                         request.dir, request.filter);
+}
+
+QString WidgetPromptHandler::newPassword()
+{
+    PasswordDialog dialog;
+    return dialog.exec() == QDialog::Accepted ? dialog.password() : QString();
 }
 
 void WidgetPromptHandler::progress(const QString& text)

@@ -77,6 +77,15 @@ QString openFileName(QObject* parent, const QString& caption, const QString& dir
     return {};
 }
 
+QString newPassword()
+{
+    const busy::Scope busy;
+    if (currentHandler)
+        return currentHandler->newPassword();
+    qCDebug(kbkDebug).noquote() << "password dialog";
+    return {};
+}
+
 void progress(const QString& text)
 {
     if (currentHandler)
