@@ -142,11 +142,26 @@ void MyTreeView::onExpanded(QModelIndex)
     });
 }
 
+void MyTreeView::showTimeColumns(bool planned, bool elapsed)
+{
+    setColumnHidden(1, !planned);
+    setColumnHidden(2, !elapsed);
+}
+
+QList<int> MyTreeView::shownColumns() const
+{
+    QList<int> shown;
+    for (int column = 0; column < header()->count(); ++column)
+        if (!header()->isSectionHidden(column))
+            shown << column;
+    return shown;
+}
+
 void MyTreeView::fitTitleColumn()
 {
     resizePending = false;
-    const int columns = header()->count();
-    if (!model() || columns == 0)
+    const QList<int> columns = shownColumns();
+    if (!model() || columns.isEmpty())
         return;
     if (!isVisible()) {
         fitWhenShown = true;
@@ -159,7 +174,7 @@ void MyTreeView::fitTitleColumn()
         return qMax(sizeHintForColumn(column), header()->sectionSizeHint(column));
     };
     int numbers = 0;
-    for (int column = 1; column < columns; ++column) {
+    for (const int column : columns.mid(1)) {
         // The last one stretches from there to the view's edge.
         const int width = needed(column);
         setColumnWidth(column, width);
@@ -181,7 +196,7 @@ void MyTreeView::showEvent(QShowEvent* event)
 QList<int> MyTreeView::columnWidths() const
 {
     QList<int> widths;
-    for (int column = 0; column < header()->count(); ++column)
+    for (const int column : shownColumns())
         widths << columnWidth(column);
     return widths;
 }
@@ -190,9 +205,10 @@ void MyTreeView::setColumnWidths(const QList<int>& widths)
 {
     resizePending = false;
     fitWhenShown = false;
-    for (int column = 0; column < qMin(int(widths.size()), header()->count()); ++column)
-        if (widths.at(column) > 0)
-            setColumnWidth(column, widths.at(column));
+    const QList<int> columns = shownColumns();
+    for (int i = 0; i < qMin(widths.size(), columns.size()); ++i)
+        if (widths.at(i) > 0)
+            setColumnWidth(columns.at(i), widths.at(i));
 }
 
 void MyTreeView::expandedBelow(const QModelIndex& parent, QStringList& ids) const
@@ -259,7 +275,8 @@ bool MyTreeView::viewportEvent(QEvent* event)
 
 void MyTreeView::onTreeDoubleClicked(QModelIndex index)
 {
-    if (index.isValid())
+    // The third column shown, where there is one.
+    if (index.isValid() && shownColumns().size() > 2)
         resizeColumnToContents(2);
 }
 

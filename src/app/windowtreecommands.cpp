@@ -213,7 +213,7 @@ void MainWindow::onSaveChanged(bool available)
 void MainWindow::onElapsedTimeChanged()
 {
     settings.elapsed_time = showElapsedAction->isChecked();
-    proxyModel->invalidate();
+    treeView.showTimeColumns(settings.planned_time, settings.elapsed_time);
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }
@@ -221,7 +221,7 @@ void MainWindow::onElapsedTimeChanged()
 void MainWindow::onPlannedTimeChanged()
 {
     settings.planned_time = showPlannedAction->isChecked();
-    proxyModel->invalidate();
+    treeView.showTimeColumns(settings.planned_time, settings.elapsed_time);
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }

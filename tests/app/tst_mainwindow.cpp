@@ -215,7 +215,8 @@ void TestMainWindow::checkMarksFollowSettings()
     MainWindow& window = ws.start(database);
     QVERIFY(ws.action("showPlannedAction")->isChecked());
     QVERIFY(!ws.action("showElapsedAction")->isChecked());
-    QCOMPARE(window.taskModel()->columnCount(), 2);
+    QVERIFY(!window.tree()->isColumnHidden(1));
+    QVERIFY(window.tree()->isColumnHidden(2));
 }
 
 void TestMainWindow::ctrlSSaves()
