@@ -435,14 +435,6 @@ void MainWindow::onClearSearch()
     onSearchEdited();
 }
 
-void MainWindow::onSort()
-{
-    const busy::Scope busy;
-    const QModelIndex parent = currentSourceIndex().parent();
-    doc->run(tr("sort by title"), [&] { sortByTitle(model, parent); });
-    saveAction->setEnabled(true);
-}
-
 void MainWindow::onSaveTmp()
 {
     doc->saveTmp();
