@@ -177,8 +177,7 @@ void ItemView::storeText(Task* item, const QString& text)
 {
     TaskData* note = item->data;
     if (text != note->text) {
-        if (const QString id = item->id(); !settings.changed_id.contains(id))
-            settings.changed_id.append(id);
+        settings.addChangedId(item->id());
         emitCurrentChanged();
     }
     note->setText(text);
