@@ -156,8 +156,8 @@ bool Settings::write(Report* report)
     if (!result) {
         qWarning() << "could not write" << document_path << result.reason;
         told->critical(tr("Error ! "),
-                       tr("%1 Failed to save settings.json\n").arg(database) +
-                           tr("Could not write %1:\n%2").arg(document_path, result.reason));
+                       tr("%1 Failed to save settings.json\nCould not write %2:\n%3")
+                           .arg(database, document_path, result.reason));
         return true;
     }
     filewriter::removeStrayTemporaries(document_path);

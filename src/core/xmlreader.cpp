@@ -506,12 +506,15 @@ bool TaskModel::readXml(Report* report)
         // a conflict that is not there.
         told->critical(
             tr("Error in XML"),
-            notAFile.isEmpty()
+            !notAFile.isEmpty()
+                ? tr("%1 %2; the database must be a file.").arg(settings.database, notAFile)
+            : readError.isEmpty()
                 ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
                      "'<<<<<<< HEAD' in xml")
-                          .arg(QString::number(int(error))) +
-                      (readError.isEmpty() ? QString() : "\n" + settings.database + " " + readError)
-                : tr("%1 %2; the database must be a file.").arg(settings.database, notAFile));
+                      .arg(QString::number(int(error)))
+                : tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
+                     "'<<<<<<< HEAD' in xml\n%2 %3")
+                      .arg(QString::number(int(error)), settings.database, readError));
         return true;
     }
     if (reading.tooLarge) {
