@@ -45,7 +45,8 @@ public:
     bool readXml(Report* report = nullptr);
     // The database file's bytes for the tree as it stands.
     QByteArray toXml() const;
-    // Returns true when the whole tree reached the file; otherwise gives the reason.
+    // Returns true when the whole tree reached the file; otherwise gives the reason. The
+    // program saves through the save queue's snapshot; the tests and benchmarks call this.
     bool writeXml(const QString& path, QString* errorString = nullptr);
 
     // Clears the changed flag of these notes and repaints every row that shows them.
