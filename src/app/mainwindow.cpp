@@ -510,8 +510,6 @@ void MainWindow::showReloadedTree(const QString& itemId)
     qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     if (proxyModel)
         proxyModel->invalidate();
-    // The tree document just read says which time columns show.
-    treeView.showTimeColumns(settings.planned_time, settings.elapsed_time);
     // Without a tree there is no note to edit.
     itemView->setEnabled(model->isLoaded());
     if (!model->isLoaded())

@@ -142,26 +142,11 @@ void MyTreeView::onExpanded(QModelIndex)
     });
 }
 
-void MyTreeView::showTimeColumns(bool planned, bool elapsed)
-{
-    setColumnHidden(1, !planned);
-    setColumnHidden(2, !elapsed);
-}
-
-QList<int> MyTreeView::shownColumns() const
-{
-    QList<int> shown;
-    for (int column = 0; column < header()->count(); ++column)
-        if (!header()->isSectionHidden(column))
-            shown << column;
-    return shown;
-}
-
 void MyTreeView::fitTitleColumn()
 {
     resizePending = false;
-    const QList<int> columns = shownColumns();
-    if (!model() || columns.isEmpty())
+    const int columns = header()->count();
+    if (!model() || columns == 0)
         return;
     if (!isVisible()) {
         fitWhenShown = true;
@@ -174,7 +159,7 @@ void MyTreeView::fitTitleColumn()
         return qMax(sizeHintForColumn(column), header()->sectionSizeHint(column));
     };
     int numbers = 0;
-    for (const int column : columns.mid(1)) {
+    for (int column = 1; column < columns; ++column) {
         // The last one stretches from there to the view's edge.
         const int width = needed(column);
         setColumnWidth(column, width);
@@ -196,7 +181,7 @@ void MyTreeView::showEvent(QShowEvent* event)
 QList<int> MyTreeView::columnWidths() const
 {
     QList<int> widths;
-    for (const int column : shownColumns())
+    for (int column = 0; column < header()->count(); ++column)
         widths << columnWidth(column);
     return widths;
 }
@@ -205,10 +190,9 @@ void MyTreeView::setColumnWidths(const QList<int>& widths)
 {
     resizePending = false;
     fitWhenShown = false;
-    const QList<int> columns = shownColumns();
-    for (int i = 0; i < qMin(widths.size(), columns.size()); ++i)
-        if (widths.at(i) > 0)
-            setColumnWidth(columns.at(i), widths.at(i));
+    for (int column = 0; column < qMin(int(widths.size()), header()->count()); ++column)
+        if (widths.at(column) > 0)
+            setColumnWidth(column, widths.at(column));
 }
 
 void MyTreeView::expandedBelow(const QModelIndex& parent, QStringList& ids) const
@@ -275,8 +259,7 @@ bool MyTreeView::viewportEvent(QEvent* event)
 
 void MyTreeView::onTreeDoubleClicked(QModelIndex index)
 {
-    // The third column shown, where there is one.
-    if (index.isValid() && shownColumns().size() > 2)
+    if (index.isValid())
         resizeColumnToContents(2);
 }
 

@@ -16,8 +16,6 @@ public:
     // The item of the current row, or null when there is none.
     Task* currentTask() const;
 
-    // Shows or hides the planned and the elapsed time columns, the model's columns 1 and 2.
-    void showTimeColumns(bool planned, bool elapsed);
     // Widens or narrows the title column to its titles, leaving the columns beside it the
     // room they need; waits until the view is shown, when its width is known. A width the user
     // gave the title column by hand stands.
@@ -25,8 +23,7 @@ public:
     // Whether the user has set the title column's width by dragging its edge.
     bool titleWidthByHand() const { return titleByHand; }
     void setTitleWidthByHand(bool byHand) { titleByHand = byHand; }
-    // The widths the user left the shown columns at, in order; they stand in for fitting the
-    // titles.
+    // The widths the user left the columns at; they stand in for fitting the titles.
     QList<int> columnWidths() const;
     void setColumnWidths(const QList<int>& widths);
     // The item ids of the open branches, of those that can be seen, and the opening of them.
@@ -62,8 +59,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The columns not hidden, in order.
-    QList<int> shownColumns() const;
     QModelIndex sourceIndex(const QModelIndex& viewIndex) const;
     QModelIndex viewIndex(const QModelIndex& sourceIndex) const;
     QModelIndex findById(const QString& id, const QModelIndex& parent) const;

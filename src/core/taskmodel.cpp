@@ -1,6 +1,7 @@
 #include "taskmodel.h"
 
 #include "report.h"
+#include "settings.h"
 #include "task.h"
 #include "timesums.h"
 #include "treejournal.h"
@@ -52,11 +53,48 @@ int TaskModel::rowCount(const QModelIndex& parent) const
     return taskFromIndex(parent)->childCount();
 }
 
-// The title, the planned and the elapsed time, always: which of the time columns a user sees is
-// the view's choice, so switching one changes nothing about the model's shape.
-int TaskModel::columnCount(const QModelIndex&) const
+int TaskModel::columnCount(const QModelIndex& parent) const
 {
-    return 3;
+    if (columnsBefore >= 0 && !columnsAnnounced.contains(taskFromIndex(parent)))
+        return columnsBefore;
+    return 1 + (settings.planned_time ? 1 : 0) + (settings.elapsed_time ? 1 : 0);
+}
+
+// The planned time stands in column 1 and the elapsed time after it, so each switch is one
+// column at a known place.
+void TaskModel::setColumnsShown(bool planned, bool elapsed)
+{
+    if (planned != settings.planned_time)
+        announceColumn(1, planned, [planned] { settings.planned_time = planned; });
+    if (elapsed != settings.elapsed_time)
+        announceColumn(settings.planned_time ? 2 : 1, elapsed,
+                       [elapsed] { settings.elapsed_time = elapsed; });
+}
+
+void TaskModel::announceColumn(int column, bool insert, const std::function<void()>& change)
+{
+    // A proxy and the views keep the columns of each parent they have seen: told of the root
+    // alone, they would go on showing the old columns below it.
+    columnsBefore = columnCount();
+    change();
+    QList<const Task*> parents{rootTask};
+    while (!parents.isEmpty()) {
+        const Task* parent = parents.takeLast();
+        const QModelIndex index = indexOfTask(parent);
+        if (insert)
+            beginInsertColumns(index, column, column);
+        else
+            beginRemoveColumns(index, column, column);
+        columnsAnnounced.insert(parent);
+        if (insert)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+        for (const Task* child : parent->children)
+            parents.append(child);
+    }
+    columnsAnnounced.clear();
+    columnsBefore = -1;
 }
 
 QVariant TaskModel::data(const QModelIndex& index, int role) const
@@ -81,12 +119,12 @@ QVariant TaskModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole) {
         if (column == 0)
             return note->name;
-        if (column == 1)
+        if (column == 1 && settings.planned_time)
             return plannedText(task);
         return elapsedText(task);
     }
     // The planned cell's editor opens with the value it changes, in full.
-    if (role == Qt::EditRole && column == 1)
+    if (role == Qt::EditRole && column == 1 && settings.planned_time)
         return QString::number(note->time, 'g', QLocale::FloatingPointShortest);
     if (role == Qt::CheckStateRole && note->hasFlag(TaskData::TaskFlag)) {
         if (column == 0)
@@ -168,7 +206,7 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::ToolTipRole && section == 1)
+    if (role == Qt::ToolTipRole && section == 1 && settings.planned_time && section < columnCount())
         return tr("A task's planned value, in minutes, and in brackets the sum of its branch "
                   "(hours:minutes from 60 on). Its check box counts the value in the sums: a "
                   "task that is not ticked there, or is done, adds nothing and ends the sum of "
@@ -177,9 +215,9 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (section == 0)
         return rootTask->data->name;
-    if (section == 1)
-        return tr("Planned");
-    if (section == 2)
+    if (section == 1 && section < columnCount())
+        return settings.planned_time ? tr("Planned") : tr("Elapsed");
+    if (section == 2 && section < columnCount())
         return tr("Elapsed");
     return {};
 }
@@ -196,7 +234,7 @@ Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
     // an editor in the title cell would throw its text away.
     if (index.column() == 0)
         return checkable;
-    if (index.column() == 1)
+    if (index.column() == 1 && settings.planned_time)
         return checkable | Qt::ItemIsEditable;
     return readOnly;
 }

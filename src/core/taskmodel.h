@@ -4,6 +4,7 @@
 #include "task.h"
 
 #include <QAbstractItemModel>
+#include <QSet>
 
 #include <functional>
 
@@ -64,6 +65,10 @@ public:
     // Marks the notes of the items changed and repaints every row that shows them.
     void markChanged(const QList<Task*>& items);
 
+    // Shows or hides the planned and the elapsed time columns (settings.planned_time and
+    // settings.elapsed_time), announced to the views as columns inserted or removed.
+    void setColumnsShown(bool planned, bool elapsed);
+
     Task* root() const { return rootTask; }
     bool isLoaded() const { return loaded; }
     // The search of this model's tree, which keeps what it learnt from one keystroke to the next.
@@ -104,6 +109,9 @@ private:
     QModelIndex insertOneRow(int row, const QModelIndex& parent, bool isTask);
     void moveOneRow(const QModelIndex& index, const QModelIndex& destinationParent,
                     int destinationRow);
+    // Inserts or removes one column under every parent of the tree, the root and each item;
+    // change switches the setting.
+    void announceColumn(int column, bool insert, const std::function<void()>& change);
 
     // Announces to the views what the tree tells; quiet while the model resets as a whole.
     class Announcer : public TreeListener
@@ -126,6 +134,10 @@ private:
     };
 
     Task* rootTask;
+    // While a column comes or goes: the parents already told, and the count the others still
+    // have. Every parent has its own columns, and each is told in turn.
+    QSet<const Task*> columnsAnnounced;
+    int columnsBefore = -1;
     bool loaded = false;
     // The size of the tree's bytes when it was last read or printed.
     mutable qsizetype printedSize = 0;

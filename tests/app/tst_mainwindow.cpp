@@ -215,8 +215,7 @@ void TestMainWindow::checkMarksFollowSettings()
     MainWindow& window = ws.start(database);
     QVERIFY(ws.action("showPlannedAction")->isChecked());
     QVERIFY(!ws.action("showElapsedAction")->isChecked());
-    QVERIFY(!window.tree()->isColumnHidden(1));
-    QVERIFY(window.tree()->isColumnHidden(2));
+    QCOMPARE(window.taskModel()->columnCount(), 2);
 }
 
 void TestMainWindow::ctrlSSaves()

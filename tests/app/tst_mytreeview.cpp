@@ -186,48 +186,51 @@ private slots:
         QCOMPARE(view->currentTask(), firstItem("Deep"));
     }
 
-    // The time columns come and go as the header's sections: the model keeps its shape, the
-    // header shows the switched ones, and the widths kept are those of the columns shown.
-    void timeColumnsShowAndHide()
+    // The time columns come and go as columns the model announces: the model and the proxy
+    // stay sound, and the header and every opened level follow without an invalidated proxy.
+    void timeColumnsFollowTheModel()
     {
+        QAbstractItemModelTester modelTester(model.get(),
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
         QAbstractItemModelTester proxyTester(proxy.get(),
                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
         view->expandAll();
-        QSignalSpy reshaped(proxy.get(), &QAbstractItemModel::layoutChanged);
-        QSignalSpy inserted(proxy.get(), &QAbstractItemModel::columnsInserted);
+        const QModelIndex deep = shown({0, 0});
+        QCOMPARE(deep.data().toString(), QString("Deep"));
 
         struct Step {
             bool planned;
             bool elapsed;
             QStringList headers;
         };
-        const QList<Step> steps{{true, false, {"root", "Planned"}},
-                                {true, true, {"root", "Planned", "Elapsed"}},
-                                {false, true, {"root", "Elapsed"}},
-                                {false, false, {"root"}}};
+        const QList<Step> steps{
+            {true, false, {"Planned"}},           {true, true, {"Planned", "Elapsed"}},
+            {false, true, {"Elapsed"}},           {false, false, {}},
+            {true, true, {"Planned", "Elapsed"}}, {false, false, {}}};
         for (const Step& step : steps) {
-            view->showTimeColumns(step.planned, step.elapsed);
+            model->setColumnsShown(step.planned, step.elapsed);
+            QCOMPARE(settings.planned_time, step.planned);
+            QCOMPARE(settings.elapsed_time, step.elapsed);
+            const int columns = 1 + int(step.headers.size());
+            QCOMPARE(view->header()->count(), columns);
             QStringList headers;
-            for (int section = 0; section < view->header()->count(); ++section)
-                if (!view->header()->isSectionHidden(section))
-                    headers << proxy->headerData(section, Qt::Horizontal).toString();
+            for (int section = 1; section < columns; ++section)
+                headers << proxy->headerData(section, Qt::Horizontal).toString();
             QCOMPARE(headers, step.headers);
-            QCOMPARE(view->columnWidths().size(), step.headers.size());
+            // Below the top level too: the last column of Deeper is there, and no further one.
+            QCOMPARE(proxy->columnCount(deep), columns);
+            const QModelIndex last = proxy->index(0, columns - 1, deep);
+            QVERIFY(last.isValid());
+            QCOMPARE(proxy->mapToSource(last).column(), columns - 1);
+            QVERIFY(!proxy->index(0, columns, deep).isValid());
         }
-        QCOMPARE(reshaped.count(), 0);
-        QCOMPARE(inserted.count(), 0);
-
-        // A width kept for the elapsed column goes back to it when the planned one is hidden.
-        view->header()->setStretchLastSection(false);
-        view->showTimeColumns(false, true);
-        view->setColumnWidths({120, 45});
-        QCOMPARE(view->columnWidth(2), 45);
-        QCOMPARE(view->columnWidths(), (QList<int>{120, 45}));
     }
 
     void columnSlotsResize()
     {
-        view->showTimeColumns(true, true);
+        settings.planned_time = true;
+        settings.elapsed_time = true;
+        proxy->invalidate();
         view->header()->setStretchLastSection(false);
         view->setColumnWidth(0, 3);
         view->onExpanded(shown({0}));
@@ -239,18 +242,14 @@ private slots:
         QCOMPARE(view->columnWidth(2), narrow);
         view->onTreeDoubleClicked(shown({0}));
         QVERIFY(view->columnWidth(2) > narrow);
-        // With two columns shown there is no third one to fit.
-        view->showTimeColumns(false, true);
-        view->setColumnWidth(2, 3);
-        view->onTreeDoubleClicked(shown({0}));
-        QCOMPARE(view->columnWidth(2), narrow);
     }
 
     // A title column widened by dragging its edge keeps its width when a branch opens; one
     // that the program set is fitted again.
     void titleWidthByHandStands()
     {
-        view->showTimeColumns(true, false);
+        settings.planned_time = true;
+        proxy->invalidate();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         view->fitTitleColumn();
         QHeaderView* header = view->header();

@@ -770,11 +770,12 @@ void TestTreeCommands::columns()
     QCOMPARE(settings.math_enabled, math);
     // The view shows the columns at once, and the current row stays.
     QHeaderView* header = s.window->tree()->header();
+    QCOMPARE(header->count(), headers.size());
     QStringList shown;
     for (int section = 0; section < header->count(); ++section)
-        if (!header->isSectionHidden(section))
-            shown << s.window->proxy()->headerData(section, Qt::Horizontal).toString();
+        shown << s.window->proxy()->headerData(section, Qt::Horizontal).toString();
     QCOMPARE(shown, headers);
+    QCOMPARE(s.window->proxy()->columnCount(), headers.size());
     QCOMPARE(s.ws.currentId(), QString("Lambda#1"));
     QCOMPARE(viewShape(*s.window), initialShape);
 }

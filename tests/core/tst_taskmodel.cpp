@@ -70,31 +70,52 @@ private slots:
         workspace.reset();
     }
 
-    // The model has its three columns whatever the view shows. A title changes only as the
-    // first line of the note's text: the title cell opens no editor whose text would be
-    // thrown away.
-    void columnsTitlesAndFlags()
+    void columnsFollowTheSwitches_data()
     {
-        QCOMPARE(model->columnCount(), 3);
-        QCOMPARE(model->columnCount(indexAt(*model, {0})), 3);
+        QTest::addColumn<bool>("planned");
+        QTest::addColumn<bool>("elapsed");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QList<int>>("flags");
+        // A title changes only as the first line of the note's text: the title cell opens no
+        // editor whose text would be thrown away.
+        QTest::newRow("title only") << false << false << QStringList{"root"} << QList<int>{0x31};
+        QTest::newRow("planned") << true << false << QStringList{"root", "Planned"}
+                                 << QList<int>{0x31, 0x33};
+        QTest::newRow("elapsed") << false << true << QStringList{"root", "Elapsed"}
+                                 << QList<int>{0x31, 0x21};
+        QTest::newRow("both") << true << true << QStringList{"root", "Planned", "Elapsed"}
+                              << QList<int>{0x31, 0x33, 0x21};
+    }
+
+    void columnsFollowTheSwitches()
+    {
+        QFETCH(bool, planned);
+        QFETCH(bool, elapsed);
+        QFETCH(QStringList, headers);
+        QFETCH(QList<int>, flags);
+        settings.planned_time = planned;
+        settings.elapsed_time = elapsed;
+
+        QCOMPARE(model->columnCount(), headers.size());
         QStringList shown;
         for (int c = 0; c < model->columnCount(); ++c)
             shown << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(shown, (QStringList{"root", "Planned", "Elapsed"}));
+        QCOMPARE(shown, headers);
         QVERIFY(!model->headerData(0, Qt::Vertical).isValid());
-        QVERIFY(!model->headerData(3, Qt::Horizontal).isValid());
-        QVERIFY(model->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        QVERIFY(!model->headerData(headers.size(), Qt::Horizontal).isValid());
 
         const QModelIndex a = indexAt(*model, {0});
         QList<int> shownFlags;
         for (int c = 0; c < model->columnCount(); ++c)
             shownFlags << int(model->flags(a.siblingAtColumn(c)));
-        QCOMPARE(shownFlags, (QList<int>{0x31, 0x33, 0x21}));
+        QCOMPARE(shownFlags, flags);
         QCOMPARE(model->flags(QModelIndex()), Qt::NoItemFlags);
     }
 
     void dataDrawsTheNoteState()
     {
+        settings.planned_time = true;
+        settings.elapsed_time = true;
         const QModelIndex a = indexAt(*model, {0});
         const QModelIndex cloneB = indexAt(*model, {1, 0});
 
@@ -131,6 +152,8 @@ private slots:
 
     void setDataStoresEdits()
     {
+        settings.planned_time = true;
+        settings.elapsed_time = true;
         const QModelIndex a = indexAt(*model, {0});
         TaskData* note = model->taskFromIndex(a)->data;
         QSignalSpy changed(model.get(), &TaskModel::dataChanged);
@@ -161,6 +184,7 @@ private slots:
     // The planned sums above every place of the note change, so each of those rows is named.
     void countedBoxRepaintsEverySumAbove()
     {
+        settings.planned_time = true;
         QAbstractItemModelTester tester(model.get(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
         const QModelIndex c = indexAt(*model, {0, 0, 0});
@@ -307,6 +331,8 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(QString, search);
         QFETCH(QString, expected);
+        settings.planned_time = true;
+        settings.elapsed_time = true;
 
         ProxyModel proxy;
         proxy.taskModel = model.get();
