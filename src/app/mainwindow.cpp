@@ -510,6 +510,8 @@ void MainWindow::showReloadedTree(const QString& itemId)
     qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     if (proxyModel)
         proxyModel->invalidate();
+    // The tree document read before the tree says which time columns show.
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time);
     // Without a tree there is no note to edit.
     itemView->setEnabled(model->isLoaded());
     if (!model->isLoaded())

@@ -227,7 +227,7 @@ void MainWindow::onSaveChanged(bool available)
 void MainWindow::onElapsedTimeChanged()
 {
     settings.elapsed_time = showElapsedAction->isChecked();
-    proxyModel->invalidate();
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time);
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }
@@ -235,7 +235,7 @@ void MainWindow::onElapsedTimeChanged()
 void MainWindow::onPlannedTimeChanged()
 {
     settings.planned_time = showPlannedAction->isChecked();
-    proxyModel->invalidate();
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time);
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }

@@ -65,8 +65,9 @@ public:
     // Marks the notes of the items changed and repaints every row that shows them.
     void markChanged(const QList<Task*>& items);
 
-    // Shows or hides the planned and the elapsed time columns (settings.planned_time and
-    // settings.elapsed_time), announced to the views as columns inserted or removed.
+    // Shows or hides the planned and the elapsed time columns, announced to the views as
+    // columns inserted or removed; the window passes on the tree document's switches
+    // (settings.planned_time and settings.elapsed_time). A new model shows the title alone.
     void setColumnsShown(bool planned, bool elapsed);
 
     Task* root() const { return rootTask; }
@@ -138,6 +139,8 @@ private:
     // have. Every parent has its own columns, and each is told in turn.
     QSet<const Task*> columnsAnnounced;
     int columnsBefore = -1;
+    bool plannedShown = false;
+    bool elapsedShown = false;
     bool loaded = false;
     // The size of the tree's bytes when it was last read or printed.
     mutable qsizetype printedSize = 0;
