@@ -511,7 +511,8 @@ void MainWindow::showReloadedTree(const QString& itemId)
     if (proxyModel)
         proxyModel->invalidate();
     // The tree document read before the tree says which time columns show.
-    model->setColumnsShown(settings.planned_time, settings.elapsed_time);
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time,
+                           proxyModel ? &proxyModel->levelsMapped() : nullptr);
     // Without a tree there is no note to edit.
     itemView->setEnabled(model->isLoaded());
     if (!model->isLoaded())

@@ -227,7 +227,8 @@ void MainWindow::onSaveChanged(bool available)
 void MainWindow::onElapsedTimeChanged()
 {
     settings.elapsed_time = showElapsedAction->isChecked();
-    model->setColumnsShown(settings.planned_time, settings.elapsed_time);
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time,
+                           &proxyModel->levelsMapped());
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }
@@ -235,7 +236,8 @@ void MainWindow::onElapsedTimeChanged()
 void MainWindow::onPlannedTimeChanged()
 {
     settings.planned_time = showPlannedAction->isChecked();
-    model->setColumnsShown(settings.planned_time, settings.elapsed_time);
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time,
+                           &proxyModel->levelsMapped());
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }

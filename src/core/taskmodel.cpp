@@ -56,28 +56,40 @@ int TaskModel::rowCount(const QModelIndex& parent) const
 
 int TaskModel::columnCount(const QModelIndex& parent) const
 {
-    if (columnsBefore >= 0 && !columnsAnnounced.contains(taskFromIndex(parent)))
-        return columnsBefore;
+    if (columnsBefore >= 0) {
+        const Task* task = taskFromIndex(parent);
+        if (toldOfColumns(task) && !columnsAnnounced.contains(task))
+            return columnsBefore;
+    }
     return 1 + (plannedShown ? 1 : 0) + (elapsedShown ? 1 : 0);
 }
 
 // The planned time stands in column 1 and the elapsed time after it, so each switch is one
 // column at a known place.
-void TaskModel::setColumnsShown(bool planned, bool elapsed)
+void TaskModel::setColumnsShown(bool planned, bool elapsed, const QSet<const Task*>* levels)
 {
     if (planned != plannedShown)
-        announceColumn(1, planned, [this, planned] { plannedShown = planned; });
+        announceColumn(1, planned, levels, [this, planned] { plannedShown = planned; });
     if (elapsed != elapsedShown)
-        announceColumn(plannedShown ? 2 : 1, elapsed, [this, elapsed] { elapsedShown = elapsed; });
+        announceColumn(plannedShown ? 2 : 1, elapsed, levels,
+                       [this, elapsed] { elapsedShown = elapsed; });
 }
 
-void TaskModel::announceColumn(int column, bool insert, const std::function<void()>& change)
+bool TaskModel::toldOfColumns(const Task* parent) const
 {
-    // A proxy and the views keep the columns of each parent they have seen: told of the root
-    // alone, they would go on showing the old columns below it. Each parent is told after its
-    // children: a sorting proxy maps a parent it has not seen yet when it hears of it and has
-    // mapped the parent above, so told from the top down it would map the whole tree; this way
-    // it maps no more than the children of the parents it had.
+    return columnLevelsAll || parent == rootTask || columnLevels.contains(parent);
+}
+
+void TaskModel::announceColumn(int column, bool insert, const QSet<const Task*>* levels,
+                               const std::function<void()>& change)
+{
+    // A proxy keeps the columns of each level it has mapped: told of the root alone, it would
+    // go on showing the old columns below it. A copy of the levels, since a level the proxy
+    // maps while it hears of the column takes the new count at once. Each parent is told after
+    // its children: a sorting proxy maps a parent it has not seen yet when it hears of it under
+    // a mapped one, so told from the top down it would map the whole tree.
+    columnLevels = levels ? *levels : QSet<const Task*>();
+    columnLevelsAll = !levels;
     columnsBefore = columnCount();
     change();
     struct Level {
@@ -92,6 +104,8 @@ void TaskModel::announceColumn(int column, bool insert, const std::function<void
             continue;
         }
         path.pop_back();
+        if (!toldOfColumns(parent))
+            continue;
         const QModelIndex index = indexOfTask(parent);
         if (insert)
             beginInsertColumns(index, column, column);
@@ -105,6 +119,7 @@ void TaskModel::announceColumn(int column, bool insert, const std::function<void
     }
     columnsAnnounced.clear();
     columnsBefore = -1;
+    columnLevels.clear();
 }
 
 QVariant TaskModel::data(const QModelIndex& index, int role) const

@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(proxy->rowCount(leaf), 0);
 
         for (const bool on : {true, false, true}) {
-            model->setColumnsShown(on, on);
+            model->setColumnsShown(on, on, &proxy->levelsMapped());
             QCOMPARE(cellsNotShown(), QString());
         }
         // A new row under each item of S, the shown one and the one under closed P3.
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(cellsNotShown(), QString());
         // Deep kept its branch closed through every switch.
         view->expand(shown({0, 0}));
-        model->setColumnsShown(false, true);
+        model->setColumnsShown(false, true, &proxy->levelsMapped());
         QCOMPARE(cellsNotShown(), QString());
     }
 
