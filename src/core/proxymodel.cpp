@@ -8,8 +8,8 @@
 ProxyModel::ProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
     // Both come before the proxy drops all its mappings (a reset, an invalidation, a layout
-    // change of the model), and before it maps anything again. Only a sort keeps the mappings
-    // through a layout change, and this proxy does not sort.
+    // change of the model), and before it maps anything again. A sort keeps the mappings
+    // through its layout change, and so the record too.
     connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { mapped.clear(); });
     connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
         if (sortColumn() < 0)

@@ -257,15 +257,19 @@ private slots:
     {
         view->expand(shown({0}));
         view->expand(shown({1}));
-        // A leaf the proxy has looked into, as a view asking for its rows makes it do.
-        const QModelIndex leaf = shown({1, 0});
-        QCOMPARE(proxy->rowCount(leaf), 0);
-
+        // The proxy maps the level of the current row again while it lets go of the others.
+        view->setCurrentIndex(shown({1, 0}));
         for (const bool on : {true, false, true}) {
+            // A search lets go of every level the proxy mapped, and the opened ones are mapped
+            // again at once.
+            proxy->invalidate();
+            // A leaf the proxy has looked into, as a view asking for its rows makes it do.
+            QCOMPARE(proxy->rowCount(shown({1, 0})), 0);
             model->setColumnsShown(on, on, &proxy->levelsMapped());
             QCOMPARE(cellsNotShown(), QString());
         }
         // A new row under each item of S, the shown one and the one under closed P3.
+        const QModelIndex leaf = shown({1, 0});
         const QModelIndex s = proxy->mapToSource(leaf);
         QVERIFY(model->insertNewSubTask(s, true).isValid());
         view->expand(leaf);
