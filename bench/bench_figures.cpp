@@ -227,6 +227,17 @@ void setChecked(MainWindow* window, const QString& text, bool on)
     settle();
 }
 
+// Both time columns switched on and off again, each switch with the view brought up to date.
+double switchColumns(MainWindow* window)
+{
+    return timeOnce([&] {
+        for (const bool on : {true, false}) {
+            setChecked(window, "Show planned time", on);
+            setChecked(window, "Show elapsed time", on);
+        }
+    });
+}
+
 qsizetype subtreeSize(const Task* item)
 {
     qsizetype n = 1;
@@ -353,6 +364,7 @@ int windowFigures(const QString& database, bool quick)
                  }}});
     setChecked(window.get(), "Show planned time", false);
     setChecked(window.get(), "Show elapsed time", false);
+    sideBySide({{"switch_columns", [&] { return switchColumns(window.get()); }}});
 
     Task* root = window->rootTask();
     if (!quick) {
@@ -415,6 +427,7 @@ int windowFigures(const QString& database, bool quick)
         searchTimes.push_back(keystroke(window.get(), "z"));
     }
     keystroke(window.get(), QString());
+    sideBySide({{"switch_columns_expanded", [&] { return switchColumns(window.get()); }}});
     print("expand_widest", median(expandTimes));
     print("search_after_expand", median(searchTimes));
     print("notes", double(itemsById.size()));

@@ -255,6 +255,9 @@ def main():
         print("| (extra) repaint right after an edit of a planned time | %.1f ms | | | | |" %
               r["repaint_columns_after_edit"])
         print("| (extra) expanding the widest parent | %.1f ms | | | | |" % r["expand_widest"])
+        print("| (extra) both time columns on and off again, all collapsed; with the widest "
+              "parent expanded | %.1f ms; %.1f ms | | | | |" %
+              (r["switch_columns"], r["switch_columns_expanded"]))
         print("| (extra) written file identical to the input | %s | | | | |" %
               ("yes" if r["write_identical"] else "NO"))
         print("| (extra) peak memory of the start floor's process | %.1f MiB | | %.2f x file "

@@ -68,6 +68,12 @@ public:
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
     void progress(const QString& text) override { progressShown.append(text); }
+    // Each question takes the next answer; none left cancels.
+    QString newPassword() override
+    {
+        ++passwordsAsked;
+        return passwordAnswers.isEmpty() ? QString() : passwordAnswers.takeFirst();
+    }
 
     // One line per box shown: kind, title and text, so that a failure shows the whole
     // difference.
@@ -89,13 +95,15 @@ public:
     QStringList fileRequests;
     // Every progress text, an empty one where it ended.
     QStringList progressShown;
+    QStringList passwordAnswers;
+    int passwordsAsked = 0;
 };
 
 // A temporary directory made current for one test, with the process-wide state reset.
 class Workspace
 {
 public:
-    Workspace() : previous(QDir::currentPath()), previousTrash(moveToTrash)
+    Workspace() : previous(QDir::currentPath())
     {
         // What the program keeps in the user's folders (the window's state) goes to Qt's test
         // folders instead.
@@ -105,18 +113,19 @@ public:
         resetSettings();
         // The user's trash is no place for a test's folders: a trash of the desktop's layout
         // in the workspace stands in for it.
-        moveToTrash = [trash = path("Trash")](const QString& from, QString* inTrash) {
-            const QString name = QFileInfo(from).fileName();
-            *inTrash = trash + "/files/" + name;
-            QFile info(trash + "/info/" + name + ".trashinfo");
-            return QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info") &&
-                   !QFileInfo::exists(*inTrash) && QDir().rename(from, *inTrash) &&
-                   info.open(QIODevice::WriteOnly);
-        };
+        previousTrash =
+            installTrashMover([trash = path("Trash")](const QString& from, QString* inTrash) {
+                const QString name = QFileInfo(from).fileName();
+                *inTrash = trash + "/files/" + name;
+                QFile info(trash + "/info/" + name + ".trashinfo");
+                return QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info") &&
+                       !QFileInfo::exists(*inTrash) && QDir().rename(from, *inTrash) &&
+                       info.open(QIODevice::WriteOnly);
+            });
     }
     ~Workspace()
     {
-        moveToTrash = previousTrash;
+        installTrashMover(previousTrash);
         QDir::setCurrent(previous);
         resetTaskGlobals();
         resetSettings();
@@ -140,7 +149,7 @@ public:
 
 private:
     QString previous;
-    std::function<bool(const QString&, QString*)> previousTrash;
+    TrashMover previousTrash;
     QTemporaryDir dir;
 };
 

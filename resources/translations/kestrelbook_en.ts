@@ -111,26 +111,6 @@ The next start opens the tree document it named before.</translation>
         <translation>&quot;%1&quot; is not a number of zero or more. The planned value stays as it was.</translation>
     </message>
     <message>
-        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
-
-Open the backup&apos;s tree? It goes into %2 at the next save.</source>
-        <translation>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
-
-Open the backup&apos;s tree? It goes into %2 at the next save.</translation>
-    </message>
-    <message>
-        <source>Whether %1 changed after the backup was made cannot be told, so Yes first keeps %1 as it is, under a dated name beside it.</source>
-        <translation>Whether %1 changed after the backup was made cannot be told, so Yes first keeps %1 as it is, under a dated name beside it.</translation>
-    </message>
-    <message>
-        <source>%1 changed after the backup was made (a sync, say), so Yes first keeps %1 as it is, under a dated name beside it.</source>
-        <translation>%1 changed after the backup was made (a sync, say), so Yes first keeps %1 as it is, under a dated name beside it.</translation>
-    </message>
-    <message>
-        <source>No opens %1 as it is and keeps the backup under a dated name beside the backup.</source>
-        <translation>No opens %1 as it is and keeps the backup under a dated name beside the backup.</translation>
-    </message>
-    <message>
         <source>%1 could not be kept as a copy, so the backup&apos;s tree was not opened:
 %2
 
@@ -147,6 +127,40 @@ Open the backup&apos;s tree? It goes into %2 at the next save.</translation>
     <message>
         <source>The backup %1 is kept as %2.</source>
         <translation>The backup %1 is kept as %2.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+Whether %2 changed after the backup was made cannot be told, so Yes first keeps %2 as it is, under a dated name beside it.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+Whether %2 changed after the backup was made cannot be told, so Yes first keeps %2 as it is, under a dated name beside it.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+%2 changed after the backup was made (a sync, say), so Yes first keeps %2 as it is, under a dated name beside it.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+%2 changed after the backup was made (a sync, say), so Yes first keeps %2 as it is, under a dated name beside it.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</translation>
     </message>
 </context>
 <context>
@@ -832,20 +846,16 @@ Check &apos;sync_script&apos; in %3</translation>
 Check &apos;img_dir&apos; in %2</translation>
     </message>
     <message>
-        <source>%1 Failed to save settings.json
-</source>
-        <translation>%1: failed to save the tree document
-</translation>
-    </message>
-    <message>
         <source>%1 could not be read: %2</source>
         <translation>%1 could not be read: %2</translation>
     </message>
     <message>
-        <source>Could not write %1:
-%2</source>
-        <translation>Could not write %1:
-%2</translation>
+        <source>%1 Failed to save settings.json
+Could not write %2:
+%3</source>
+        <translation>%1: failed to save the tree document
+Could not write %2:
+%3</translation>
     </message>
 </context>
 <context>
@@ -1039,6 +1049,14 @@ Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEA
 Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</source>
         <translation>Line %1 of %2 starts with a merge conflict marker: a merge by lines left both sides in the file, and nothing was loaded.
 Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</translation>
+    </message>
+    <message>
+        <source>Error tinyxml2::XMLError=%1
+ Check merge conflict by looking  &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in xml
+%2 %3</source>
+        <translation>Error tinyxml2::XMLError=%1
+Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML
+%2 %3</translation>
     </message>
 </context>
 <context>

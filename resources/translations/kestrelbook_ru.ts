@@ -111,26 +111,6 @@ The next start opens the tree document it named before.</source>
         <translation>«%1» — не число от нуля и больше. Плановое значение осталось прежним.</translation>
     </message>
     <message>
-        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
-
-Open the backup&apos;s tree? It goes into %2 at the next save.</source>
-        <translation>В прошлый раз Kestrelbook завершился некорректно, и в резервной копии %1 есть изменения, которых нет в %2.
-
-Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.</translation>
-    </message>
-    <message>
-        <source>Whether %1 changed after the backup was made cannot be told, so Yes first keeps %1 as it is, under a dated name beside it.</source>
-        <translation>Нельзя определить, менялся ли %1 после создания резервной копии, поэтому «Да» сначала сохраняет %1 как есть рядом с ним под именем с датой.</translation>
-    </message>
-    <message>
-        <source>%1 changed after the backup was made (a sync, say), so Yes first keeps %1 as it is, under a dated name beside it.</source>
-        <translation>%1 изменился после создания резервной копии (например, при синхронизации), поэтому «Да» сначала сохраняет %1 как есть рядом с ним под именем с датой.</translation>
-    </message>
-    <message>
-        <source>No opens %1 as it is and keeps the backup under a dated name beside the backup.</source>
-        <translation>«Нет» открывает %1 как есть и сохраняет резервную копию рядом с ней под именем с датой.</translation>
-    </message>
-    <message>
         <source>%1 could not be kept as a copy, so the backup&apos;s tree was not opened:
 %2
 
@@ -147,6 +127,40 @@ Open the backup&apos;s tree? It goes into %2 at the next save.</source>
     <message>
         <source>The backup %1 is kept as %2.</source>
         <translation>Резервная копия %1 сохранена как %2.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+Whether %2 changed after the backup was made cannot be told, so Yes first keeps %2 as it is, under a dated name beside it.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>В прошлый раз Kestrelbook завершился некорректно, и в резервной копии %1 есть изменения, которых нет в %2.
+
+Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.
+Нельзя определить, менялся ли %2 после создания резервной копии, поэтому «Да» сначала сохраняет %2 как есть рядом с ним под именем с датой.
+«Нет» открывает %2 как есть и сохраняет резервную копию рядом с ней под именем с датой.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+%2 changed after the backup was made (a sync, say), so Yes first keeps %2 as it is, under a dated name beside it.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>В прошлый раз Kestrelbook завершился некорректно, и в резервной копии %1 есть изменения, которых нет в %2.
+
+Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.
+%2 изменился после создания резервной копии (например, при синхронизации), поэтому «Да» сначала сохраняет %2 как есть рядом с ним под именем с датой.
+«Нет» открывает %2 как есть и сохраняет резервную копию рядом с ней под именем с датой.</translation>
+    </message>
+    <message>
+        <source>Kestrelbook did not end properly last time, and the backup %1 holds changes that %2 lacks.
+
+Open the backup&apos;s tree? It goes into %2 at the next save.
+No opens %2 as it is and keeps the backup under a dated name beside the backup.</source>
+        <translation>В прошлый раз Kestrelbook завершился некорректно, и в резервной копии %1 есть изменения, которых нет в %2.
+
+Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.
+«Нет» открывает %2 как есть и сохраняет резервную копию рядом с ней под именем с датой.</translation>
     </message>
 </context>
 <context>
@@ -833,20 +847,16 @@ c  %2
 Проверьте &apos;img_dir&apos; в %2</translation>
     </message>
     <message>
-        <source>%1 Failed to save settings.json
-</source>
-        <translation>%1: не удалось сохранить документ дерева
-</translation>
-    </message>
-    <message>
         <source>%1 could not be read: %2</source>
         <translation>не удалось прочитать %1: %2</translation>
     </message>
     <message>
-        <source>Could not write %1:
-%2</source>
-        <translation>Не удалось записать %1:
-%2</translation>
+        <source>%1 Failed to save settings.json
+Could not write %2:
+%3</source>
+        <translation>%1: не удалось сохранить документ дерева
+Не удалось записать %2:
+%3</translation>
     </message>
 </context>
 <context>
@@ -1040,6 +1050,14 @@ Move it below the first place of &quot;%1&quot; instead.</source>
 Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML, then reload.</source>
         <translation>Строка %1 файла %2 начинается с метки конфликта слияния: слияние по строкам оставило в файле обе версии, и ничего не загружено.
 Устраните конфликт, поискав &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; в XML, затем перезагрузите.</translation>
+    </message>
+    <message>
+        <source>Error tinyxml2::XMLError=%1
+ Check merge conflict by looking  &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in xml
+%2 %3</source>
+        <translation>Ошибка tinyxml2::XMLError=%1
+Проверьте, нет ли конфликта слияния: поищите &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; в XML
+%2 %3</translation>
     </message>
 </context>
 <context>

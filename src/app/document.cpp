@@ -329,23 +329,25 @@ bool Document::recoverFromBackup(Report& report)
     // it; so is the file whenever that cannot be told.
     const std::optional<FileStamp> madeAgainst = saves.files().backupMadeAgainst();
     const bool keepDatabase = !madeAgainst || *madeAgainst != stampOf(database);
-    QString question = tr("Kestrelbook did not end properly last time, and the backup %1 holds "
-                          "changes that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at "
-                          "the next save.")
-                           .arg(backup, database);
-    if (!madeAgainst)
-        question += "\n" + tr("Whether %1 changed after the backup was made cannot be told, so Yes "
-                              "first keeps %1 as it is, under a dated name beside it.")
-                               .arg(database);
-    else if (keepDatabase)
-        question += "\n" + tr("%1 changed after the backup was made (a sync, say), so Yes first "
-                              "keeps %1 as it is, under a dated name beside it.")
-                               .arg(database);
-    question += "\n" + tr("No opens %1 as it is and keeps the backup under a dated name beside "
-                          "the backup.")
-                           .arg(database);
-    const bool accepted =
-        prompt::askYesNo(prompt::Icon::Question, tr("Recover unsaved changes"), question, true);
+    const QString question =
+        !madeAgainst
+            ? tr("Kestrelbook did not end properly last time, and the backup %1 holds changes "
+                 "that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at the next save.\n"
+                 "Whether %2 changed after the backup was made cannot be told, so Yes first "
+                 "keeps %2 as it is, under a dated name beside it.\nNo opens %2 as it is and "
+                 "keeps the backup under a dated name beside the backup.")
+        : keepDatabase
+            ? tr("Kestrelbook did not end properly last time, and the backup %1 holds changes "
+                 "that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at the next save.\n"
+                 "%2 changed after the backup was made (a sync, say), so Yes first keeps %2 as "
+                 "it is, under a dated name beside it.\nNo opens %2 as it is and keeps the "
+                 "backup under a dated name beside the backup.")
+            : tr("Kestrelbook did not end properly last time, and the backup %1 holds changes "
+                 "that %2 lacks.\n\nOpen the backup's tree? It goes into %2 at the next save.\n"
+                 "No opens %2 as it is and keeps the backup under a dated name beside the "
+                 "backup.");
+    const bool accepted = prompt::askYesNo(prompt::Icon::Question, tr("Recover unsaved changes"),
+                                           question.arg(backup, database), true);
     if (accepted && keepDatabase) {
         const persistence::Kept kept = saves.files().keepDatabaseCopy();
         if (!kept) {

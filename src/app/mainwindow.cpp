@@ -458,14 +458,6 @@ void MainWindow::onClearSearch()
     onSearchEdited();
 }
 
-void MainWindow::onSort()
-{
-    const busy::Scope busy;
-    const QModelIndex parent = currentSourceIndex().parent();
-    doc->run(tr("sort by title"), [&] { sortByTitle(model, parent); });
-    saveAction->setEnabled(true);
-}
-
 void MainWindow::onSaveTmp()
 {
     doc->saveTmp();
@@ -541,6 +533,9 @@ void MainWindow::showReloadedTree(const QString& itemId)
     qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     if (proxyModel)
         proxyModel->invalidate();
+    // The tree document read before the tree says which time columns show.
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time,
+                           proxyModel ? &proxyModel->levelsMapped() : nullptr);
     // Without a tree there is no note to edit.
     itemView->setEnabled(model->isLoaded());
     if (!model->isLoaded())

@@ -88,6 +88,7 @@ private:
     void insertBelow(bool isTask);
     // Makes a new item current, its branch open, and its text ready to take its title.
     void showInserted(const QModelIndex& added);
+    void treeChanged();
     void resetLinkActions();
     // The commands that work on a tree, off while none is loaded.
     void enableTreeCommands(bool enabled);

@@ -122,8 +122,7 @@ void TreeHistory::replay(TreeCommand& command, bool forward)
     const QList<Task*> places = command.journal.places(root);
     model->markChanged(places);
     for (const Task* place : places)
-        if (const QString id = place->id(); !settings.changed_id.contains(id))
-            settings.changed_id.append(id);
+        settings.addChangedId(place->id());
     emit replayed(places.value(0));
     emit saveAvailable(true);
 }

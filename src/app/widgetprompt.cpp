@@ -1,5 +1,7 @@
 #include "widgetprompt.h"
 
+#include "passworddialog.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -82,6 +84,12 @@ prompt::SaveFileAnswer WidgetPromptHandler::saveFileName(const prompt::SaveFileR
         qobject_cast<QWidget*>(request.parent), request.caption, request.dir,
         request.filters.join(QLatin1String(";;")), &answer.filter);
     return answer;
+}
+
+QString WidgetPromptHandler::newPassword()
+{
+    PasswordDialog dialog;
+    return dialog.exec() == QDialog::Accepted ? dialog.password() : QString();
 }
 
 void WidgetPromptHandler::progress(const QString& text)

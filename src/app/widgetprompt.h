@@ -6,7 +6,8 @@
 
 class QProgressDialog;
 
-// Shows the program's boxes and file dialogs with QMessageBox and QFileDialog.
+// Shows the program's boxes and file dialogs with QMessageBox and QFileDialog, and asks for
+// a new password with the PasswordDialog.
 class WidgetPromptHandler : public prompt::Handler
 {
 public:
@@ -14,6 +15,7 @@ public:
     QString openFileName(const prompt::OpenFileRequest& request) override;
     prompt::SaveFileAnswer saveFileName(const prompt::SaveFileRequest& request) override;
     void progress(const QString& text) override;
+    QString newPassword() override;
 
     WidgetPromptHandler();
     ~WidgetPromptHandler() override;

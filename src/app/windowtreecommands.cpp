@@ -24,6 +24,12 @@ QString quoted(const Task* item)
 
 } // namespace
 
+// Each tree command ends with Save enabled, as the tree may have changed.
+void MainWindow::treeChanged()
+{
+    saveAction->setEnabled(true);
+}
+
 void MainWindow::insertAfter(bool isTask)
 {
     const busy::Scope busy;
@@ -31,7 +37,7 @@ void MainWindow::insertAfter(bool isTask)
     doc->run(isTask ? tr("insert task") : tr("insert note"),
              [&] { added = model->insertNewTask(currentSourceIndex(), isTask); });
     showInserted(added);
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::insertBelow(bool isTask)
@@ -41,7 +47,7 @@ void MainWindow::insertBelow(bool isTask)
     doc->run(isTask ? tr("insert subtask") : tr("insert subnote"),
              [&] { added = model->insertNewSubTask(currentSourceIndex(), isTask); });
     showInserted(added);
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::showInserted(const QModelIndex& added)
@@ -91,7 +97,7 @@ void MainWindow::onNewNote()
     QModelIndex added;
     doc->run(tr("insert note"), [&] { added = model->insertNewSubTask(QModelIndex(), false); });
     showInserted(added);
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onRename()
@@ -105,7 +111,7 @@ void MainWindow::onMoveTaskUp()
     const QModelIndex index = currentSourceIndex();
     doc->run(tr("move up %1").arg(quoted(model->taskFromIndex(index))),
              [&] { model->moveTaskUp(index); });
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onMoveTaskDown()
@@ -114,7 +120,7 @@ void MainWindow::onMoveTaskDown()
     const QModelIndex index = currentSourceIndex();
     doc->run(tr("move down %1").arg(quoted(model->taskFromIndex(index))),
              [&] { model->moveTaskDown(index); });
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onMoveTaskLeft()
@@ -123,7 +129,7 @@ void MainWindow::onMoveTaskLeft()
     const QModelIndex index = currentSourceIndex();
     doc->run(tr("move left %1").arg(quoted(model->taskFromIndex(index))),
              [&] { model->moveTaskLeft(index); });
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onMoveTaskRight()
@@ -131,7 +137,7 @@ void MainWindow::onMoveTaskRight()
     const busy::Scope busy;
     const QModelIndex moved = doc->moveTaskRight(currentSourceIndex());
     treeView.expand(proxyModel->mapFromSource(moved).parent());
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onCopyLinkTask()
@@ -140,7 +146,7 @@ void MainWindow::onCopyLinkTask()
     copyLinkAction->setEnabled(true);
     pasteLinkAction->setEnabled(true);
     moveLinkAction->setEnabled(true);
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onPasteLinkTask()
@@ -156,7 +162,7 @@ void MainWindow::onPasteLinkTask()
     if (added)
         treeView.focus2(added->id());
     resetLinkActions();
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onMoveLinkTask()
@@ -175,7 +181,7 @@ void MainWindow::onMoveLinkTask()
     if (!added) {
         // Nothing is taken away then; but a target note that stands in several places may
         // have got the link in some of them, so there can still be something to save.
-        saveAction->setEnabled(true);
+        treeChanged();
         return;
     }
     const QString addedId = added->id();
@@ -183,7 +189,7 @@ void MainWindow::onMoveLinkTask()
     proxyModel->invalidate();
     treeView.focus2(addedId);
     resetLinkActions();
-    saveAction->setEnabled(true);
+    treeChanged();
 }
 
 void MainWindow::onRemoveTask()
@@ -200,7 +206,15 @@ void MainWindow::onRemoveTask()
     if (!treeView.currentIndex().isValid())
         itemView->onLoadEditor(nullptr);
     resetLinkActions();
-    saveAction->setEnabled(true);
+    treeChanged();
+}
+
+void MainWindow::onSort()
+{
+    const busy::Scope busy;
+    const QModelIndex parent = currentSourceIndex().parent();
+    doc->run(tr("sort by title"), [&] { sortByTitle(model, parent); });
+    treeChanged();
 }
 
 void MainWindow::onSaveChanged(bool available)
@@ -213,7 +227,8 @@ void MainWindow::onSaveChanged(bool available)
 void MainWindow::onElapsedTimeChanged()
 {
     settings.elapsed_time = showElapsedAction->isChecked();
-    proxyModel->invalidate();
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time,
+                           &proxyModel->levelsMapped());
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }
@@ -221,7 +236,8 @@ void MainWindow::onElapsedTimeChanged()
 void MainWindow::onPlannedTimeChanged()
 {
     settings.planned_time = showPlannedAction->isChecked();
-    proxyModel->invalidate();
+    model->setColumnsShown(settings.planned_time, settings.elapsed_time,
+                           &proxyModel->levelsMapped());
     // The title column, stretched while it stood alone, would push the numbers out of view.
     treeView.fitTitleColumn();
 }

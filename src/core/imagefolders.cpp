@@ -52,11 +52,16 @@ QString imageFilePath(const QString& target)
     return path;
 }
 
-std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash =
-    [](const QString& path, QString* pathInTrash) { return QFile::moveToTrash(path, pathInTrash); };
-
 namespace
 {
+
+TrashMover installedTrashMover;
+
+bool moveToTrash(const QString& path, QString* pathInTrash)
+{
+    return installedTrashMover ? installedTrashMover(path, pathInTrash)
+                               : QFile::moveToTrash(path, pathInTrash);
+}
 
 const char* const holdingFolderName = ".removed-images";
 
@@ -100,6 +105,12 @@ void dropTrashRecord(const QString& inTrash)
 }
 
 } // namespace
+
+TrashMover installTrashMover(TrashMover mover)
+{
+    std::swap(mover, installedTrashMover);
+    return mover;
+}
 
 QList<SetAsideFolder>
 setAsideImageFoldersOfRemovedNotes(const QStringList& noteIds,

@@ -45,6 +45,9 @@ bool setAsideFolderAgain(SetAsideFolder& folder);
 // the desktop's trash stays there for the user.
 void forgetSetAsideFolder(const SetAsideFolder& folder);
 
-// Moves a file or folder to the desktop's trash and says where it went; replaceable so that
-// tests need not touch the user's trash.
-extern std::function<bool(const QString& path, QString* pathInTrash)> moveToTrash;
+// Moves a file or folder to a trash and says where it went there.
+using TrashMover = std::function<bool(const QString& path, QString* pathInTrash)>;
+// Sends the folders set aside to this mover rather than to the desktop's trash, so that tests
+// need not touch the user's; an empty one restores the desktop's trash. Gives back the mover it
+// replaces.
+TrashMover installTrashMover(TrashMover mover);

@@ -86,6 +86,15 @@ SaveFileAnswer saveFileName(const SaveFileRequest& request)
     return {};
 }
 
+QString newPassword()
+{
+    const busy::Scope busy;
+    if (currentHandler)
+        return currentHandler->newPassword();
+    qCDebug(kbkDebug).noquote() << "password dialog";
+    return {};
+}
+
 void progress(const QString& text)
 {
     if (currentHandler)

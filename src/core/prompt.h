@@ -61,6 +61,9 @@ public:
     // Shows that the program is at work with the text, and takes input away meanwhile; an
     // empty text ends it.
     virtual void progress(const QString& text) { Q_UNUSED(text); }
+    // Asks for a new password, typed twice alike; returns it, or an empty string when
+    // cancelled.
+    virtual QString newPassword() { return {}; }
 };
 
 // Not owned. Null restores the default, which logs the box and takes its default answer.
@@ -78,6 +81,8 @@ void show(const Report& report);
 QString openFileName(QObject* parent, const QString& caption, const QString& dir,
                      const QString& filter);
 SaveFileAnswer saveFileName(const SaveFileRequest& request);
+// A new password for a note, confirmed; empty when the user cancelled.
+QString newPassword();
 // Shows a wait that the user cannot cut short; an empty text ends it.
 void progress(const QString& text);
 

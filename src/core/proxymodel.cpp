@@ -5,6 +5,25 @@
 
 #include <algorithm>
 
+ProxyModel::ProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    // Both come before the proxy drops all its mappings (a reset, an invalidation, a layout
+    // change of the model), and before it maps anything again. A sort keeps the mappings
+    // through its layout change, and so the record too.
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { mapped.clear(); });
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        if (sortColumn() < 0)
+            mapped.clear();
+    });
+}
+
+bool ProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const
+{
+    if (sourceColumn == 0)
+        mapped.insert(taskModel->taskFromIndex(sourceParent));
+    return true;
+}
+
 bool ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QModelIndex index = taskModel->index(sourceRow, 0, sourceParent);

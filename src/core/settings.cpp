@@ -156,8 +156,8 @@ Outcome Settings::write(Report* report)
     if (!result) {
         qWarning() << "could not write" << document_path << result.reason;
         const Outcome failed =
-            Outcome::failure(tr("%1 Failed to save settings.json\n").arg(database) +
-                             tr("Could not write %1:\n%2").arg(document_path, result.reason));
+            Outcome::failure(tr("%1 Failed to save settings.json\nCould not write %2:\n%3")
+                                 .arg(database, document_path, result.reason));
         told->critical(tr("Error ! "), failed.reason);
         return failed;
     }

@@ -56,6 +56,13 @@ public:
     QString database;
     QString sync_script;
     QStringList changed_id;
+
+    // Records the item as changed since the last synchronisation, once.
+    void addChangedId(const QString& itemId)
+    {
+        if (!changed_id.contains(itemId))
+            changed_id.append(itemId);
+    }
 };
 
 extern Settings settings;

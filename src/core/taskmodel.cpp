@@ -1,7 +1,6 @@
 #include "taskmodel.h"
 
 #include "report.h"
-#include "settings.h"
 #include "task.h"
 #include "timesums.h"
 #include "treejournal.h"
@@ -10,6 +9,8 @@
 #include <QFont>
 #include <QLocale>
 #include <QSet>
+
+#include <vector>
 
 TaskModel::TaskModel(Task* root, QObject* parent) : QAbstractItemModel(parent), rootTask(root) {}
 
@@ -55,31 +56,56 @@ int TaskModel::rowCount(const QModelIndex& parent) const
 
 int TaskModel::columnCount(const QModelIndex& parent) const
 {
-    if (columnsBefore >= 0 && !columnsAnnounced.contains(taskFromIndex(parent)))
-        return columnsBefore;
-    return 1 + (settings.planned_time ? 1 : 0) + (settings.elapsed_time ? 1 : 0);
+    if (columnsBefore >= 0) {
+        const Task* task = taskFromIndex(parent);
+        if (toldOfColumns(task) && !columnsAnnounced.contains(task))
+            return columnsBefore;
+    }
+    return 1 + (plannedShown ? 1 : 0) + (elapsedShown ? 1 : 0);
 }
 
 // The planned time stands in column 1 and the elapsed time after it, so each switch is one
 // column at a known place.
-void TaskModel::setColumnsShown(bool planned, bool elapsed)
+void TaskModel::setColumnsShown(bool planned, bool elapsed, const QSet<const Task*>* levels)
 {
-    if (planned != settings.planned_time)
-        announceColumn(1, planned, [planned] { settings.planned_time = planned; });
-    if (elapsed != settings.elapsed_time)
-        announceColumn(settings.planned_time ? 2 : 1, elapsed,
-                       [elapsed] { settings.elapsed_time = elapsed; });
+    if (planned != plannedShown)
+        announceColumn(1, planned, levels, [this, planned] { plannedShown = planned; });
+    if (elapsed != elapsedShown)
+        announceColumn(plannedShown ? 2 : 1, elapsed, levels,
+                       [this, elapsed] { elapsedShown = elapsed; });
 }
 
-void TaskModel::announceColumn(int column, bool insert, const std::function<void()>& change)
+bool TaskModel::toldOfColumns(const Task* parent) const
 {
-    // A proxy and the views keep the columns of each parent they have seen: told of the root
-    // alone, they would go on showing the old columns below it.
+    return columnLevelsAll || parent == rootTask || columnLevels.contains(parent);
+}
+
+void TaskModel::announceColumn(int column, bool insert, const QSet<const Task*>* levels,
+                               const std::function<void()>& change)
+{
+    // A proxy keeps the columns of each level it has mapped: told of the root alone, it would
+    // go on showing the old columns below it. A copy of the levels, since a level the proxy
+    // maps while it hears of the column takes the new count at once. Each parent is told after
+    // its children: a sorting proxy maps a parent it has not seen yet when it hears of it under
+    // a mapped one, so told from the top down it would map the whole tree.
+    columnLevels = levels ? *levels : QSet<const Task*>();
+    columnLevelsAll = !levels;
     columnsBefore = columnCount();
     change();
-    QList<const Task*> parents{rootTask};
-    while (!parents.isEmpty()) {
-        const Task* parent = parents.takeLast();
+    struct Level {
+        const Task* parent;
+        int next;
+    };
+    std::vector<Level> path{{rootTask, 0}};
+    while (!path.empty()) {
+        const Task* parent = path.back().parent;
+        if (path.back().next < parent->childCount()) {
+            path.push_back({parent->children.at(path.back().next++), 0});
+            continue;
+        }
+        path.pop_back();
+        if (!toldOfColumns(parent))
+            continue;
         const QModelIndex index = indexOfTask(parent);
         if (insert)
             beginInsertColumns(index, column, column);
@@ -90,11 +116,10 @@ void TaskModel::announceColumn(int column, bool insert, const std::function<void
             endInsertColumns();
         else
             endRemoveColumns();
-        for (const Task* child : parent->children)
-            parents.append(child);
     }
     columnsAnnounced.clear();
     columnsBefore = -1;
+    columnLevels.clear();
 }
 
 QVariant TaskModel::data(const QModelIndex& index, int role) const
@@ -119,12 +144,12 @@ QVariant TaskModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole) {
         if (column == 0)
             return note->name;
-        if (column == 1 && settings.planned_time)
+        if (column == 1 && plannedShown)
             return plannedText(task);
         return elapsedText(task);
     }
     // The planned cell's editor opens with the value it changes, in full.
-    if (role == Qt::EditRole && column == 1 && settings.planned_time)
+    if (role == Qt::EditRole && column == 1 && plannedShown)
         return QString::number(note->time, 'g', QLocale::FloatingPointShortest);
     if (role == Qt::CheckStateRole && note->hasFlag(TaskData::TaskFlag)) {
         if (column == 0)
@@ -206,7 +231,7 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::ToolTipRole && section == 1 && settings.planned_time && section < columnCount())
+    if (role == Qt::ToolTipRole && section == 1 && plannedShown)
         return tr("A task's planned value, in minutes, and in brackets the sum of its branch "
                   "(hours:minutes from 60 on). Its check box counts the value in the sums: a "
                   "task that is not ticked there, or is done, adds nothing and ends the sum of "
@@ -216,7 +241,7 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
     if (section == 0)
         return rootTask->data->name;
     if (section == 1 && section < columnCount())
-        return settings.planned_time ? tr("Planned") : tr("Elapsed");
+        return plannedShown ? tr("Planned") : tr("Elapsed");
     if (section == 2 && section < columnCount())
         return tr("Elapsed");
     return {};
@@ -234,7 +259,7 @@ Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
     // an editor in the title cell would throw its text away.
     if (index.column() == 0)
         return checkable;
-    if (index.column() == 1 && settings.planned_time)
+    if (index.column() == 1 && plannedShown)
         return checkable | Qt::ItemIsEditable;
     return readOnly;
 }

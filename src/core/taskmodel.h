@@ -55,6 +55,7 @@ public:
     // The database file's bytes for the tree as it stands.
     QByteArray toXml() const;
     // Writes the tree over the file at the path; succeeds once the whole tree reached the file.
+    // The program saves through the save queue's snapshot; the tests and benchmarks call this.
     Outcome writeXml(const QString& path);
 
     // Clears the changed flag of these notes and repaints every row that shows them.
@@ -72,9 +73,13 @@ public:
     // Marks the notes of the items changed and repaints every row that shows them.
     void markChanged(const QList<Task*>& items);
 
-    // Shows or hides the planned and the elapsed time columns (settings.planned_time and
-    // settings.elapsed_time), announced to the views as columns inserted or removed.
-    void setColumnsShown(bool planned, bool elapsed);
+    // Shows or hides the planned and the elapsed time columns, announced to the views as
+    // columns inserted or removed; the window passes on the tree document's switches
+    // (settings.planned_time and settings.elapsed_time). A new model shows the title alone.
+    // The columns are announced under the root and each item of levels, or under every item
+    // without them: a view keeps no column count below the root, a sorting proxy one for each
+    // level it has mapped (ProxyModel::levelsMapped).
+    void setColumnsShown(bool planned, bool elapsed, const QSet<const Task*>* levels = nullptr);
 
     Task* root() const { return rootTask; }
     bool isLoaded() const { return loaded; }
@@ -116,9 +121,11 @@ private:
     QModelIndex insertOneRow(int row, const QModelIndex& parent, bool isTask);
     void moveOneRow(const QModelIndex& index, const QModelIndex& destinationParent,
                     int destinationRow);
-    // Inserts or removes one column under every parent of the tree, the root and each item;
-    // change switches the setting.
-    void announceColumn(int column, bool insert, const std::function<void()>& change);
+    // Inserts or removes one column under the root and the items of levels (every item
+    // without them); change switches the setting.
+    void announceColumn(int column, bool insert, const QSet<const Task*>* levels,
+                        const std::function<void()>& change);
+    bool toldOfColumns(const Task* parent) const;
 
     // Announces to the views what the tree tells; quiet while the model resets as a whole.
     class Announcer : public TreeListener
@@ -141,10 +148,14 @@ private:
     };
 
     Task* rootTask;
-    // While a column comes or goes: the parents already told, and the count the others still
-    // have. Every parent has its own columns, and each is told in turn.
+    // While a column comes or goes: the parents to tell, those already told, and the count the
+    // others still have. Every parent has its own columns, and each is told in turn.
+    QSet<const Task*> columnLevels;
+    bool columnLevelsAll = true;
     QSet<const Task*> columnsAnnounced;
     int columnsBefore = -1;
+    bool plannedShown = false;
+    bool elapsedShown = false;
     bool loaded = false;
     // The size of the tree's bytes when it was last read or printed.
     mutable qsizetype printedSize = 0;

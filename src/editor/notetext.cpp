@@ -4,7 +4,6 @@
 
 #include "backgroundopen.h"
 #include "busy.h"
-#include "passworddialog.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
@@ -178,8 +177,7 @@ void ItemView::storeText(Task* item, const QString& text)
 {
     TaskData* note = item->data;
     if (text != note->text) {
-        if (const QString id = item->id(); !settings.changed_id.contains(id))
-            settings.changed_id.append(id);
+        settings.addChangedId(item->id());
         emitCurrentChanged();
     }
     note->setText(text);
@@ -247,22 +245,16 @@ void ItemView::onIsCryptoChanged()
     QString text;
     if (passCheck->isChecked()) {
         const QString itemId = item->id();
-        PasswordDialog dialog;
-        bool accepted = false;
-        {
-            // The timers' slots wait until the dialog is closed.
-            const busy::Scope busy;
-            accepted = dialog.exec() == QDialog::Accepted;
-        }
-        // The dialog ran the event loop: a reload or switch there has set the controls anew.
+        const QString password = prompt::newPassword();
+        // The question ran the event loop: a reload or switch there has set the controls anew.
         item = currentTask();
         if (!item || item->id() != itemId)
             return;
-        if (!accepted) {
+        if (password.isEmpty()) {
             passCheck->setChecked(false);
             return;
         }
-        passwordEdit->setText(dialog.password());
+        passwordEdit->setText(password);
         passwordEdit->setEnabled(false);
         text = sealedText(item->data, item->data->text);
         if (text.isEmpty()) {

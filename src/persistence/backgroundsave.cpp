@@ -2,11 +2,6 @@
 
 #include "filewriter.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
-#include <mutex>
-
 namespace persistence
 {
 
@@ -36,65 +31,20 @@ SaveOutcome runSave(DatabaseFile& files, SaveJob& job)
     return outcome;
 }
 
-struct BackgroundSave::Work {
-    SaveJob job;
-    Done done;
-    // The outcome is handed over under a lock that the thread sanitizer sees; Qt's own
-    // signalling between threads is not built for it.
-    std::mutex handover;
-    bool ended = false;
-    SaveOutcome outcome;
-};
-
-BackgroundSave::~BackgroundSave()
-{
-    if (thread) {
-        thread->wait();
-        delete thread;
-    }
-}
-
 void BackgroundSave::start(DatabaseFile& files, SaveJob job, Done done)
 {
-    Q_ASSERT(!thread);
-    current = std::make_shared<Work>();
-    current->job = std::move(job);
-    current->done = std::move(done);
-    thread = QThread::create([work = current, &files] {
-        SaveOutcome outcome = runSave(files, work->job);
-        const std::lock_guard<std::mutex> lock(work->handover);
-        work->outcome = std::move(outcome);
-        work->ended = true;
-    });
-    connect(thread, &QThread::finished, this, &BackgroundSave::collect);
-    thread->start();
-}
-
-bool BackgroundSave::waitForEnd(int milliseconds)
-{
-    return !thread || thread->wait(QDeadlineTimer(milliseconds));
-}
-
-void BackgroundSave::collect()
-{
-    if (!thread)
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(current->handover);
-        if (!current->ended)
-            return;
-    }
-    thread->wait();
-    delete thread;
-    thread = nullptr;
-    const std::shared_ptr<Work> work = std::move(current);
-    SaveOutcome outcome;
-    {
-        const std::lock_guard<std::mutex> lock(work->handover);
-        outcome = std::move(work->outcome);
-    }
-    // The callback may start the next job.
-    work->done(work->job, outcome);
+    struct Work {
+        SaveJob job;
+        Done done;
+        SaveOutcome outcome;
+    };
+    auto work = std::make_shared<Work>();
+    work->job = std::move(job);
+    work->done = std::move(done);
+    // The finish holds the job to the end, so that the snapshot's shared texts are let go on
+    // this thread; it may start the next job.
+    worker.start([work, &files] { work->outcome = runSave(files, work->job); },
+                 [work] { work->done(work->job, work->outcome); });
 }
 
 } // namespace persistence

@@ -2,13 +2,12 @@
 
 #include "databasefile.h"
 #include "treesnapshot.h"
+#include "workerthread.h"
 
 #include <QObject>
 
 #include <functional>
 #include <memory>
-
-class QThread;
 
 // A save's file work, done away from the thread that owns the tree: printing a snapshot of it,
 // writing the backup, comparing with the database file and replacing that.
@@ -66,22 +65,20 @@ public:
 
     explicit BackgroundSave(QObject* parent = nullptr) : QObject(parent) {}
     // Waits for a running job; its callback is not called.
-    ~BackgroundSave() override;
+    ~BackgroundSave() override = default;
 
-    bool running() const { return thread != nullptr; }
+    bool running() const { return worker.running(); }
     // The files must not be touched elsewhere until the callback is called.
     void start(DatabaseFile& files, SaveJob job, Done done);
     // Waits up to the time for the running job to end; true when none runs any more.
-    bool waitForEnd(int milliseconds);
+    bool waitForEnd(int milliseconds) { return worker.waitForEnd(milliseconds); }
     // Calls back now when the running job has ended. The event that tells of the end can be
     // held up: the event loop does not deliver it while another posted event is being handled a
     // few levels down, as happens when a save is asked for from a queued call.
-    void collect();
+    void collect() { worker.collect(); }
 
 private:
-    struct Work;
-    QThread* thread = nullptr;
-    std::shared_ptr<Work> current;
+    WorkerThread worker;
 };
 
 } // namespace persistence

@@ -27,6 +27,32 @@ private:
 
     QModelIndex shown(std::initializer_list<int> rows) const { return indexAt(*proxy, rows); }
 
+    // The first cell of an opened level that the proxy does not give as the model has it, or
+    // an empty text.
+    QString cellsNotShown() const
+    {
+        const int columns = view->header()->count();
+        if (columns != model->columnCount())
+            return QString("the header has %1 columns").arg(columns);
+        QList<QModelIndex> parents{QModelIndex()};
+        while (!parents.isEmpty()) {
+            const QModelIndex parent = parents.takeLast();
+            for (int row = 0; row < proxy->rowCount(parent); ++row) {
+                const QModelIndex title = proxy->index(row, 0, parent);
+                const QModelIndex source = proxy->mapToSource(title);
+                for (int column = 0; column <= columns; ++column) {
+                    const QModelIndex cell = proxy->index(row, column, parent);
+                    if (cell.isValid() != (column < columns) ||
+                        cell.data() != source.siblingAtColumn(column).data())
+                        return QString("%1, column %2").arg(title.data().toString()).arg(column);
+                }
+                if (view->isExpanded(title))
+                    parents << title;
+            }
+        }
+        return {};
+    }
+
 private slots:
     void initTestCase() { qRegisterMetaType<Task*>(); }
 
@@ -209,8 +235,6 @@ private slots:
             {true, true, {"Planned", "Elapsed"}}, {false, false, {}}};
         for (const Step& step : steps) {
             model->setColumnsShown(step.planned, step.elapsed);
-            QCOMPARE(settings.planned_time, step.planned);
-            QCOMPARE(settings.elapsed_time, step.elapsed);
             const int columns = 1 + int(step.headers.size());
             QCOMPARE(view->header()->count(), columns);
             QStringList headers;
@@ -226,11 +250,42 @@ private slots:
         }
     }
 
+    // However often the time columns came and went, every row the view shows holds the model's
+    // text in each of the header's columns: on the opened levels, under a row that was a leaf
+    // then, and on a branch opened only afterwards.
+    void everyShownRowHasEveryColumn()
+    {
+        view->expand(shown({0}));
+        view->expand(shown({1}));
+        // The proxy maps the level of the current row again while it lets go of the others.
+        view->setCurrentIndex(shown({1, 0}));
+        for (const bool on : {true, false, true}) {
+            // A search lets go of every level the proxy mapped, and the opened ones are mapped
+            // again at once.
+            proxy->invalidate();
+            // A leaf the proxy has looked into, as a view asking for its rows makes it do.
+            QCOMPARE(proxy->rowCount(shown({1, 0})), 0);
+            model->setColumnsShown(on, on, &proxy->levelsMapped());
+            QCOMPARE(cellsNotShown(), QString());
+        }
+        // A new row under each item of S, the shown one and the one under closed P3.
+        const QModelIndex leaf = shown({1, 0});
+        const QModelIndex s = proxy->mapToSource(leaf);
+        QVERIFY(model->insertNewSubTask(s, true).isValid());
+        view->expand(leaf);
+        view->expand(shown({2}));
+        view->expand(shown({2, 0}));
+        QCOMPARE(proxy->rowCount(shown({2, 0})), 1);
+        QCOMPARE(cellsNotShown(), QString());
+        // Deep kept its branch closed through every switch.
+        view->expand(shown({0, 0}));
+        model->setColumnsShown(false, true, &proxy->levelsMapped());
+        QCOMPARE(cellsNotShown(), QString());
+    }
+
     void columnSlotsResize()
     {
-        settings.planned_time = true;
-        settings.elapsed_time = true;
-        proxy->invalidate();
+        model->setColumnsShown(true, true);
         view->header()->setStretchLastSection(false);
         view->setColumnWidth(0, 3);
         view->onExpanded(shown({0}));
@@ -248,8 +303,7 @@ private slots:
     // that the program set is fitted again.
     void titleWidthByHandStands()
     {
-        settings.planned_time = true;
-        proxy->invalidate();
+        model->setColumnsShown(true, false);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         view->fitTitleColumn();
         QHeaderView* header = view->header();

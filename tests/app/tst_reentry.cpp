@@ -5,6 +5,7 @@
 #include "taskmodel.h"
 #include "windowfixture.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -65,18 +66,30 @@ public:
     {
         if (inside)
             boxesInsideTicks << box.title + "|" + box.text.left(20);
-        const bool fire = !fired && ticks && (box.title + "|" + box.text).contains(trigger);
+        const bool fire = (box.title + "|" + box.text).contains(trigger);
         const bool answer = ScriptedPrompt::show(box);
-        if (fire) {
-            fired = true;
-            inside = true;
-            ticks();
-            inside = false;
-        }
+        tickIf(fire);
+        return answer;
+    }
+    // The trigger "new password" stands for the password question.
+    QString newPassword() override
+    {
+        const QString answer = ScriptedPrompt::newPassword();
+        tickIf(trigger == "new password");
         return answer;
     }
 
 private:
+    void tickIf(bool fire)
+    {
+        if (fired || !ticks || !fire)
+            return;
+        fired = true;
+        inside = true;
+        ticks();
+        inside = false;
+    }
+
     bool fired = false;
     bool inside = false;
 };
@@ -160,6 +173,28 @@ private slots:
         QCOMPARE(count(saved, "<task name=\"Gamma\""), 1);
         QCOMPARE(count(saved, "Omega"), 0);
         QCOMPARE(prompt.shown.size(), 2);
+    }
+
+    // The new password question holds the ticks back too: the note is protected in the tree
+    // the user saw, and the watch's question and save come after.
+    void ticksDuringPasswordQuestion()
+    {
+        TickingPrompt prompt;
+        WindowWorkspace ws;
+        MainWindow& window = start(ws);
+        ws.select("Omega#0");
+        changeOutside(ws);
+        prompt.trigger = "new password";
+        prompt.ticks = [&] { allTicks(window); };
+        prompt.passwordAnswers = {"abcd"};
+        prompt.answers = {false}; // keep the program's version
+
+        window.editor()->passCheck->click();
+        QVERIFY(prompt.boxesInsideTicks.isEmpty());
+        QCOMPARE(prompt.passwordsAsked, 1);
+        QVERIFY(noteWithId("Omega")->hasFlag(TaskData::PassFlag));
+        QTRY_VERIFY(Workspace::read(ws.path("db.xml")).contains("Gamma"));
+        QCOMPARE(prompt.shown.size(), 1);
     }
 
     // The duplicate-id box of a read: the watch sees no change and the sync saves the whole

@@ -871,7 +871,7 @@ void TestTreeCommands::undoBringsBackTheImageFolder()
 
     Session s;
     if (!trash)
-        moveToTrash = [](const QString&, QString*) { return false; };
+        installTrashMover([](const QString&, QString*) { return false; });
     makeFolder(s.ws, "Delta", 2);
     const QString keptAt =
         trash ? s.ws.path("Trash/files/Delta") : s.ws.path("img/.removed-images/Delta");
@@ -932,7 +932,7 @@ void TestTreeCommands::undoneRemovalSaved()
 void TestTreeCommands::reloadEndsTheHistory()
 {
     Session s;
-    moveToTrash = [](const QString&, QString*) { return false; };
+    installTrashMover([](const QString&, QString*) { return false; });
     makeFolder(s.ws, "Delta", 1);
     s.ws.select("Delta#0");
     s.prompt.answers = {true};

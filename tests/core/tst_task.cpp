@@ -428,7 +428,7 @@ private slots:
         QVERIFY(t.root->removeChildAt(0, unheard()));
         // Only the remove command takes folders away; other removals leave them. Without a
         // desktop trash they wait in a holding folder for an undo.
-        moveToTrash = [](const QString&, QString*) { return false; };
+        installTrashMover([](const QString&, QString*) { return false; });
         QList<SetAsideFolder> setAside;
         if (removing)
             setAside = setAsideImageFoldersOfRemovedNotes(noteIds, [](const QString& question) {

@@ -93,8 +93,7 @@ private slots:
         QFETCH(bool, elapsed);
         QFETCH(QStringList, headers);
         QFETCH(QList<int>, flags);
-        settings.planned_time = planned;
-        settings.elapsed_time = elapsed;
+        model->setColumnsShown(planned, elapsed);
 
         QCOMPARE(model->columnCount(), headers.size());
         QStringList shown;
@@ -114,8 +113,7 @@ private slots:
 
     void dataDrawsTheNoteState()
     {
-        settings.planned_time = true;
-        settings.elapsed_time = true;
+        model->setColumnsShown(true, true);
         const QModelIndex a = indexAt(*model, {0});
         const QModelIndex cloneB = indexAt(*model, {1, 0});
 
@@ -152,8 +150,7 @@ private slots:
 
     void setDataStoresEdits()
     {
-        settings.planned_time = true;
-        settings.elapsed_time = true;
+        model->setColumnsShown(true, true);
         const QModelIndex a = indexAt(*model, {0});
         TaskData* note = model->taskFromIndex(a)->data;
         QSignalSpy changed(model.get(), &TaskModel::dataChanged);
@@ -184,7 +181,7 @@ private slots:
     // The planned sums above every place of the note change, so each of those rows is named.
     void countedBoxRepaintsEverySumAbove()
     {
-        settings.planned_time = true;
+        model->setColumnsShown(true, false);
         QAbstractItemModelTester tester(model.get(),
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
         const QModelIndex c = indexAt(*model, {0, 0, 0});
@@ -331,8 +328,7 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(QString, search);
         QFETCH(QString, expected);
-        settings.planned_time = true;
-        settings.elapsed_time = true;
+        model->setColumnsShown(true, true);
 
         ProxyModel proxy;
         proxy.taskModel = model.get();

@@ -3,6 +3,7 @@
 #include "passworddialog.h"
 #include "proxymodel.h"
 #include "textcodec.h"
+#include "widgetprompt.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -59,12 +60,12 @@ void answerDialog(const QString& password, Answer answer, bool* answered)
     });
 }
 
-void protect(ItemView* editor, const QString& password)
+void protect(ScriptedPrompt& prompt, ItemView* editor, const QString& password)
 {
-    bool answered = false;
-    answerDialog(password, Answer::Ok, &answered);
+    prompt.passwordAnswers = {password};
+    const int asked = prompt.passwordsAsked;
     editor->passCheck->click();
-    QVERIFY(answered);
+    QCOMPARE(prompt.passwordsAsked, asked + 1);
 }
 
 void typeAtEnd(ItemView* editor, const QString& text)
@@ -186,8 +187,9 @@ private slots:
     void cleanup();
     void protectEditReloadAndReopen();
     void twoNotesWithDifferentPasswords();
-    void cancelledDialogLeavesNoteOpen_data();
-    void cancelledDialogLeavesNoteOpen();
+    void cancelledPasswordLeavesNoteOpen();
+    void passwordDialogAnswers_data();
+    void passwordDialogAnswers();
     void unprotectStoresPlainTextAtOnce_data();
     void unprotectStoresPlainTextAtOnce();
     void dialogEnablesOkOnlyForUsablePasswords();
@@ -217,7 +219,7 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     ws.select("Plain#0");
 
     // The note is sealed the moment it is protected, before any edit.
-    protect(editor, "abcd");
+    protect(prompt, editor, "abcd");
     QVERIFY(noteWithId("Plain")->hasFlag(TaskData::PassFlag));
     QCOMPARE(openedText(noteWithId("Plain")->text, "abcd"), QString("Plain\nbodyword"));
     QCOMPARE(editor->passwordEdit->text(), QString("abcd"));
@@ -275,10 +277,10 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
     ws.start(database);
     ItemView* editor = ws.window->editor();
     ws.select("Plain#0");
-    protect(editor, "abcd");
+    protect(prompt, editor, "abcd");
     ws.select("Mark#0");
     QVERIFY(!editor->passwordEdit->isEnabled()); // an unprotected note needs no password
-    protect(editor, "wxyz");
+    protect(prompt, editor, "wxyz");
     QCOMPARE(openedText(noteWithId("Mark")->text, "wxyz"), QString("Mark  \nmarkword"));
 
     ws.select("Plain#0");
@@ -304,30 +306,41 @@ void TestProtectedNotes::twoNotesWithDifferentPasswords()
     QCOMPARE(noteWithId("Mark")->text, stored);
 }
 
-void TestProtectedNotes::cancelledDialogLeavesNoteOpen_data()
+void TestProtectedNotes::cancelledPasswordLeavesNoteOpen()
 {
-    QTest::addColumn<Answer>("answer");
-    QTest::newRow("Cancel") << Answer::Cancel;
-    QTest::newRow("closed with Escape") << Answer::Escape;
-}
-
-void TestProtectedNotes::cancelledDialogLeavesNoteOpen()
-{
-    QFETCH(Answer, answer);
     WindowWorkspace ws;
     ScriptedPrompt prompt;
     ws.start(database);
     ItemView* editor = ws.window->editor();
     ws.select("Plain#0");
-    bool answered = false;
-    answerDialog("abcd", answer, &answered);
     editor->passCheck->click();
-    QVERIFY(answered);
+    QCOMPARE(prompt.passwordsAsked, 1);
     QVERIFY(!editor->passCheck->isChecked());
     QVERIFY(!noteWithId("Plain")->hasFlag(TaskData::PassFlag));
     QCOMPARE(noteWithId("Plain")->text, QString("Plain\nbodyword"));
     QVERIFY(editor->passwordEdit->text().isEmpty());
     QVERIFY(editor->textEdit->isEnabled());
+}
+
+void TestProtectedNotes::passwordDialogAnswers_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("Ok") << Answer::Ok << "abcd";
+    QTest::newRow("Cancel") << Answer::Cancel << "";
+    QTest::newRow("closed with Escape") << Answer::Escape << "";
+}
+
+// The widget handler asks with the dialog, and a dialog left without "Ok" gives no password.
+void TestProtectedNotes::passwordDialogAnswers()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, password);
+    WidgetPromptHandler handler;
+    bool answered = false;
+    answerDialog("abcd", answer, &answered);
+    QCOMPARE(handler.newPassword(), password);
+    QVERIFY(answered);
 }
 
 void TestProtectedNotes::unprotectStoresPlainTextAtOnce_data()
@@ -349,7 +362,7 @@ void TestProtectedNotes::unprotectStoresPlainTextAtOnce()
     ws.start(database);
     ItemView* editor = ws.window->editor();
     ws.select(itemId);
-    protect(editor, "abcd");
+    protect(prompt, editor, "abcd");
     if (editor->readOnlyCheck->isChecked())
         editor->readOnlyCheck->click();
     typeAtEnd(editor, "!");
@@ -406,7 +419,7 @@ void TestProtectedNotes::openNoteCountsItsOwnText()
     ws.start(database);
     ItemView* editor = ws.window->editor();
     ws.select("Plain#0");
-    protect(editor, "abcd");
+    protect(prompt, editor, "abcd");
 
     settings.math_enabled = true;
     editor->textEdit->moveCursor(QTextCursor::End);
@@ -441,7 +454,7 @@ void TestProtectedNotes::longPasswordOpensAfterRestart()
     ws.start(database);
     ItemView* editor = ws.window->editor();
     ws.select("Plain#0");
-    protect(editor, password);
+    protect(prompt, editor, password);
     typeAtEnd(editor, "!");
     ws.select("Other#0");
     QCOMPARE(openedText(noteWithId("Plain")->text, password), QString("Plain\nbodyword!"));
@@ -538,7 +551,7 @@ void TestProtectedNotes::unchangedTextKeepsItsStoredString()
     ws.start(database);
     ItemView* editor = ws.window->editor();
     ws.select("Plain#0");
-    protect(editor, "abcd");
+    protect(prompt, editor, "abcd");
     typeAtEnd(editor, "!");
     editor->onSaveEditor(ws.window->tree()->currentTask());
     const QString stored = noteWithId("Plain")->text;

@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for a new password twice; "Ok" is enabled only while both entries agree on a password
-// that is not empty. The key is derived from a password of any length.
+// that is not empty. The key is derived from a password of any length. The widget prompt
+// handler shows it; the editor asks through the prompt.
 class PasswordDialog : public QDialog
 {
     Q_OBJECT
