@@ -499,16 +499,15 @@ TreeRead TaskModel::readXml(const QString& path, Report* report)
     } else if (error != XML_SUCCESS) {
         // A disk that failed is told besides: the hint alone would send the user looking for
         // a conflict that is not there.
-        read.reason =
-            !notAFile.isEmpty()
-                ? tr("%1 %2; the database must be a file.").arg(path, notAFile)
-            : readError.isEmpty()
-                ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
-                     "'<<<<<<< HEAD' in xml")
-                      .arg(QString::number(int(error)))
-                : tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
-                     "'<<<<<<< HEAD' in xml\n%2 %3")
-                      .arg(QString::number(int(error)), path, readError);
+        read.reason = !notAFile.isEmpty()
+                          ? tr("%1 %2; the database must be a file.").arg(path, notAFile)
+                      : readError.isEmpty()
+                          ? tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
+                               "'<<<<<<< HEAD' in xml")
+                                .arg(QString::number(int(error)))
+                          : tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
+                               "'<<<<<<< HEAD' in xml\n%2 %3")
+                                .arg(QString::number(int(error)), path, readError);
     } else if (reading.tooLarge) {
         read.reason = tr("The links in %1 multiply beyond what can be shown: the tree would "
                          "hold more than %2 items or go more than %3 levels deep. Nothing was "
