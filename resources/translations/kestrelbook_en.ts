@@ -162,6 +162,10 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
 Open the backup&apos;s tree? It goes into %2 at the next save.
 No opens %2 as it is and keeps the backup under a dated name beside the backup.</translation>
     </message>
+    <message>
+        <source>%1 is not a tree document, so %2 stays open.</source>
+        <translation>%1 is not a tree document, so %2 stays open.</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>

@@ -162,6 +162,10 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
 Открыть дерево из резервной копии? При следующем сохранении оно попадёт в %2.
 «Нет» открывает %2 как есть и сохраняет резервную копию рядом с ней под именем с датой.</translation>
     </message>
+    <message>
+        <source>%1 is not a tree document, so %2 stays open.</source>
+        <translation>%1 — не документ дерева, поэтому остаётся открытым %2.</translation>
+    </message>
 </context>
 <context>
     <name>FileWriter</name>

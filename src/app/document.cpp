@@ -441,15 +441,26 @@ bool Document::open()
         QCoreApplication::translate("MainWindow", "json Files (*.json)"));
     if (path.isEmpty())
         return false;
+    // Only a tree document is taken in: the exit writes the tree document back, and would
+    // write it over any other file picked here.
+    const Settings left = settings;
     settings.document_path = path;
+    Report report;
+    const Settings::LoadStatus status = settings.read(&report);
+    prompt::show(report);
+    if (status == Settings::DocumentUnreadable || status == Settings::DocumentMalformed ||
+        (status != Settings::DocumentMissing && !Settings::holdsTreeDocument(path))) {
+        settings = left;
+        prompt::warning(
+            tr("Open"),
+            tr("%1 is not a tree document, so %2 stays open.").arg(path, settings.document_path));
+        return false;
+    }
     if (const filewriter::Result result = filewriter::replaceFile(lastDocumentFile, path.toUtf8());
         !result)
         prompt::warning(tr("Open"), tr("%1 could not be written: %2\nThe next start opens the "
                                        "tree document it named before.")
                                         .arg(QString(lastDocumentFile), result.reason));
-    Report report;
-    settings.read(&report);
-    prompt::show(report);
     reloadTree(settings.start_id);
     emit titleChanged(titleBase());
     return true;

@@ -133,6 +133,12 @@ Settings::LoadStatus Settings::read(Report* report)
     return Loaded;
 }
 
+bool Settings::holdsTreeDocument(const QString& path)
+{
+    const filewriter::Contents contents = filewriter::readWhole(path);
+    return contents && QJsonDocument::fromJson(contents.bytes).object().value("current").isObject();
+}
+
 Outcome Settings::write(Report* report)
 {
     ReportOrLog told(report);

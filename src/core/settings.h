@@ -35,6 +35,8 @@ public:
     // Reads the tree document at document_path. What went wrong is added to the report, or
     // logged without one.
     LoadStatus read(Report* report = nullptr);
+    // Whether the file holds a tree document: a JSON object with the "current" settings.
+    static bool holdsTreeDocument(const QString& path);
     // Writes the ten keys to document_path; a failure is told as read tells it.
     Outcome write(Report* report = nullptr);
 

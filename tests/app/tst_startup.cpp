@@ -119,6 +119,8 @@ private slots:
     void openCancelled();
     void openChosen_data();
     void openChosen();
+    void openRefusesOtherFiles_data();
+    void openRefusesOtherFiles();
     void readErrorsTold_data();
     void readErrorsTold();
     void strayTemporariesCleared();
@@ -354,6 +356,48 @@ void TestStartup::openChosen()
     // A document whose database could not be read writes nothing: the backup keeps the tree
     // of the document left.
     QCOMPARE(Workspace::read(ws.path("temp.xml")), topLevel ? otherDatabase : ::database);
+}
+
+void TestStartup::openRefusesOtherFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QString refused = "warning | Open | other/notes.json is not a tree document, so "
+                            "settings.json stays open.";
+    QTest::newRow("not JSON") << QByteArray("<?xml version=\"1.0\"?><cherrytree/>\n")
+                              << QStringList{"critical | Error   | Error in other/notes.json at "
+                                             "position 1\nillegal value",
+                                             refused};
+    // Read as a tree document, it names nothing and would keep the settings left.
+    QTest::newRow("other JSON") << QByteArray(R"({"name": "package", "version": "1.0"})")
+                                << QStringList{refused};
+}
+
+// The exit writes the tree document in use: a file that is not one must never become it.
+void TestStartup::openRefusesOtherFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, boxes);
+
+    Workspace ws;
+    ScriptedPrompt prompt;
+    writeGoodWorkspace(ws);
+    ws.write("other/notes.json", bytes);
+    {
+        MainWindow window;
+        window.tree()->focus2("g#0");
+        prompt.fileAnswers = QStringList{"other/notes.json"};
+
+        QCOMPARE(window.onOpen(), false);
+        QCOMPARE(prompt.lines(), boxes);
+        QCOMPARE(settings.document_path, QString("settings.json"));
+        QCOMPARE(settings.database, QString("db.xml"));
+        QCOMPARE(window.rootTask()->childCount(), 2);
+    }
+    QCOMPARE(Workspace::read(ws.path("other/notes.json")), bytes);
+    QCOMPARE(Workspace::read(ws.path("kbk.ini")), QByteArray("settings.json"));
+    QCOMPARE(Workspace::read(ws.path("settings.json")), documentAsWritten("db.xml", "g#0"));
 }
 
 void TestStartup::readErrorsTold_data()
