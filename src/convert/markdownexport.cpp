@@ -42,28 +42,19 @@ QString linkTo(const QString& fileName)
     return QString::fromUtf8(QUrl::toPercentEncoding(fileName, "!$&'*+,;=@~-._"));
 }
 
-bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
+Outcome writeNewFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *reason = file.errorString();
-        return false;
-    }
-    const filewriter::Result written = filewriter::writeAll(file, bytes);
-    if (!written) {
-        *reason = written.reason;
-        return false;
-    }
-    if (!file.flush()) {
-        *reason = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Outcome::failure(file.errorString());
+    if (const filewriter::Result written = filewriter::writeAll(file, bytes); !written)
+        return written;
+    if (!file.flush())
+        return Outcome::failure(file.errorString());
     file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *reason = file.errorString();
-        return false;
-    }
-    return true;
+    if (file.error() != QFileDevice::NoError)
+        return Outcome::failure(file.errorString());
+    return Outcome::success();
 }
 
 class FolderWriter
@@ -124,8 +115,8 @@ private:
 
     bool writeFile(const QString& relative, const QByteArray& bytes)
     {
-        QString reason;
-        return writeNewFile(staging + '/' + relative, bytes, &reason) || fail(relative, reason);
+        const Outcome written = writeNewFile(staging + '/' + relative, bytes);
+        return written || fail(relative, written.reason);
     }
 
     bool copyFile(const QString& from, const QString& relative)
