@@ -37,6 +37,13 @@ struct ExportResult : Outcome {
     // Protected notes written with their title alone.
     int closed = 0;
     bool cancelled = false;
+
+    static ExportResult failed(const Outcome& outcome)
+    {
+        ExportResult result;
+        static_cast<Outcome&>(result) = outcome;
+        return result;
+    }
 };
 
 // The part of the tree that an export writes. Every note in it stands in full at one place,

@@ -533,7 +533,7 @@ ExportResult exportHtml(const merge::Tree& tree, const QString& path, const Expo
 {
     const Outcome may = mayWriteFile(path, options.force);
     if (!may)
-        return {may, 0, 0, 0, 0, false};
+        return ExportResult::failed(may);
     PageForm form;
     form.pictureSource = dataUri;
     Page page = htmlPage(tree, options, form);
@@ -541,13 +541,8 @@ ExportResult exportHtml(const merge::Tree& tree, const QString& path, const Expo
         return page;
     const filewriter::Result written = filewriter::replaceFile(path, page.html.toUtf8());
     if (!written)
-        return {Outcome::failure(tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)),
-                                 written.reason),
-                0,
-                0,
-                0,
-                0,
-                false};
+        return ExportResult::failed(Outcome::failure(
+            tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)), written.reason));
     return page;
 }
 

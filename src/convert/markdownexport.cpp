@@ -244,40 +244,26 @@ ExportResult exportMarkdownFolder(const merge::Tree& tree, const QString& folder
 {
     const OutlineResult outline = outlineOf(tree, options.branch);
     if (!outline)
-        return {outline, 0, 0, 0, 0, false};
+        return ExportResult::failed(outline);
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
-        return {Outcome::failure(tr("%1 is not a folder.").arg(QDir::toNativeSeparators(folder))),
-                0,
-                0,
-                0,
-                0,
-                false};
+        return ExportResult::failed(
+            Outcome::failure(tr("%1 is not a folder.").arg(QDir::toNativeSeparators(folder))));
     if (info.isDir() && !options.force &&
         !QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
                               QDir::NoDotAndDotDot))
-        return {Outcome::failure(
-                    tr("The folder %1 is not empty.").arg(QDir::toNativeSeparators(folder))),
-                0,
-                0,
-                0,
-                0,
-                false};
+        return ExportResult::failed(Outcome::failure(
+            tr("The folder %1 is not empty.").arg(QDir::toNativeSeparators(folder))));
     QTemporaryDir staging(info.absolutePath() + "/." + info.fileName() + ".kbk-export-XXXXXX");
     if (!staging.isValid())
-        return {Outcome::failure(tr("Cannot write %1.").arg(QDir::toNativeSeparators(folder)),
-                                 staging.errorString()),
-                0,
-                0,
-                0,
-                0,
-                false};
+        return ExportResult::failed(Outcome::failure(
+            tr("Cannot write %1.").arg(QDir::toNativeSeparators(folder)), staging.errorString()));
     FolderWriter writer(outline.outline, options, staging.path());
     if (!writer.writeAll())
         return writer.result.cancelled ? cancelledExport() : writer.result;
     const Outcome placed = putInPlace(staging.path(), folder);
     if (!placed)
-        return {placed, 0, 0, 0, 0, false};
+        return ExportResult::failed(placed);
     return writer.result;
 }
 

@@ -77,10 +77,10 @@ ExportResult exportOpml(const merge::Tree& tree, const QString& path, const Expo
 {
     const Outcome may = mayWriteFile(path, options.force);
     if (!may)
-        return {may, 0, 0, 0, 0, false};
+        return ExportResult::failed(may);
     const OutlineResult outline = outlineOf(tree, options.branch);
     if (!outline)
-        return {outline, 0, 0, 0, 0, false};
+        return ExportResult::failed(outline);
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
@@ -98,14 +98,10 @@ ExportResult exportOpml(const merge::Tree& tree, const QString& path, const Expo
     xml.writeEndDocument();
     const filewriter::Result written = filewriter::replaceFile(path, bytes);
     if (!written)
-        return {Outcome::failure(QCoreApplication::translate("convert", "Cannot write %1.")
-                                     .arg(QDir::toNativeSeparators(path)),
-                                 written.reason),
-                0,
-                0,
-                0,
-                0,
-                false};
+        return ExportResult::failed(
+            Outcome::failure(QCoreApplication::translate("convert", "Cannot write %1.")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             written.reason));
     return writer.result;
 }
 

@@ -141,7 +141,7 @@ ExportResult exportPdf(const merge::Tree& tree, const QString& path, const Expor
 {
     const Outcome may = mayWriteFile(path, options.force);
     if (!may)
-        return {may, 0, 0, 0, 0, false};
+        return ExportResult::failed(may);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
@@ -175,23 +175,14 @@ ExportResult exportPdf(const merge::Tree& tree, const QString& path, const Expor
     book.layOut(document, once, pages);
     QPainter painter;
     if (!painter.begin(&writer) || !book.print(document, painter))
-        return {Outcome::failure(tr("Cannot write %1.").arg(QDir::toNativeSeparators(path))),
-                0,
-                0,
-                0,
-                0,
-                false};
+        return ExportResult::failed(
+            Outcome::failure(tr("Cannot write %1.").arg(QDir::toNativeSeparators(path))));
     painter.end();
     buffer.close();
     const filewriter::Result written = filewriter::replaceFile(path, buffer.data());
     if (!written)
-        return {Outcome::failure(tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)),
-                                 written.reason),
-                0,
-                0,
-                0,
-                0,
-                false};
+        return ExportResult::failed(Outcome::failure(
+            tr("Cannot write %1.").arg(QDir::toNativeSeparators(path)), written.reason));
     return page;
 }
 
