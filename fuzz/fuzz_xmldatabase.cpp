@@ -44,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
 
-    settings.database = input;
     auto* root = new Task("root", 0, 0);
     auto* model = new TaskModel(root);
-    if (!model->readXml()) {
+    if (model->readXml(input)) {
         model->writeXml(first);
         delete model;
         delete root;
@@ -55,10 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // The file as written reads back and writes the same bytes again, but for carriage
         // returns, which the parser turns into line feeds.
-        settings.database = first;
         root = new Task("root", 0, 0);
         model = new TaskModel(root);
-        if (model->readXml())
+        if (!model->readXml(first))
             std::abort();
         model->writeXml(second);
         if (contents(first).replace("\r\n", "\n").replace('\r', '\n') != contents(second))
