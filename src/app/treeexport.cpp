@@ -1,5 +1,6 @@
 #include "treeexport.h"
 
+#include "busy.h"
 #include "document.h"
 #include "exportcommon.h"
 #include "htmlexport.h"
@@ -126,6 +127,9 @@ void exportTree(QWidget* window, Document* doc, const Task* branch)
         path += '.' + suffix;
     keepFolder(QFileInfo(path).absolutePath());
 
+    // The export's progress runs the event loop: the timers' ticks wait until it is over, as
+    // they do for the import.
+    const busy::Scope busy;
     doc->storeEditor();
     const merge::Tree tree = merge::treeOf(doc->rootTask());
     convert::ExportOptions options;
