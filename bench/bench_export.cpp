@@ -1,5 +1,6 @@
 // Exports a large database to a Markdown folder and to one HTML page, against writing the
-// database itself: what an export costs beside a save.
+// database itself: what an export costs beside a save. The folder's export also stands beside
+// its floor, making the same folders and files through the C library.
 //
 //     bench_export [benchmark options] DATABASE    (or KBK_BENCH_DB=DATABASE bench_export)
 
@@ -11,12 +12,14 @@
 #include "treefile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -67,6 +70,50 @@ void exportMarkdownFolder(benchmark::State& state)
     }
 }
 
+// The floor of the folder's export: the same folders and files, with bytes of the same sizes,
+// made one after another through the C library, as any program must pay the file system.
+void createFolderFiles(benchmark::State& state)
+{
+    const QString made = scratch->filePath("made");
+    if (!convert::exportMarkdownFolder(plain, made, options()).ok) {
+        state.SkipWithError("the folder was not written");
+        return;
+    }
+    QStringList folders;
+    QList<std::pair<QString, qint64>> files;
+    for (QDirIterator it(made, QDir::AllEntries | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo info(it.nextFileInfo());
+        const QString relative = info.filePath().mid(made.size());
+        if (info.isDir())
+            folders << relative;
+        else
+            files.append({relative, info.size()});
+    }
+    std::sort(folders.begin(), folders.end()); // parents first
+    qint64 largest = 0;
+    for (const auto& file : files)
+        largest = std::max(largest, file.second);
+    const std::string bytes(size_t(largest), 'x');
+    const QString folder = scratch->filePath("floor");
+    for (auto _ : state) {
+        QDir().mkdir(folder);
+        for (const QString& relative : folders)
+            QDir().mkdir(folder + relative);
+        for (const auto& [relative, size] : files) {
+            std::FILE* file = std::fopen(QFile::encodeName(folder + relative).constData(), "wb");
+            if (!file || std::fwrite(bytes.data(), 1, size_t(size), file) != size_t(size) ||
+                std::fclose(file) != 0)
+                state.SkipWithError("a file was not written");
+        }
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+    }
+    QDir(made).removeRecursively();
+}
+
 void exportHtml(benchmark::State& state)
 {
     const QString page = scratch->filePath("page.html");
@@ -80,6 +127,7 @@ void exportHtml(benchmark::State& state)
 
 BENCHMARK(writeDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(exportMarkdownFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(createFolderFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(exportHtml)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 int main(int argc, char** argv)

@@ -13,9 +13,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace convert
 {
@@ -33,13 +41,49 @@ constexpr int formatVersion = 1;
 
 QString firstLine(const QString& text)
 {
-    return text.section('\n', 0, 0);
+    return text.left(text.indexOf('\n'));
 }
 
 // A file name as a link in Markdown: the characters that would end or break the link escaped.
 QString linkTo(const QString& fileName)
 {
     return QString::fromUtf8(QUrl::toPercentEncoding(fileName, "!$&'*+,;=@~-._"));
+}
+
+// A string as JSON: the quote, the backslash and control characters escaped, the rest as UTF-8.
+void appendJson(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + 2);
+    out += '"';
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(utf8.constData() + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        if (byte >= 0x20) {
+            out += '\\';
+            out += char(byte);
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
+    out += '"';
+}
+
+// As Qt's JSON writes a number: the shortest form that reads back the same, null for what JSON
+// cannot hold.
+QByteArray jsonNumber(double value)
+{
+    if (!qIsFinite(value))
+        return "null";
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 Outcome writeNewFile(const QString& path, const QByteArray& bytes)
@@ -56,6 +100,112 @@ Outcome writeNewFile(const QString& path, const QByteArray& bytes)
         return Outcome::failure(file.errorString());
     return Outcome::success();
 }
+
+// Writes the folder's files on two threads while the caller goes on to the next note: making
+// a hundred thousand small files is the file system's work, and it takes them faster side by
+// side. The first failure stops the rest; the queue is bounded so that only a few hundred
+// texts wait in memory.
+class ParallelFiles
+{
+public:
+    ParallelFiles()
+    {
+        for (auto& thread : threads)
+            thread = std::thread([this] { run(); });
+    }
+    // What still waits when the caller gives up (a cancel, a failure) is not written.
+    ~ParallelFiles()
+    {
+        {
+            std::lock_guard lock(mutex);
+            jobs.clear();
+        }
+        finish();
+    }
+
+    // The file at path, shown as relative in a failure, gets the bytes, or a copy of the file
+    // at from when it is not empty. False once any file has failed.
+    bool add(const QString& path, const QString& relative, QByteArray bytes, QString from = {})
+    {
+        std::unique_lock lock(mutex);
+        roomLeft.wait(lock, [this] { return jobs.size() < maxQueued || failed(); });
+        if (failed())
+            return false;
+        jobs.push_back({path, relative, std::move(bytes), std::move(from)});
+        workToDo.notify_one();
+        return true;
+    }
+
+    bool failed() const { return anyFailed; }
+
+    // Waits for every file; the relative path and reason of the first that failed, if any.
+    std::pair<QString, QString> finish()
+    {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        workToDo.notify_all();
+        for (auto& thread : threads)
+            if (thread.joinable())
+                thread.join();
+        return {firstFailure, failureReason};
+    }
+
+private:
+    struct Job {
+        QString path;
+        QString relative;
+        QByteArray bytes;
+        QString from;
+    };
+    static constexpr size_t maxQueued = 256;
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                workToDo.wait(lock, [this] { return !jobs.empty() || closing || failed(); });
+                if (jobs.empty() || failed())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                roomLeft.notify_one();
+            }
+            Outcome written;
+            if (job.from.isEmpty()) {
+                written = writeNewFile(job.path, job.bytes);
+            } else if (const filewriter::Contents read = filewriter::readWhole(job.from); !read) {
+                written = read;
+            } else {
+                written = writeNewFile(job.path, read.bytes);
+            }
+            if (!written) {
+                std::lock_guard lock(mutex);
+                if (!failed()) {
+                    failureReason = written.reason;
+                    firstFailure = job.relative;
+                    anyFailed = true;
+                }
+                roomLeft.notify_all();
+                workToDo.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable workToDo;
+    std::condition_variable roomLeft;
+    std::deque<Job> jobs;
+    bool closing = false;
+    // Set under the lock once the first failure is kept; the caller reads it between notes.
+    std::atomic_bool anyFailed = false;
+    QString firstFailure;
+    QString failureReason;
+    std::array<std::thread, 2> threads;
+};
 
 class FolderWriter
 {
@@ -77,16 +227,24 @@ public:
             else if (!writeNote(note, QString(), names))
                 return false;
         }
-        QJsonObject metadata;
-        metadata["format"] = formatName;
-        metadata["version"] = formatVersion;
-        metadata["root"] = outline.tree->notes[0].name;
-        metadata["top"] = idsOf(outline.top);
-        QJsonArray notes;
-        for (int note : outline.order)
-            notes.append(records.value(note));
-        metadata["notes"] = notes;
-        return writeFile(folderMetadataName(), QJsonDocument(metadata).toJson());
+        // One line a note, as the documentation shows it, written directly: Qt's JSON objects
+        // cost more than making the notes' files.
+        QByteArray metadata = "{\n    \"format\": ";
+        appendJson(metadata, formatName);
+        metadata +=
+            ",\n    \"version\": " + QByteArray::number(formatVersion) + ",\n    \"root\": ";
+        appendJson(metadata, outline.tree->notes[0].name);
+        metadata += ",\n    \"top\": ";
+        appendIds(metadata, outline.top);
+        metadata += ",\n    \"notes\": [";
+        bool first = true;
+        for (int note : outline.order) {
+            metadata += first ? "\n        " : ",\n        ";
+            metadata += records[note];
+            first = false;
+        }
+        metadata += "\n    ]\n}\n";
+        return writeFile(folderMetadataName(), std::move(metadata)) && allWritten();
     }
 
 private:
@@ -94,14 +252,19 @@ private:
     const ExportOptions& options;
     QString staging;
     Steps steps;
-    QHash<int, QJsonObject> records;
+    // Per note of the tree, its entry in the metadata.
+    QList<QByteArray> records = QList<QByteArray>(outline.tree->size());
+    ParallelFiles files;
 
-    QJsonArray idsOf(const QList<int>& notes) const
+    void appendIds(QByteArray& out, const QList<int>& notes) const
     {
-        QJsonArray ids;
-        for (int note : notes)
-            ids.append(outline.tree->notes[note].id);
-        return ids;
+        out += '[';
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            appendJson(out, outline.tree->notes[notes[i]].id);
+        }
+        out += ']';
     }
 
     bool fail(const QString& path, const QString& reason)
@@ -113,18 +276,20 @@ private:
         return false;
     }
 
-    bool writeFile(const QString& relative, const QByteArray& bytes)
+    bool writeFile(const QString& relative, QByteArray bytes)
     {
-        const Outcome written = writeNewFile(staging + '/' + relative, bytes);
-        return written || fail(relative, written.reason);
+        return files.add(staging + '/' + relative, relative, std::move(bytes)) || allWritten();
     }
 
     bool copyFile(const QString& from, const QString& relative)
     {
-        const filewriter::Contents read = filewriter::readWhole(from);
-        if (!read)
-            return fail(relative, read.reason);
-        return writeFile(relative, read.bytes);
+        return files.add(staging + '/' + relative, relative, {}, from) || allWritten();
+    }
+
+    bool allWritten()
+    {
+        const auto [failedFile, reason] = files.finish();
+        return failedFile.isEmpty() || fail(failedFile, reason);
     }
 
     // Writes the note and the notes that stand in full below it; dir is relative to the
@@ -136,7 +301,7 @@ private:
         const QString file = dir + stem + ".md";
         const ShownText shown = shownText(values, options.password);
         QString text = shown.text;
-        QJsonArray pictures;
+        QList<std::pair<QString, QString>> pictures; // file in the folder, target
         const QList<PictureReference> references =
             shown.closed ? picturesOfClosedNote(values, options.imageFolder)
                          : pictureReferences(text, options.imageFolder);
@@ -148,7 +313,7 @@ private:
                 if (!copyFile(it->path, dir + name))
                     return false;
                 ++result.pictures;
-                pictures.prepend(QJsonObject{{"file", dir + name}, {"target", it->target}});
+                pictures.prepend({dir + name, it->target});
             }
             if (!shown.closed)
                 text.replace(it->targetStart, it->targetLength, linkTo(name));
@@ -156,28 +321,49 @@ private:
         if (!writeFile(file, text.toUtf8()))
             return false;
 
-        QJsonObject record;
-        record["id"] = values.id;
-        record["file"] = file;
-        if (outline.home[note] != 0)
-            record["parent"] = outline.tree->notes[outline.home[note]].id;
-        if (firstLine(text) != values.name)
-            record["title"] = values.name;
-        if (!values.view.isEmpty())
-            record["view"] = values.view;
-        record["flags"] = int(values.flags);
+        QByteArray& record = records[note];
+        record = "{\"id\": ";
+        appendJson(record, values.id);
+        record += ", \"file\": ";
+        appendJson(record, file);
+        if (outline.home[note] != 0) {
+            record += ", \"parent\": ";
+            appendJson(record, outline.tree->notes[outline.home[note]].id);
+        }
+        if (firstLine(text) != values.name) {
+            record += ", \"title\": ";
+            appendJson(record, values.name);
+        }
+        if (!values.view.isEmpty()) {
+            record += ", \"view\": ";
+            appendJson(record, values.view);
+        }
+        record += ", \"flags\": " + QByteArray::number(values.flags);
         if (values.time != 0)
-            record["planned"] = values.time;
+            record += ", \"planned\": " + jsonNumber(values.time);
         if (values.cost != 0)
-            record["cost"] = values.cost;
-        if (shown.sealed)
-            record["sealed"] = values.text;
-        if (!pictures.isEmpty())
-            record["pictures"] = pictures;
+            record += ", \"cost\": " + QByteArray::number(values.cost);
+        if (shown.sealed) {
+            record += ", \"sealed\": ";
+            appendJson(record, values.text);
+        }
+        if (!pictures.isEmpty()) {
+            record += ", \"pictures\": [";
+            for (qsizetype i = 0; i < pictures.size(); ++i) {
+                record += i > 0 ? ", {\"file\": " : "{\"file\": ";
+                appendJson(record, pictures[i].first);
+                record += ", \"target\": ";
+                appendJson(record, pictures[i].second);
+                record += '}';
+            }
+            record += ']';
+        }
         const QList<int>& children = outline.tree->children[note];
-        if (!children.isEmpty())
-            record["children"] = idsOf(children);
-        records.insert(note, record);
+        if (!children.isEmpty()) {
+            record += ", \"children\": ";
+            appendIds(record, children);
+        }
+        record += '}';
         ++result.notes;
         if (shown.closed)
             ++result.closed;

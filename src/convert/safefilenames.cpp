@@ -13,12 +13,16 @@ constexpr int stemBytes = 120;
 bool isReservedOnWindows(const QString& stem)
 {
     // The device names are reserved with any extension, and with trailing blanks.
-    const QString base = stem.section('.', 0, 0).trimmed().toUpper();
+    const qsizetype dot = stem.indexOf('.');
+    const QStringView base = QStringView(stem).left(dot < 0 ? stem.size() : dot).trimmed();
+    if (base.size() < 3 || base.size() > 7)
+        return false;
+    const QString upper = base.toString().toUpper();
     static const QStringList devices{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    if (devices.contains(base))
+    if (devices.contains(upper))
         return true;
-    if (base.size() == 4 && (base.startsWith("COM") || base.startsWith("LPT"))) {
-        const QChar digit = base.at(3);
+    if (upper.size() == 4 && (upper.startsWith("COM") || upper.startsWith("LPT"))) {
+        const QChar digit = upper.at(3);
         return (digit >= '0' && digit <= '9') || digit == QChar(0xB9) || digit == QChar(0xB2) ||
                digit == QChar(0xB3);
     }
@@ -35,7 +39,8 @@ QString withoutTrailingDotsAndBlanks(QString name)
 // Cuts at a character's boundary so that the UTF-8 form fits.
 QString cutToBytes(const QString& name, int bytes)
 {
-    if (name.toUtf8().size() <= bytes)
+    // Each UTF-16 unit takes at most three bytes (a pair, four for two units).
+    if (name.size() * 3 <= bytes || name.toUtf8().size() <= bytes)
         return name;
     QString result;
     int used = 0;
@@ -55,6 +60,12 @@ QString cutToBytes(const QString& name, int bytes)
 
 QString compareKey(const QString& name)
 {
+    // Most titles are plain ASCII, whose composed form is itself: only the case to fold.
+    bool ascii = true;
+    for (const QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return name.toLower();
     return name.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
@@ -67,13 +78,25 @@ QString numbered(const QString& stem, int number)
 
 QString safeFileStem(const QString& title)
 {
-    QString name;
-    name.reserve(title.size());
-    for (const QChar c : title) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))
-            name += '_';
-        else
-            name += c;
+    QString name = title;
+    for (QChar& c : name) {
+        switch (c.unicode()) {
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+        case 0x7f:
+            c = '_';
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                c = '_';
+        }
     }
     name = withoutTrailingDotsAndBlanks(cutToBytes(name.trimmed(), stemBytes));
     if (name.isEmpty())
@@ -92,12 +115,17 @@ FolderNames::FolderNames(const QStringList& taken)
 QString FolderNames::takeStem(const QString& title, const QString& extension)
 {
     const QString stem = safeFileStem(title);
+    const QString stemKey = compareKey(stem);
+    const QString extensionKey = compareKey(extension);
+    // The number and its brackets fold to themselves, so the key of a numbered name is the
+    // numbered key: one folding per note however many numbers are tried.
     for (int number = 1;; ++number) {
-        const QString candidate = numbered(stem, number);
-        if (isFree(candidate) && isFree(candidate + extension)) {
-            take(candidate);
-            take(candidate + extension);
-            return candidate;
+        QString key = numbered(stemKey, number);
+        const QString withExtension = key + extensionKey;
+        if (!names.contains(key) && !names.contains(withExtension)) {
+            names.insert(std::move(key));
+            names.insert(withExtension);
+            return numbered(stem, number);
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "filefaults.h"
 #include "htmlexport.h"
 #include "markdownexport.h"
 #include "opmlexport.h"
@@ -375,6 +376,54 @@ private slots:
         QVERIFY(result.cancelled);
         QVERIFY(!result.ok);
         QCOMPARE(calls, 2);
+        QCOMPARE(entries(), QStringList{"img"});
+    }
+
+    // What a folder's metadata says of a note comes back as it was, whatever characters its
+    // values hold.
+    void metadataValues()
+    {
+        Tree tree = Tree::empty();
+        Note note;
+        note.id = "Say_\"hi\"";
+        note.name = "Say \"hi\" \\ there\ttab \u0001 \u041f\u043b\u0430\u043d";
+        note.text = "Other first line\nand a second";
+        note.view = "md";
+        note.time = 0.1;
+        note.cost = -7;
+        tree.add(note, 0);
+        note.id = note.name = "Plain";
+        note.text = "Plain";
+        note.view.clear();
+        note.time = 1e21;
+        note.cost = 0;
+        tree.add(note, 0);
+        QVERIFY(convert::exportMarkdownFolder(tree, path("out"), {}).ok);
+        const convert::ExportedFolder back = convert::readExportedFolder(path("out"));
+        QVERIFY2(back.ok, qPrintable(back.reason));
+        QCOMPARE(dump(back.tree), dump(tree));
+    }
+
+    // A file that cannot be written fails the whole export, names the file and leaves nothing
+    // behind.
+    void failedWrite()
+    {
+        Tree tree = sampleTree(path("img"), 4, 300);
+        Note odd;
+        odd.id = odd.name = "Odd";
+        odd.text = "Odd\n![image](Odd/odd.png)";
+        writePicture(path("img/Odd/odd.png"), qRgb(4, 5, 6));
+        tree.add(odd, tree.children[0].first());
+        convert::ExportOptions options;
+        options.imageFolder = path("img");
+        filefaults::failReadPast("odd.png", 0);
+        const convert::ExportResult result =
+            convert::exportMarkdownFolder(tree, path("out"), options);
+        QVERIFY(filefaults::readFaultHit());
+        filefaults::failReadPast({}, 0);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.cancelled);
+        QVERIFY2(result.reason.contains("odd.png"), qPrintable(result.reason));
         QCOMPARE(entries(), QStringList{"img"});
     }
 
