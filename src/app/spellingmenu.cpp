@@ -35,6 +35,7 @@ SpellingMenu::SpellingMenu(QMenu* editMenu, ItemView* editor, const QList<Dictio
     editMenu->addSeparator();
     menu = editMenu->addMenu(tr("&Spelling"));
     menu->setObjectName("spellingMenu");
+    menu->menuAction()->setObjectName("spellingMenuAction");
     onAction = menu->addAction(tr("&Check spelling"));
     onAction->setObjectName("spellingAction");
     onAction->setCheckable(true);
