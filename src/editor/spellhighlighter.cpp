@@ -63,6 +63,7 @@ bool isCodeBlock(const QTextBlock& block)
 bool isCodeRun(const QTextCharFormat& format)
 {
     return format.fontFixedPitch() || format.fontStyleHint() == QFont::Monospace ||
+           format.fontStyleHint() == QFont::TypeWriter ||
            format.fontFamilies().toStringList().contains("monospace", Qt::CaseInsensitive);
 }
 

@@ -9,12 +9,18 @@
 #include <QAction>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBrowser>
 
 void ItemView::setSpelling(Spelling* checker)
 {
     spelling = checker;
-    delete highlighter;
+    {
+        // A highlighter that goes takes its marks away, which the document would report as an
+        // edit.
+        const QSignalBlocker quiet(textEdit->document());
+        delete highlighter;
+    }
     highlighter = new SpellHighlighter(textEdit, checker);
     textEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(textEdit, &QWidget::customContextMenuRequested, this, &ItemView::showTextMenu,
