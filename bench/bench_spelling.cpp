@@ -29,7 +29,7 @@ namespace
 
 QList<Dictionary> dictionaries;
 QString note;
-std::unique_ptr<Spelling> spelling;
+std::unique_ptr<Spelling> checker;
 
 QStringList wordsOf(const Dictionary& dictionary)
 {
@@ -75,7 +75,7 @@ struct Editor {
         edit.resize(900, 700);
         edit.show();
         if (checked)
-            highlighter = new SpellHighlighter(&edit, spelling.get());
+            highlighter = new SpellHighlighter(&edit, checker.get());
     }
 };
 
@@ -124,7 +124,7 @@ void backgroundCheck(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         editor.edit.clear();
-        spelling->ignore("zz"); // a new word list: every word is asked again
+        checker->ignore("zz"); // a new word list: every word is asked again
         QCoreApplication::processEvents();
         state.ResumeTiming();
         editor.edit.setPlainText(note);
@@ -162,17 +162,17 @@ int main(int argc, char** argv)
         return 2;
     }
     note = makeNote(wordsOf(dictionaries[0]), wordsOf(dictionaries[1]));
-    spelling = std::make_unique<Spelling>(dictionaries, QString());
-    spelling->choose({"en_US", "ru_RU"});
+    checker = std::make_unique<Spelling>(dictionaries, QString());
+    checker->choose({"en_US", "ru_RU"});
     QElapsedTimer loading;
     loading.start();
-    spelling->waitForLoad(600000);
+    checker->waitForLoad(600000);
     std::printf(
         "note: %lld bytes in %lld lines; dictionaries loaded in the background in %lld ms\n",
         static_cast<long long>(note.toUtf8().size()), static_cast<long long>(note.count('\n')),
         static_cast<long long>(loading.elapsed()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    spelling.reset();
+    checker.reset();
     return 0;
 }

@@ -314,10 +314,10 @@ QStringList defaultChoice(const QList<Dictionary>& installed, const QString& sho
         preferred << QLocale(language).name() << language;
         QString pick;
         for (const QString& name : preferred) {
-            for (const Dictionary& dictionary : installed) {
-                if (pick.isEmpty() && dictionary.name == name)
-                    pick = name;
-            }
+            const bool found = std::any_of(installed.begin(), installed.end(),
+                                           [&](const Dictionary& d) { return d.name == name; });
+            if (pick.isEmpty() && found)
+                pick = name;
         }
         for (const Dictionary& dictionary : installed) {
             if (pick.isEmpty() && (dictionary.name.startsWith(language + '_') ||
