@@ -41,15 +41,20 @@ void setRound(QTextBlock block, int round)
     data->round = round;
 }
 
+// QSyntaxHighlighter's states are not negative (-1 is none): a tilde fence is kept shifted.
+int decode(int state)
+{
+    return state >= 1000 ? -(state - 1000) : state;
+}
+
+int encode(int fence)
+{
+    return fence < 0 ? 1000 - fence : fence;
+}
+
 bool isMark(const QTextLayout::FormatRange& range)
 {
     return range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline;
-}
-
-bool hasMarks(const QTextBlock& block)
-{
-    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
-    return std::any_of(formats.begin(), formats.end(), isMark);
 }
 
 // Code in a rendered note: a code block, or a monospace run inside a paragraph.
@@ -151,21 +156,29 @@ void SpellHighlighter::checkAll()
     stepTimer->stop();
 }
 
-void SpellHighlighter::checkBlock(const QTextBlock& block)
+void SpellHighlighter::checkBlock(const QTextBlock& block, Dirty& dirty)
 {
     if (upToDate(block))
         return;
-    // Nothing to take away and nothing to check: no need to lay the paragraph out again.
-    if (!checking() && !hasMarks(block)) {
-        setRound(block, round);
+    setRound(block, round);
+    QList<QTextLayout::FormatRange> marks;
+    if (checking())
+        marks = marksOf(block, block.text(), decode(qMax(block.previous().userState(), 0)));
+    QTextLayout* layout = block.layout();
+    if (marks == layout->formats())
         return;
-    }
-    changedFrom = block.position();
-    changedTo = block.position() + block.length() - 1;
-    checkChangeNow = true;
-    // rehighlightBlock reports a change of the whole paragraph, which is none.
-    const QSignalBlocker quiet(document());
-    rehighlightBlock(block);
+    layout->setFormats(marks);
+    const int end = block.position() + block.length();
+    dirty.from = dirty.from < 0 ? block.position() : qMin(dirty.from, block.position());
+    dirty.to = qMax(dirty.to, end);
+}
+
+void SpellHighlighter::layOutAgain(Dirty& dirty)
+{
+    if (dirty.from < 0)
+        return;
+    document()->markContentsDirty(dirty.from, dirty.to - dirty.from);
+    dirty = {};
 }
 
 void SpellHighlighter::step()
@@ -177,36 +190,44 @@ void SpellHighlighter::step()
         stepsDone = true;
         return;
     }
+    // The paragraphs on screen and those the steps go through lie apart: each run is laid
+    // out again by itself, so that nothing between them is.
+    Dirty shown;
+    Dirty scanned;
+    const auto pause = [&] {
+        layOutAgain(shown);
+        layOutAgain(scanned);
+        stepTimer->start(0);
+    };
     if (edit) {
-        const QRect shown = edit->viewport()->rect();
-        QTextBlock block = edit->cursorForPosition(shown.topLeft()).block();
-        const QTextBlock last = edit->cursorForPosition(shown.bottomRight()).block();
+        const QRect area = edit->viewport()->rect();
+        QTextBlock block = edit->cursorForPosition(area.topLeft()).block();
+        const QTextBlock last = edit->cursorForPosition(area.bottomRight()).block();
         for (; block.isValid() && block.blockNumber() <= last.blockNumber(); block = block.next()) {
             if (clock.elapsed() >= stepMs) {
-                stepTimer->start(0);
+                pause();
                 return;
             }
-            checkBlock(block);
+            checkBlock(block, shown);
         }
     }
     for (QTextBlock block = text->findBlock(nextUnchecked.position()); block.isValid();
          block = block.next()) {
         if (clock.elapsed() >= stepMs) {
             nextUnchecked.setPosition(block.position());
-            stepTimer->start(0);
+            pause();
             return;
         }
-        checkBlock(block);
+        checkBlock(block, scanned);
     }
+    layOutAgain(shown);
+    layOutAgain(scanned);
     stepsDone = true;
 }
 
 void SpellHighlighter::highlightBlock(const QString& text)
 {
     const QTextBlock block = currentBlock();
-    // QSyntaxHighlighter's states are not negative (-1 is none): a tilde fence is kept shifted.
-    const auto decode = [](int state) { return state >= 1000 ? -(state - 1000) : state; };
-    const auto encode = [](int fence) { return fence < 0 ? 1000 - fence : fence; };
     const int inside = decode(qMax(previousBlockState(), 0));
     setCurrentBlockState(encode(spellwords::fenceAfter(text, inside)));
 
@@ -219,8 +240,8 @@ void SpellHighlighter::highlightBlock(const QString& text)
     const bool changed = changedFrom <= end && start <= changedTo;
     if (changed && checkChangeNow) {
         setRound(block, round);
-        if (inside == 0 && spellwords::fenceAfter(text, 0) == 0)
-            markWords(text);
+        for (const QTextLayout::FormatRange& mark : marksOf(block, text, inside))
+            setFormat(mark.start, mark.length, mark.format);
         return;
     }
     // Left for the steps. An unchanged paragraph that QSyntaxHighlighter goes through only
@@ -240,13 +261,16 @@ void SpellHighlighter::setRendered(bool rendered)
     renderedText = rendered;
 }
 
-void SpellHighlighter::markWords(const QString& text)
+QList<QTextLayout::FormatRange> SpellHighlighter::marksOf(const QTextBlock& block,
+                                                          const QString& text, int inside)
 {
-    const QTextBlock block = currentBlock();
+    QList<QTextLayout::FormatRange> marks;
+    if (inside != 0 || spellwords::fenceAfter(text, 0) != 0)
+        return marks;
     QList<spellwords::Span> code;
     if (renderedText) {
         if (isCodeBlock(block))
-            return;
+            return marks;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid() && isCodeRun(fragment.charFormat()))
@@ -258,8 +282,9 @@ void SpellHighlighter::markWords(const QString& text)
             return word.start < c.start + c.length && c.start < word.start + word.length;
         });
         if (!inCode && spelling->isMisspelt(text.mid(word.start, word.length)))
-            setFormat(word.start, word.length, misspelt);
+            marks.append({word.start, word.length, misspelt});
     }
+    return marks;
 }
 
 QTextCursor SpellHighlighter::markedWordAt(int position) const

@@ -4,6 +4,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextLayout>
 
 class QTextEdit;
 class QTimer;
@@ -47,8 +48,18 @@ private:
     // step's time is up.
     void step();
     bool upToDate(const QTextBlock& block) const;
-    void checkBlock(const QTextBlock& block);
-    void markWords(const QString& text);
+    // The span of text whose paragraphs must be laid out again.
+    struct Dirty {
+        int from = -1;
+        int to = -1;
+    };
+    // Checks a paragraph without QSyntaxHighlighter: each paragraph it marks would have the
+    // editor lay out the whole text again, where the steps do it once for all they marked.
+    void checkBlock(const QTextBlock& block, Dirty& dirty);
+    void layOutAgain(Dirty& dirty);
+    // The misspelt words of the paragraph; inside is the fence it lies in.
+    QList<QTextLayout::FormatRange> marksOf(const QTextBlock& block, const QString& text,
+                                            int inside);
 
     QPointer<QTextEdit> edit;
     QPointer<Spelling> spelling;
