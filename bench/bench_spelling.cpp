@@ -1,6 +1,6 @@
 // Times the spelling's cost in a note of 1 MB, each figure beside the same work without it: the
-// text set into the editor (opening the note), a keystroke in its middle, and, in the
-// background, the check of the whole text and the longest the event loop waits on one step.
+// text set into the editor (opening the note), a keystroke in its middle, and the check of the
+// whole text in the background with the longest the event loop waits meanwhile.
 //
 //     bench_spelling [benchmark options]
 //
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -115,38 +116,69 @@ void keystroke(benchmark::State& state)
     state.SetLabel(state.range(0) ? "with spelling" : "without");
 }
 
-// The whole note checked in the background: how long it takes, and the longest time the
-// event loop waits for one step (the window does not answer meanwhile).
-void backgroundCheck(benchmark::State& state)
+qint64 threadCpuNs()
 {
-    Editor editor(true);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The note set into the editor and the event loop run until the whole note is checked (with
+// spelling) or for as long (without): the longest time the event loop is away between two
+// turns, on the clock and in the GUI thread's own processor time (which a busy machine does
+// not stretch). The window does not answer for that long.
+void eventLoopGaps(benchmark::State& state)
+{
+    static qint64 checkingNs = 0;
+    Editor editor(state.range(0) == 1);
     qint64 longestGap = 0;
+    qint64 longestCpuGap = 0;
     for (auto _ : state) {
         state.PauseTiming();
         editor.edit.clear();
-        checker->ignore("zz"); // a new word list: every word is asked again
+        // A new choice of dictionaries: every word is asked of them again.
+        checker->choose({"en_US", "ru_RU"});
         QCoreApplication::processEvents();
-        state.ResumeTiming();
         editor.edit.setPlainText(note);
+        state.ResumeTiming();
+        QElapsedTimer running;
+        running.start();
         QElapsedTimer gap;
         gap.start();
+        qint64 cpuAtTick = threadCpuNs();
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             longestGap = qMax(longestGap, gap.nsecsElapsed());
             gap.restart();
+            const qint64 cpu = threadCpuNs();
+            longestCpuGap = qMax(longestCpuGap, cpu - cpuAtTick);
+            cpuAtTick = cpu;
         });
         tick.start(0);
-        while (!editor.highlighter->isUpToDate())
-            QCoreApplication::processEvents();
+        if (editor.highlighter) {
+            while (!editor.highlighter->isUpToDate())
+                QCoreApplication::processEvents();
+            checkingNs = running.nsecsElapsed();
+        } else {
+            while (running.nsecsElapsed() < checkingNs)
+                QCoreApplication::processEvents();
+        }
     }
-    state.counters["longest_step_ms"] = double(longestGap) / 1e6;
+    state.counters["longest_gap_ms"] = double(longestGap) / 1e6;
+    state.counters["longest_cpu_gap_ms"] = double(longestCpuGap) / 1e6;
+    state.SetLabel(state.range(0) ? "with spelling, until all is checked" : "without, as long");
 }
 
 } // namespace
 
 BENCHMARK(setNote)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(backgroundCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(eventLoopGaps)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv)
 {
