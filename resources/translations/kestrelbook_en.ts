@@ -374,6 +374,22 @@ to
         <source>Wrong password</source>
         <translation>Wrong password</translation>
     </message>
+    <message>
+        <source>No suggestions</source>
+        <translation>No suggestions</translation>
+    </message>
+    <message>
+        <source>Add to dictionary</source>
+        <translation>Add to dictionary</translation>
+    </message>
+    <message>
+        <source>Spelling</source>
+        <translation>Spelling</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignore</translation>
+    </message>
 </context>
 <context>
     <name>Launcher</name>
@@ -860,6 +876,48 @@ Could not write %2:
         <translation>%1: failed to save the tree document
 Could not write %2:
 %3</translation>
+    </message>
+</context>
+<context>
+    <name>Spelling</name>
+    <message>
+        <source>Spelling is off: no dictionary is installed.</source>
+        <translation>Spelling is off: no dictionary is installed.</translation>
+    </message>
+    <message>
+        <source>Spelling is turned off.</source>
+        <translation>Spelling is turned off.</translation>
+    </message>
+    <message>
+        <source>The dictionaries are loading…</source>
+        <translation>The dictionaries are loading…</translation>
+    </message>
+    <message>
+        <source>Spelling is off: the dictionaries %1 could not be loaded.</source>
+        <translation>Spelling is off: the dictionaries %1 could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Spelling is off: no dictionary is chosen.</source>
+        <translation>Spelling is off: no dictionary is chosen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; counts as right until the program ends, but your word list %2 could not be read, so it was left as it is.</source>
+        <translation>&quot;%1&quot; counts as right until the program ends, but your word list %2 could not be read, so it was left as it is.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; counts as right until the program ends, but could not be kept in your word list %2.</source>
+        <translation>&quot;%1&quot; counts as right until the program ends, but could not be kept in your word list %2.</translation>
+    </message>
+</context>
+<context>
+    <name>SpellingMenu</name>
+    <message>
+        <source>&amp;Spelling</source>
+        <translation>&amp;Spelling</translation>
+    </message>
+    <message>
+        <source>&amp;Check spelling</source>
+        <translation>&amp;Check spelling</translation>
     </message>
 </context>
 <context>

@@ -375,6 +375,22 @@ which is not a web address. Open it?</source>
         <source>Wrong password</source>
         <translation>Неверный пароль</translation>
     </message>
+    <message>
+        <source>No suggestions</source>
+        <translation>Нет вариантов</translation>
+    </message>
+    <message>
+        <source>Add to dictionary</source>
+        <translation>Добавить в словарь</translation>
+    </message>
+    <message>
+        <source>Spelling</source>
+        <translation>Орфография</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Пропустить</translation>
+    </message>
 </context>
 <context>
     <name>Launcher</name>
@@ -861,6 +877,48 @@ Could not write %2:
         <translation>%1: не удалось сохранить документ дерева
 Не удалось записать %2:
 %3</translation>
+    </message>
+</context>
+<context>
+    <name>Spelling</name>
+    <message>
+        <source>Spelling is off: no dictionary is installed.</source>
+        <translation>Проверка орфографии выключена: не установлен ни один словарь.</translation>
+    </message>
+    <message>
+        <source>Spelling is turned off.</source>
+        <translation>Проверка орфографии выключена.</translation>
+    </message>
+    <message>
+        <source>The dictionaries are loading…</source>
+        <translation>Словари загружаются…</translation>
+    </message>
+    <message>
+        <source>Spelling is off: the dictionaries %1 could not be loaded.</source>
+        <translation>Проверка орфографии выключена: не удалось загрузить словари %1.</translation>
+    </message>
+    <message>
+        <source>Spelling is off: no dictionary is chosen.</source>
+        <translation>Проверка орфографии выключена: не выбран ни один словарь.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; counts as right until the program ends, but your word list %2 could not be read, so it was left as it is.</source>
+        <translation>«%1» считается верным до выхода из программы, но ваш список слов %2 не удалось прочитать, поэтому он оставлен как есть.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; counts as right until the program ends, but could not be kept in your word list %2.</source>
+        <translation>«%1» считается верным до выхода из программы, но сохранить его в вашем списке слов %2 не удалось.</translation>
+    </message>
+</context>
+<context>
+    <name>SpellingMenu</name>
+    <message>
+        <source>&amp;Spelling</source>
+        <translation>&amp;Орфография</translation>
+    </message>
+    <message>
+        <source>&amp;Check spelling</source>
+        <translation>&amp;Проверять орфографию</translation>
     </message>
 </context>
 <context>

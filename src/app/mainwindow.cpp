@@ -8,6 +8,7 @@
 #include "proxymodel.h"
 #include "quitsignal.h"
 #include "settings.h"
+#include "spellingmenu.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "treeexport.h"
@@ -346,6 +347,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     escapeSearchAction->setShortcutContext(Qt::WidgetShortcut);
     searchEdit->addAction(escapeSearchAction);
     connect(escapeSearchAction, &QAction::triggered, this, &MainWindow::onEscapeSearch);
+    // Edit > Spelling, and the marks and corrections in the editor's text.
+    new SpellingMenu(editMenu, itemView, spelling::findDictionaries(), this);
 
     onReload();
     setWindowTitle(doc->titleBase());

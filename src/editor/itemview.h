@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QModelIndex>
+#include <QPointer>
 #include <QSet>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QWidget>
 
 #include <functional>
@@ -12,12 +14,15 @@ class BackgroundOpen;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTextBrowser;
 class QTimer;
 class QTreeView;
 class QUrl;
+class SpellHighlighter;
+class Spelling;
 class Task;
 class TaskData;
 class TaskModel;
@@ -100,6 +105,13 @@ public:
     // protected or read-only note) the text only takes the focus.
     void focusTitle();
 
+    // Marks the misspelt words of the text and offers their corrections in its context menu.
+    void setSpelling(Spelling* spelling);
+    SpellHighlighter* spellHighlighter() const { return highlighter; }
+    // Puts the corrections of the marked word at the point (in the text's viewport) at the top
+    // of the menu: its suggestions, "Add to dictionary" and "Ignore".
+    void addSpellingEntries(QMenu* menu, const QPoint& point);
+
 signals:
     void dataChanged(const QModelIndex& current, const QModelIndex& previous,
                      const QList<int>& roles = QList<int>());
@@ -157,6 +169,9 @@ private:
     void takeOpened(const QString& noteId, const QString& stored, const QString& password,
                     const OpenedText& opened);
     void enableTimeButtons();
+    // The text's context menu: the editor's own entries under the spelling's.
+    void showTextMenu(const QPoint& point);
+    void replaceWord(QTextCursor word, const QString& misspelt, const QString& correction);
 
     bool defaultCharFormatTaken = false;
     // Setting a note's text into the editor is no edit: it renames nothing and marks nothing.
@@ -182,5 +197,7 @@ private:
     };
     SealedNote lastSealed;
     QSet<QString> damageReported;
+    QPointer<Spelling> spelling;
+    SpellHighlighter* highlighter = nullptr;
     Hooks given = realHooks();
 };

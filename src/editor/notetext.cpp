@@ -6,6 +6,7 @@
 #include "busy.h"
 #include "prompt.h"
 #include "settings.h"
+#include "spellhighlighter.h"
 #include "task.h"
 #include "textcodec.h"
 
@@ -88,6 +89,8 @@ void ItemView::onLoadEditor(Task* currTask)
     }
     const QString& text = opened.text;
 
+    if (highlighter)
+        highlighter->setRendered(note->view == "md" || note->view == "html");
     if (note->view == "md") {
         markDownRadio->setChecked(true);
         // Image references are relative to the image folder: the search path finds the

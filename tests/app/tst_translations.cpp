@@ -167,11 +167,14 @@ void TestTranslations::russianMenusAreRussian()
     ScriptedPrompt prompt;
     MainWindow& window = ws.start(database);
     const QList<QMenu*> menus = window.menuBar()->findChildren<QMenu*>();
-    QCOMPARE(menus.size(), 3);
+    // File, Tree, Edit and Edit > Spelling.
+    QCOMPARE(menus.size(), 4);
     for (const QMenu* menu : menus) {
         QVERIFY2(hasCyrillic(menu->title()), qPrintable(menu->title()));
         for (const QAction* entry : menu->actions()) {
-            if (!entry->isSeparator())
+            // Dictionaries go by their own names (en_US).
+            if (!entry->isSeparator() && entry->isVisible() &&
+                !entry->objectName().startsWith("dictionaryAction_"))
                 QVERIFY2(hasCyrillic(entry->text()), qPrintable(entry->text()));
         }
     }
