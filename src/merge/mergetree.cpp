@@ -1,6 +1,7 @@
 #include "mergetree.h"
 
 #include "idtable.h"
+#include "textmerge.h"
 
 #include <QHash>
 #include <QSet>
@@ -86,26 +87,57 @@ template <typename T> bool pick(const T& base, const T& ours, const T& theirs, T
     return true;
 }
 
-bool mergeFields(const Note& base, const Note& ours, const Note& theirs, Note& to)
+// Both sides changed the text: it merges by lines where nothing else that decides what it
+// means changed (the view, the protection, whose sealed text has no lines to merge) and no
+// more than one side retitled the note, which then takes that side's title and id.
+bool mergeContent(const Note& base, const Note& ours, const Note& theirs, Note& to)
+{
+    if (!sameText(ours.view, base.view) || !sameText(theirs.view, base.view) ||
+        ((base.flags | ours.flags | theirs.flags) & passFlag))
+        return false;
+    const bool oursRetitled = !sameText(ours.name, base.name) || !sameText(ours.id, base.id);
+    const bool theirsRetitled = !sameText(theirs.name, base.name) || !sameText(theirs.id, base.id);
+    if (oursRetitled && theirsRetitled &&
+        (!sameText(ours.name, theirs.name) || !sameText(ours.id, theirs.id)))
+        return false;
+    std::optional<QString> text = mergeLines(base.text, ours.text, theirs.text);
+    if (!text)
+        return false;
+    const Note& titled = theirsRetitled && !oursRetitled ? theirs : ours;
+    to.id = titled.id;
+    to.name = titled.name;
+    to.text = std::move(*text);
+    to.view = ours.view;
+    return true;
+}
+
+enum class Fields { Merged, MergedInside, Conflict };
+
+Fields mergeFields(const Note& base, const Note& ours, const Note& theirs, Note& to)
 {
     bool conflict = false;
+    conflict |= pick(base.time, ours.time, theirs.time, to.time);
+    conflict |= pick(base.cost, ours.cost, theirs.cost, to.cost);
     const bool oursChanged = !sameContent(ours, base);
     const bool theirsChanged = !sameContent(theirs, base);
     const Note& content = oursChanged || !theirsChanged ? ours : theirs;
-    conflict |= oursChanged && theirsChanged && !sameContent(ours, theirs);
     to.id = content.id;
     to.name = content.name;
     to.text = content.text;
     to.view = content.view;
-    conflict |= pick(base.time, ours.time, theirs.time, to.time);
-    conflict |= pick(base.cost, ours.cost, theirs.cost, to.cost);
+    bool inside = false;
+    if (oursChanged && theirsChanged && !sameContent(ours, theirs)) {
+        // A copy for another field keeps ours whole in its place, beside theirs whole.
+        inside = !conflict && mergeContent(base, ours, theirs, to);
+        conflict |= !inside;
+    }
     // Bits do not conflict: a bit that both changed has the same value on both.
     const quint8 oursBits = (ours.flags ^ base.flags) & ~passFlag;
     const quint8 theirsBits = (theirs.flags ^ base.flags) & ~passFlag;
     to.flags =
         quint8((base.flags & ~(oursBits | theirsBits) & ~passFlag) | (ours.flags & oursBits) |
                (theirs.flags & theirsBits & ~oursBits) | (content.flags & passFlag));
-    return conflict;
+    return conflict ? Fields::Conflict : inside ? Fields::MergedInside : Fields::Merged;
 }
 
 QString restOfText(const QString& text)
@@ -465,8 +497,17 @@ private:
                 else if (unchanged[Theirs][e] || !entry.in(Base))
                     notes[e] = noteIn(Ours, e);
                 else
-                    conflicted[e] =
-                        mergeFields(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e), notes[e]);
+                    switch (mergeFields(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e),
+                                        notes[e])) {
+                    case Fields::Conflict:
+                        conflicted[e] = true;
+                        break;
+                    case Fields::MergedInside:
+                        ++summary.mergedInside;
+                        break;
+                    case Fields::Merged:
+                        break;
+                    }
             } else if (o || t) {
                 const SideName side = o ? Ours : Theirs;
                 kept[e] = !entry.in(Base) || changedOn(side, e);
