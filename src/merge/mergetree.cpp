@@ -140,6 +140,29 @@ Fields mergeFields(const Note& base, const Note& ours, const Note& theirs, Note&
     return conflict ? Fields::Conflict : inside ? Fields::MergedInside : Fields::Merged;
 }
 
+// A conflict copy's title, with the mark, stands in the first line of its text, so that the
+// editor, which takes the title from the first line, keeps the mark and with it the id. A
+// note whose title the editor leaves alone (locked, protected, or a first line that is no
+// title) takes the mark in its title only.
+void markCopy(Note& copy, const QString& mark)
+{
+    constexpr quint8 titleKept = TaskData::PassFlag | TaskData::TitleLockedFlag;
+    qsizetype lineEnd = copy.text.indexOf('\n');
+    if (lineEnd < 0)
+        lineEnd = copy.text.size();
+    if (lineEnd > 0 && copy.text[lineEnd - 1] == '\r')
+        --lineEnd;
+    const QString firstLine = copy.text.left(lineEnd);
+    if ((copy.flags & titleKept) || firstLine.isEmpty() ||
+        firstLine.contains("<!DOCTYPE HTML PUBLIC")) {
+        copy.name += mark;
+    } else {
+        copy.text.insert(lineEnd, mark);
+        copy.name = QString(firstLine + mark).remove('#');
+    }
+    copy.id = idForTitle(copy.name);
+}
+
 QString restOfText(const QString& text)
 {
     const qsizetype lineEnd = text.indexOf('\n');
@@ -820,8 +843,7 @@ private:
             if (!kept[e] || !conflicted[e])
                 continue;
             Note copy = noteIn(Theirs, e);
-            copy.name += conflictMark() + date + ')';
-            copy.id = idForTitle(copy.name);
+            markCopy(copy, conflictMark() + date + ')');
             entries.append(Entry());
             const int c = int(entries.size()) - 1;
             kept.append(true);

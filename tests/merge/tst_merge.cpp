@@ -67,8 +67,17 @@ Tree treeOf(const QString& outline)
     return tree;
 }
 
+// A conflict copy's title, or the first line of its text, with the date of its mark left out.
+QString withoutDate(const QString& text)
+{
+    const qsizetype at = text.indexOf(copyMark);
+    return at < 0 || text.left(at).contains('\n')
+               ? text
+               : text.left(at) + " (conflict)" + text.mid(at + copyMark.size());
+}
+
 // The tree in the same notation, as the file holds it (nothing below links); a copy's date
-// reads "(conflict)".
+// reads "(conflict)", in its title and in the first line of its text.
 QString outlineOf(const Tree& tree, int parent = 0, int depth = 0)
 {
     QString text;
@@ -79,19 +88,15 @@ QString outlineOf(const Tree& tree, int parent = 0, int depth = 0)
             text += line + "@" + note.name + "\n";
             continue;
         }
-        // A copy's text begins with the title it had.
-        QString title = note.name;
-        const bool copy = title.endsWith(copyMark);
-        if (copy)
-            title.chop(copyMark.size());
-        line += title + (copy ? " (conflict)" : "");
+        const QString title = withoutDate(note.name);
+        const QString noteText = withoutDate(note.text);
+        line += title;
         if (note.id != note.name && note.id != QString(note.name).replace(' ', '_'))
             line += "#" + note.id;
-        if (note.text != title)
-            line +=
-                "|" + QString(note.text.startsWith(title + "\n") ? note.text.mid(title.size() + 1)
-                                                                 : "=" + note.text)
-                          .replace('\n', '|');
+        if (noteText != title)
+            line += "|" + QString(noteText.startsWith(title + "\n") ? noteText.mid(title.size() + 1)
+                                                                    : "=" + noteText)
+                              .replace('\n', '|');
         if (!note.view.isEmpty())
             line += " ~" + note.view;
         if (note.flags != 0x05)
@@ -114,8 +119,8 @@ QSet<QString> linesOf(const QString& text)
 }
 
 // The notes that one side made or changed and that the result does not hold: each such text
-// must stand whole in some note of the result, or one note of the result must hold every line
-// that the side added to it (the text merged inside).
+// must stand whole in some note of the result (a copy's mark aside), or one note of the result
+// must hold every line that the side added to it (the text merged inside).
 QStringList lostNotes(const Tree& base, const Tree& side, const Tree& result)
 {
     QHash<QString, const Note*> before;
@@ -127,8 +132,9 @@ QStringList lostNotes(const Tree& base, const Tree& side, const Tree& result)
     QSet<QString> texts;
     QList<QSet<QString>> resultLines;
     for (int i = 1; i < result.size(); ++i) {
-        texts.insert(result.notes[i].text);
-        resultLines.append(linesOf(result.notes[i].text));
+        const QString text = QString(result.notes[i].text).replace(copyMark, QString());
+        texts.insert(text);
+        resultLines.append(linesOf(text));
     }
     QStringList lost;
     for (int i = 1; i < side.size(); ++i) {
@@ -255,7 +261,7 @@ void TestMerge::threeWay_data()
     // A protected note's text is sealed: its lines say nothing. The editor keeps its title.
     row("a protected note changed on both", gamma("Gamma|one|two|three !15"),
         gamma("Gamma|ONE|two|three !15"), gamma("Gamma|one|two|THREE !15"),
-        gamma("Gamma|ONE|two|three !15\nGamma (conflict)|one|two|THREE !15"));
+        gamma("Gamma|ONE|two|three !15\nGamma (conflict)|=Gamma|one|two|THREE !15"));
     const QString lines = "Gamma|l1|l2|l3|l4|l5|l6|l7|l8|l9|l10|l11|l12";
     row("a long text, lines moved here, one changed there", gamma(lines),
         gamma("Gamma|l1|l3|l4|l5|l6|l7|l8|l9|l10|l2|l11|l12"),
