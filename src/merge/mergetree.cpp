@@ -87,6 +87,34 @@ template <typename T> bool pick(const T& base, const T& ours, const T& theirs, T
     return true;
 }
 
+// The start of a reference to a picture in the folder, as the program writes them.
+QString imageReference(const QString& folder)
+{
+    return "![image](" + folder + '/';
+}
+
+// The folder that a side's retitling moved the note's pictures to, or none. The program moves
+// the folder with the title and rewrites the references into it; the base's references into
+// the old folder and the side's into the new one tell that it did.
+QString movedFolder(const Note& base, const Note& side)
+{
+    const QString from = folderName(base.name);
+    const QString to = folderName(side.name);
+    if (from == to || !base.text.contains(imageReference(from)) ||
+        side.text.contains(imageReference(from)) || !side.text.contains(imageReference(to)))
+        return QString();
+    return to;
+}
+
+// git moves the pictures that one side added to the folder that the other side renamed as a
+// whole along with it, so the references that the first side wrote follow them there.
+void followMovedFolders(const Note& base, const Note& ours, const Note& theirs, Note& note)
+{
+    for (const Note* side : {&ours, &theirs})
+        if (const QString to = movedFolder(base, *side); !to.isEmpty())
+            note.text.replace(imageReference(folderName(base.name)), imageReference(to));
+}
+
 // Both sides changed the text: it merges by lines where nothing else that decides what it
 // means changed (the view, the protection, whose sealed text has no lines to merge) and no
 // more than one side retitled the note, which then takes that side's title and id.
@@ -131,6 +159,7 @@ Fields mergeFields(const Note& base, const Note& ours, const Note& theirs, Note&
         inside = !conflict && mergeContent(base, ours, theirs, to);
         conflict |= !inside;
     }
+    followMovedFolders(base, ours, theirs, to);
     // Bits do not conflict: a bit that both changed has the same value on both.
     const quint8 oursBits = (ours.flags ^ base.flags) & ~passFlag;
     const quint8 theirsBits = (theirs.flags ^ base.flags) & ~passFlag;
@@ -163,10 +192,19 @@ void markCopy(Note& copy, const QString& mark)
     copy.id = idForTitle(copy.name);
 }
 
-QString restOfText(const QString& text)
+// The text below the title line, with the references into the note's own image folder made
+// alike: retitling a note moves its folder and rewrites them, as plain text.
+QString restOfText(const Note& note)
 {
-    const qsizetype lineEnd = text.indexOf('\n');
-    return lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
+    const qsizetype lineEnd = note.text.indexOf('\n');
+    if (lineEnd < 0)
+        return QString();
+    QString rest = note.text.mid(lineEnd + 1);
+    if (!rest.contains(QStringLiteral("![image](")))
+        return rest;
+    if (const QString folder = folderName(note.name); !folder.isEmpty())
+        rest.replace("![image](" + folder, QStringLiteral("![image](\x01"));
+    return rest;
 }
 
 // The elements of the sequence that keep the order they had in the base (a longest such run);
@@ -375,7 +413,7 @@ private:
                 return QString();
             QString rest;
             if (round == 0) {
-                rest = restOfText(from.tree.notes[note].text);
+                rest = restOfText(from.tree.notes[note]);
             } else {
                 QList<int> children;
                 for (int c : from.tree.children[note])
@@ -843,6 +881,8 @@ private:
             if (!kept[e] || !conflicted[e])
                 continue;
             Note copy = noteIn(Theirs, e);
+            if (entries[e].in(Base))
+                followMovedFolders(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e), copy);
             markCopy(copy, conflictMark() + date + ')');
             entries.append(Entry());
             const int c = int(entries.size()) - 1;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -112,9 +113,12 @@ QString rootName(const Tree& tree)
     return tree.notes[0].name;
 }
 
-QSet<QString> linesOf(const QString& text)
+// The lines of a text, its pictures' references told apart by their files alone: a
+// reference follows its folder when the note is retitled.
+QSet<QString> linesOf(QString text)
 {
-    const QStringList lines = text.split('\n');
+    static const QRegularExpression folder(R"(!\[image\]\([^/)]*/)");
+    const QStringList lines = text.replace(folder, "![image](").split('\n');
     return QSet<QString>(lines.cbegin(), lines.cend());
 }
 
@@ -267,6 +271,17 @@ void TestMerge::threeWay_data()
         gamma("Gamma|l1|l3|l4|l5|l6|l7|l8|l9|l10|l2|l11|l12"),
         gamma(QString(lines).replace("l6", "L6")),
         gamma("Gamma|l1|l3|l4|l5|L6|l7|l8|l9|l10|l2|l11|l12"));
+    // A retitled note's pictures move with their folder; those the other side added follow.
+    const QString pictures = "Gamma|![image](Gamma/img0.png)|one|two";
+    row("renamed with pictures here, a picture added there", gamma(pictures),
+        gamma("Gamma 2|![image](Gamma_2/img0.png)|one|two"),
+        gamma(pictures + "|![image](Gamma/img1.png)"),
+        gamma("Gamma 2|![image](Gamma_2/img0.png)|one|two|![image](Gamma_2/img1.png)"));
+    row("renamed with pictures there, the next line changed here", gamma(pictures),
+        gamma("Gamma|![image](Gamma/img0.png)|ONE|two|![image](Gamma/img1.png)"),
+        gamma("Gamma 2|![image](Gamma_2/img0.png)|one|two"),
+        gamma("Gamma|![image](Gamma_2/img0.png)|ONE|two|![image](Gamma_2/img1.png)\n"
+              "Gamma 2 (conflict)|![image](Gamma_2/img0.png)|one|two"));
     row("added on each side", s, withStart("  A2\n", "  A2\n  A3\n"),
         withStart("Beta\n", "Beta\nDelta\n"),
         withStart("  A2\nBeta\n", "  A2\n  A3\nBeta\nDelta\n"));
