@@ -780,6 +780,25 @@ void TestSync::sampleScriptMergesNoteByNote()
     QCOMPARE(Workspace::read(mine + "/db.xml"), merged);
     QCOMPARE(topTitles(window), titles);
 
+    // The copy opened, a line added below its title and saved keeps its mark and its id, and
+    // stays a note of its own through both computers' runs.
+    TaskData* copy = window.rootTask()->children[2]->data;
+    const QString copyId = copy->id;
+    ws.select(copyId + "#0");
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "kept");
+    ws.action("saveAction")->trigger();
+    QCOMPARE(copy->name, titles[2]);
+    QCOMPARE(copy->id, copyId);
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
+    QVERIFY(syncTheirs());
+    QCOMPARE(Workspace::read(theirs + "/db.xml"), Workspace::read(mine + "/db.xml"));
+    QVERIFY(Workspace::read(theirs + "/db.xml")
+                .contains("<task name=\"" + titles[2].toUtf8() + "\" id=\"" + copyId.toUtf8() +
+                          "\" flags=\"5\" text=\"" + titles[2].toUtf8() + "\nkept\"/>"));
+    QCOMPARE(topTitles(window), titles);
 }
 
 // Two computers edit different lines of one note, and this one pastes a picture into another:
