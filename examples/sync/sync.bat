@@ -1,5 +1,6 @@
 #!/bin/sh
-# Synchronises the database file through git: commit it, pull with a merge, push.
+# Synchronises the database file and its pictures through git: commit them, pull with a merge,
+# push.
 #
 # Kestrelbook runs this file with /bin/sh from the folder of the database file, with one
 # argument, "[COMPUTER]:id;id;...", naming the computer and the items changed since the last
@@ -19,9 +20,17 @@
 # "kestrelbook-merge: conflict copy: <title>" for each copy. Without it the script does
 # nothing, since a line merge can leave its conflict markers inside a note's text, where they
 # look like text; set KBK_MERGE empty (KBK_MERGE=) to have git merge line by line all the same.
+#
+# The image folder (the tree document's "img_dir") travels with the database when it lies in
+# the clone: pictures added, changed and removed are committed with it. A picture changed on
+# both computers keeps both: this computer's in its place, the other's beside it as
+# "<name>-from-other-computer.png".
 
 # The database file's name, as in the tree document's "database", without its folder.
 database=${KBK_DATABASE:-notes.xml}
+# The image folder, as the tree document's "img_dir", relative to this folder and inside the
+# clone; pictures elsewhere stay on each computer.
+images=${KBK_IMAGES:-img}
 
 # Nothing may wait for an answer: Kestrelbook waits for this script with its window frozen.
 GIT_TERMINAL_PROMPT=0
@@ -79,7 +88,45 @@ line_merge() {
 }
 
 conflicted() {
-    [ -n "$(git ls-files -u -- "$database")" ]
+    [ -n "$(git ls-files -u -- "$@")" ]
+}
+
+# The name beside a picture for the other computer's version of it: img3.png gives
+# img3-from-other-computer.png, then img3-from-other-computer-2.png while that is taken.
+other_name() {
+    folder=$(dirname -- "$1")
+    file=$(basename -- "$1")
+    case $file in
+    ?*.*) stem=${file%.*} extension=.${file##*.} ;;
+    *) stem=$file extension= ;;
+    esac
+    name="$folder/$stem-from-other-computer$extension"
+    n=2
+    while [ -e "$name" ] || [ -n "$(git ls-files -- "$name")" ]; do
+        name="$folder/$stem-from-other-computer-$n$extension"
+        n=$((n + 1))
+    done
+    printf '%s\n' "$name"
+}
+
+# A picture that the pull left in conflict keeps both versions: this computer's in its place and
+# the other's beside it; one removed on one computer and changed on the other stays, changed.
+keep_both_pictures() {
+    # Titles never hold a line break, so neither do the pictures' paths.
+    git ls-files -u -z -- "$images" | tr '\0' '\n' | cut -f 2- | sort -u |
+        while IFS= read -r path; do
+            if git cat-file -e ":2:./$path" 2>/dev/null &&
+                git cat-file -e ":3:./$path" 2>/dev/null; then
+                other=$(other_name "$path") &&
+                    git show ":3:./$path" >"$other" &&
+                    git show ":2:./$path" >"$path" &&
+                    git add -- "$path" "$other" || exit 1
+            elif git cat-file -e ":2:./$path" 2>/dev/null; then
+                git show ":2:./$path" >"$path" && git add -- "$path" || exit 1
+            else
+                git show ":3:./$path" >"$path" && git add -- "$path" || exit 1
+            fi
+        done
 }
 
 has_markers() {
@@ -133,12 +180,18 @@ if [ -n "$merge_program" ]; then
         echo "cannot register the merge driver $merge_program"
         exit 2
     fi
-    set -- "$database" .gitattributes
+    set -- "$@" .gitattributes
 else
     git config --remove-section merge.kestrelbook 2>/dev/null
 fi
+# The pictures, once there are any; not what Kestrelbook keeps aside while a removal can be
+# undone, nor a replacement's temporary file.
+if [ -d "$images" ] || [ -n "$(git ls-files -- "$images")" ]; then
+    set -- "$@" "$images"
+fi
 
-git add -- "$@" || exit 2
+git add -A -- "$@" ":(exclude)$images/.removed-images" ":(exclude,glob)$images/**/*.kbk-tmp-*" ||
+    exit 2
 if ! git diff --cached --quiet -- "$@"; then
     if ! git commit -q -m "Sync $argument" -- "$@"; then
         echo "cannot commit $database"
@@ -146,14 +199,23 @@ if ! git diff --cached --quiet -- "$@"; then
     fi
 fi
 
-if ! git pull -q --no-rebase --no-edit; then
-    if conflicted; then
+# A note retitled on one computer moves its image folder: pictures that the other added to the
+# old folder go along into the new one, where the merged note looks for them.
+if ! git -c merge.directoryRenames=true pull -q --no-rebase --no-edit; then
+    if conflicted "$images" && ! keep_both_pictures; then
+        echo "cannot keep both versions of the pictures changed on both computers"
+        exit 3
+    fi
+    if conflicted "$database"; then
         has_markers || line_merge
         echo "merge conflict in $database: mend it, reload and synchronise again"
         exit 1
     fi
-    echo "pull failed"
-    exit 3
+    if ! git rev-parse -q --verify MERGE_HEAD >/dev/null || conflicted :/ ||
+        ! git commit -q --no-edit; then
+        echo "pull failed"
+        exit 3
+    fi
 fi
 
 if ! git push -q; then

@@ -20,13 +20,19 @@ QString report(const QString& name, const Summary& s, int droppedLinks)
         program + QCoreApplication::translate(
                       "merge",
                       "merged %1 note by note: notes %2; changed on this computer %3, on the other "
-                      "computer %4; added %5, removed %6.\n")
+                      "computer %4; added %5, removed %6")
                       .arg(name)
                       .arg(s.notes)
                       .arg(s.fromOurs)
                       .arg(s.fromTheirs)
                       .arg(s.added)
                       .arg(s.removed);
+    if (s.mergedInside > 0)
+        out += s.mergedInside == 1
+                   ? QCoreApplication::translate("merge", "; merged inside 1 note")
+                   : QCoreApplication::translate("merge", "; merged inside %1 notes")
+                         .arg(s.mergedInside);
+    out += ".\n";
     if (s.conflictCopies > 0) {
         out += program +
                QCoreApplication::translate(

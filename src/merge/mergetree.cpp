@@ -1,6 +1,7 @@
 #include "mergetree.h"
 
 #include "idtable.h"
+#include "textmerge.h"
 
 #include <QHash>
 #include <QSet>
@@ -86,32 +87,124 @@ template <typename T> bool pick(const T& base, const T& ours, const T& theirs, T
     return true;
 }
 
-bool mergeFields(const Note& base, const Note& ours, const Note& theirs, Note& to)
+// The start of a reference to a picture in the folder, as the program writes them.
+QString imageReference(const QString& folder)
+{
+    return "![image](" + folder + '/';
+}
+
+// The folder that a side's retitling moved the note's pictures to, or none. The program moves
+// the folder with the title and rewrites the references into it; the base's references into
+// the old folder and the side's into the new one tell that it did.
+QString movedFolder(const Note& base, const Note& side)
+{
+    const QString from = folderName(base.name);
+    const QString to = folderName(side.name);
+    if (from == to || !base.text.contains(imageReference(from)) ||
+        side.text.contains(imageReference(from)) || !side.text.contains(imageReference(to)))
+        return QString();
+    return to;
+}
+
+// git moves the pictures that one side added to the folder that the other side renamed as a
+// whole along with it, so the references that the first side wrote follow them there.
+void followMovedFolders(const Note& base, const Note& ours, const Note& theirs, Note& note)
+{
+    for (const Note* side : {&ours, &theirs})
+        if (const QString to = movedFolder(base, *side); !to.isEmpty())
+            note.text.replace(imageReference(folderName(base.name)), imageReference(to));
+}
+
+// Both sides changed the text: it merges by lines where nothing else that decides what it
+// means changed (the view, the protection, whose sealed text has no lines to merge) and no
+// more than one side retitled the note, which then takes that side's title and id.
+bool mergeContent(const Note& base, const Note& ours, const Note& theirs, Note& to)
+{
+    if (!sameText(ours.view, base.view) || !sameText(theirs.view, base.view) ||
+        ((base.flags | ours.flags | theirs.flags) & passFlag))
+        return false;
+    const bool oursRetitled = !sameText(ours.name, base.name) || !sameText(ours.id, base.id);
+    const bool theirsRetitled = !sameText(theirs.name, base.name) || !sameText(theirs.id, base.id);
+    if (oursRetitled && theirsRetitled &&
+        (!sameText(ours.name, theirs.name) || !sameText(ours.id, theirs.id)))
+        return false;
+    std::optional<QString> text = mergeLines(base.text, ours.text, theirs.text);
+    if (!text)
+        return false;
+    const Note& titled = theirsRetitled && !oursRetitled ? theirs : ours;
+    to.id = titled.id;
+    to.name = titled.name;
+    to.text = std::move(*text);
+    to.view = ours.view;
+    return true;
+}
+
+enum class Fields { Merged, MergedInside, Conflict };
+
+Fields mergeFields(const Note& base, const Note& ours, const Note& theirs, Note& to)
 {
     bool conflict = false;
+    conflict |= pick(base.time, ours.time, theirs.time, to.time);
+    conflict |= pick(base.cost, ours.cost, theirs.cost, to.cost);
     const bool oursChanged = !sameContent(ours, base);
     const bool theirsChanged = !sameContent(theirs, base);
     const Note& content = oursChanged || !theirsChanged ? ours : theirs;
-    conflict |= oursChanged && theirsChanged && !sameContent(ours, theirs);
     to.id = content.id;
     to.name = content.name;
     to.text = content.text;
     to.view = content.view;
-    conflict |= pick(base.time, ours.time, theirs.time, to.time);
-    conflict |= pick(base.cost, ours.cost, theirs.cost, to.cost);
+    bool inside = false;
+    if (oursChanged && theirsChanged && !sameContent(ours, theirs)) {
+        // A copy for another field keeps ours whole in its place, beside theirs whole.
+        inside = !conflict && mergeContent(base, ours, theirs, to);
+        conflict |= !inside;
+    }
+    followMovedFolders(base, ours, theirs, to);
     // Bits do not conflict: a bit that both changed has the same value on both.
     const quint8 oursBits = (ours.flags ^ base.flags) & ~passFlag;
     const quint8 theirsBits = (theirs.flags ^ base.flags) & ~passFlag;
     to.flags =
         quint8((base.flags & ~(oursBits | theirsBits) & ~passFlag) | (ours.flags & oursBits) |
                (theirs.flags & theirsBits & ~oursBits) | (content.flags & passFlag));
-    return conflict;
+    return conflict ? Fields::Conflict : inside ? Fields::MergedInside : Fields::Merged;
 }
 
-QString restOfText(const QString& text)
+// A conflict copy's title, with the mark, stands in the first line of its text, so that the
+// editor, which takes the title from the first line, keeps the mark and with it the id. A
+// note whose title the editor leaves alone (locked, protected, or a first line that is no
+// title) takes the mark in its title only.
+void markCopy(Note& copy, const QString& mark)
 {
-    const qsizetype lineEnd = text.indexOf('\n');
-    return lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
+    constexpr quint8 titleKept = TaskData::PassFlag | TaskData::TitleLockedFlag;
+    qsizetype lineEnd = copy.text.indexOf('\n');
+    if (lineEnd < 0)
+        lineEnd = copy.text.size();
+    if (lineEnd > 0 && copy.text[lineEnd - 1] == '\r')
+        --lineEnd;
+    const QString firstLine = copy.text.left(lineEnd);
+    if ((copy.flags & titleKept) || firstLine.isEmpty() ||
+        firstLine.contains("<!DOCTYPE HTML PUBLIC")) {
+        copy.name += mark;
+    } else {
+        copy.text.insert(lineEnd, mark);
+        copy.name = QString(firstLine + mark).remove('#');
+    }
+    copy.id = idForTitle(copy.name);
+}
+
+// The text below the title line, with the references into the note's own image folder made
+// alike: retitling a note moves its folder and rewrites them, as plain text.
+QString restOfText(const Note& note)
+{
+    const qsizetype lineEnd = note.text.indexOf('\n');
+    if (lineEnd < 0)
+        return QString();
+    QString rest = note.text.mid(lineEnd + 1);
+    if (!rest.contains(QStringLiteral("![image](")))
+        return rest;
+    if (const QString folder = folderName(note.name); !folder.isEmpty())
+        rest.replace("![image](" + folder, QStringLiteral("![image](\x01"));
+    return rest;
 }
 
 // The elements of the sequence that keep the order they had in the base (a longest such run);
@@ -320,7 +413,7 @@ private:
                 return QString();
             QString rest;
             if (round == 0) {
-                rest = restOfText(from.tree.notes[note].text);
+                rest = restOfText(from.tree.notes[note]);
             } else {
                 QList<int> children;
                 for (int c : from.tree.children[note])
@@ -465,8 +558,17 @@ private:
                 else if (unchanged[Theirs][e] || !entry.in(Base))
                     notes[e] = noteIn(Ours, e);
                 else
-                    conflicted[e] =
-                        mergeFields(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e), notes[e]);
+                    switch (mergeFields(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e),
+                                        notes[e])) {
+                    case Fields::Conflict:
+                        conflicted[e] = true;
+                        break;
+                    case Fields::MergedInside:
+                        ++summary.mergedInside;
+                        break;
+                    case Fields::Merged:
+                        break;
+                    }
             } else if (o || t) {
                 const SideName side = o ? Ours : Theirs;
                 kept[e] = !entry.in(Base) || changedOn(side, e);
@@ -779,8 +881,9 @@ private:
             if (!kept[e] || !conflicted[e])
                 continue;
             Note copy = noteIn(Theirs, e);
-            copy.name += conflictMark() + date + ')';
-            copy.id = idForTitle(copy.name);
+            if (entries[e].in(Base))
+                followMovedFolders(noteIn(Base, e), noteIn(Ours, e), noteIn(Theirs, e), copy);
+            markCopy(copy, conflictMark() + date + ')');
             entries.append(Entry());
             const int c = int(entries.size()) - 1;
             kept.append(true);

@@ -43,6 +43,7 @@ struct Summary {
     int removed = 0;            // notes of the base that neither side kept
     int keptRemoved = 0;        // notes removed on one side and kept for the other's changes
     int conflictCopies = 0;     // notes changed on both sides differently
+    int mergedInside = 0;       // notes whose text both sides changed, merged by lines
     int droppedLinks = 0;       // links left out because they would place a note below itself
     QStringList conflictTitles; // the titles of the copies
 };

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -22,8 +23,9 @@ const QDateTime mergeTime(QDate(2024, 5, 1), QTime(10, 0));
 const QString copyMark = " (conflict 2024.05.01 10:00:00)";
 
 // A tree in a short notation, one note a line, two blanks of indentation a level:
-//     Title[#id][|rest of the text][ !flags]   a note; its text is the title and the rest
-//     @Title                                   a link to the note of that title
+//     Title[#id][|rest of the text][ ~view][ !flags]   a note; its text is the title and the
+//                                                      rest, whose lines "|" parts
+//     @Title                                           a link to the note of that title
 // The id is the title, as the program makes it for a note named by typing.
 Tree treeOf(const QString& outline)
 {
@@ -44,8 +46,13 @@ Tree treeOf(const QString& outline)
             note.flags = quint8(entry.mid(bang + 2).toInt(nullptr, 16));
             entry.truncate(bang);
         }
+        const qsizetype tilde = entry.indexOf(" ~");
+        if (tilde >= 0) {
+            note.view = entry.mid(tilde + 2);
+            entry.truncate(tilde);
+        }
         const qsizetype bar = entry.indexOf('|');
-        const QString rest = bar >= 0 ? entry.mid(bar + 1) : QString();
+        const QString rest = bar >= 0 ? entry.mid(bar + 1).replace('|', '\n') : QString();
         if (bar >= 0)
             entry.truncate(bar);
         const qsizetype hash = entry.indexOf('#');
@@ -61,8 +68,17 @@ Tree treeOf(const QString& outline)
     return tree;
 }
 
+// A conflict copy's title, or the first line of its text, with the date of its mark left out.
+QString withoutDate(const QString& text)
+{
+    const qsizetype at = text.indexOf(copyMark);
+    return at < 0 || text.left(at).contains('\n')
+               ? text
+               : text.left(at) + " (conflict)" + text.mid(at + copyMark.size());
+}
+
 // The tree in the same notation, as the file holds it (nothing below links); a copy's date
-// reads "(conflict)".
+// reads "(conflict)", in its title and in the first line of its text.
 QString outlineOf(const Tree& tree, int parent = 0, int depth = 0)
 {
     QString text;
@@ -73,17 +89,17 @@ QString outlineOf(const Tree& tree, int parent = 0, int depth = 0)
             text += line + "@" + note.name + "\n";
             continue;
         }
-        // A copy's text begins with the title it had.
-        QString title = note.name;
-        const bool copy = title.endsWith(copyMark);
-        if (copy)
-            title.chop(copyMark.size());
-        line += title + (copy ? " (conflict)" : "");
+        const QString title = withoutDate(note.name);
+        const QString noteText = withoutDate(note.text);
+        line += title;
         if (note.id != note.name && note.id != QString(note.name).replace(' ', '_'))
             line += "#" + note.id;
-        if (note.text != title)
-            line += "|" + (note.text.startsWith(title + "\n") ? note.text.mid(title.size() + 1)
-                                                              : "=" + note.text);
+        if (noteText != title)
+            line += "|" + QString(noteText.startsWith(title + "\n") ? noteText.mid(title.size() + 1)
+                                                                    : "=" + noteText)
+                              .replace('\n', '|');
+        if (!note.view.isEmpty())
+            line += " ~" + note.view;
         if (note.flags != 0x05)
             line += " !" + QString::number(note.flags, 16);
         text += line + "\n";
@@ -97,22 +113,44 @@ QString rootName(const Tree& tree)
     return tree.notes[0].name;
 }
 
+// The lines of a text, its pictures' references told apart by their files alone: a
+// reference follows its folder when the note is retitled.
+QSet<QString> linesOf(QString text)
+{
+    static const QRegularExpression folder(R"(!\[image\]\([^/)]*/)");
+    const QStringList lines = text.replace(folder, "![image](").split('\n');
+    return QSet<QString>(lines.cbegin(), lines.cend());
+}
+
 // The notes that one side made or changed and that the result does not hold: each such text
-// must stand whole in some note of the result.
+// must stand whole in some note of the result (a copy's mark aside), or one note of the result
+// must hold every line that the side added to it (the text merged inside).
 QStringList lostNotes(const Tree& base, const Tree& side, const Tree& result)
 {
     QHash<QString, const Note*> before;
-    for (int i = 1; i < base.size(); ++i)
+    QSet<QString> baseLines;
+    for (int i = 1; i < base.size(); ++i) {
         before.insert(base.notes[i].id, &base.notes[i]);
+        baseLines.unite(linesOf(base.notes[i].text));
+    }
     QSet<QString> texts;
-    for (int i = 1; i < result.size(); ++i)
-        texts.insert(result.notes[i].text);
+    QList<QSet<QString>> resultLines;
+    for (int i = 1; i < result.size(); ++i) {
+        const QString text = QString(result.notes[i].text).replace(copyMark, QString());
+        texts.insert(text);
+        resultLines.append(linesOf(text));
+    }
     QStringList lost;
     for (int i = 1; i < side.size(); ++i) {
         const Note& note = side.notes[i];
         const Note* old = before.value(note.id);
         const bool changed = !old || old->text != note.text || old->name != note.name;
-        if (changed && !texts.contains(note.text))
+        if (!changed || texts.contains(note.text))
+            continue;
+        // A note the side renamed has its id no more: any line the base had is no news.
+        QSet<QString> added = linesOf(note.text).subtract(old ? linesOf(old->text) : baseLines);
+        if (std::none_of(resultLines.cbegin(), resultLines.cend(),
+                         [&](const QSet<QString>& lines) { return lines.contains(added); }))
             lost << note.name;
     }
     return lost;
@@ -204,6 +242,46 @@ void TestMerge::threeWay_data()
         withStart("Beta\n", "Beta 2\nBeta (conflict)|more\nEpsilon\n"));
     row("flags here, text there", s, withStart("Gamma|body", "Gamma|body !7"),
         withStart("Gamma|body", "Gamma|body 2"), withStart("Gamma|body", "Gamma|body 2 !7"));
+    // Texts changed on both sides merge by lines where the changes keep apart.
+    auto gamma = [](const QString& note) { return withStart("Gamma|body", qPrintable(note)); };
+    const QString three = gamma("Gamma|one|two|three");
+    row("lines added at both ends of one text", three, gamma("Gamma|top|one|two|three"),
+        gamma("Gamma|one|two|three|end"), gamma("Gamma|top|one|two|three|end"));
+    row("one line changed here, another there", three, gamma("Gamma|ONE|two|three"),
+        gamma("Gamma|one|two|THREE"), gamma("Gamma|ONE|two|THREE"));
+    row("the same line changed on both", three, gamma("Gamma|one|mine|three"),
+        gamma("Gamma|one|theirs|three"),
+        gamma("Gamma|one|mine|three\nGamma (conflict)|one|theirs|three"));
+    row("the same line added on both", three, gamma("Gamma|one|two|new|three"),
+        gamma("Gamma|ONE|two|new|three"), gamma("Gamma|ONE|two|new|three"));
+    row("renamed here, a line changed below there", three, gamma("Gamma 2|one|two|three"),
+        gamma("Gamma|one|two|THREE"), gamma("Gamma 2|one|two|THREE"));
+    row("a Markdown note", gamma("Gamma|- one|- two|- three ~md"),
+        gamma("Gamma|- one, done|- two|- three ~md"), gamma("Gamma|- one|- two|- three|- four ~md"),
+        gamma("Gamma|- one, done|- two|- three|- four ~md"));
+    row("view changed here, text there", three, gamma("Gamma|one|two|three ~md"),
+        gamma("Gamma|one|two|THREE"),
+        gamma("Gamma|one|two|three ~md\nGamma (conflict)|one|two|THREE"));
+    // A protected note's text is sealed: its lines say nothing. The editor keeps its title.
+    row("a protected note changed on both", gamma("Gamma|one|two|three !15"),
+        gamma("Gamma|ONE|two|three !15"), gamma("Gamma|one|two|THREE !15"),
+        gamma("Gamma|ONE|two|three !15\nGamma (conflict)|=Gamma|one|two|THREE !15"));
+    const QString lines = "Gamma|l1|l2|l3|l4|l5|l6|l7|l8|l9|l10|l11|l12";
+    row("a long text, lines moved here, one changed there", gamma(lines),
+        gamma("Gamma|l1|l3|l4|l5|l6|l7|l8|l9|l10|l2|l11|l12"),
+        gamma(QString(lines).replace("l6", "L6")),
+        gamma("Gamma|l1|l3|l4|l5|L6|l7|l8|l9|l10|l2|l11|l12"));
+    // A retitled note's pictures move with their folder; those the other side added follow.
+    const QString pictures = "Gamma|![image](Gamma/img0.png)|one|two";
+    row("renamed with pictures here, a picture added there", gamma(pictures),
+        gamma("Gamma 2|![image](Gamma_2/img0.png)|one|two"),
+        gamma(pictures + "|![image](Gamma/img1.png)"),
+        gamma("Gamma 2|![image](Gamma_2/img0.png)|one|two|![image](Gamma_2/img1.png)"));
+    row("renamed with pictures there, the next line changed here", gamma(pictures),
+        gamma("Gamma|![image](Gamma/img0.png)|ONE|two|![image](Gamma/img1.png)"),
+        gamma("Gamma 2|![image](Gamma_2/img0.png)|one|two"),
+        gamma("Gamma|![image](Gamma_2/img0.png)|ONE|two|![image](Gamma_2/img1.png)\n"
+              "Gamma 2 (conflict)|![image](Gamma_2/img0.png)|one|two"));
     row("added on each side", s, withStart("  A2\n", "  A2\n  A3\n"),
         withStart("Beta\n", "Beta\nDelta\n"),
         withStart("  A2\nBeta\n", "  A2\n  A3\nBeta\nDelta\n"));
@@ -301,15 +379,16 @@ void TestMerge::emptyBase()
 void TestMerge::summary()
 {
     Workspace ws;
-    const Tree base = treeOf(start);
-    const Tree ours = treeOf(withStart("Gamma|body", "Gamma|mine\nNew"));
-    const Tree theirs = treeOf("Alpha\n  A1\nBeta|more\nGamma|theirs\n");
+    const Tree base = treeOf(withStart("Beta", "Beta|one|two|three"));
+    const Tree ours = treeOf(withStart("Beta\nGamma|body", "Beta|ONE|two|three\nGamma|mine\nNew"));
+    const Tree theirs = treeOf("Alpha\n  A1\nBeta|one|two|THREE\nGamma|theirs\n");
     const merge::DriverRun run = mergeFiles(ws, base, ours, theirs);
     QCOMPARE(run.exitCode, int(merge::Merged));
     const QStringList lines = run.output.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], "kestrelbook-merge: merged notes.xml note by note: notes 6; changed on "
-                       "this computer 2, on the other computer 2; added 1, removed 1.");
+                       "this computer 3, on the other computer 2; added 1, removed 1; merged "
+                       "inside 1 note.");
     QVERIFY2(lines[1].startsWith("kestrelbook-merge: conflict copies made: 1.") &&
                  lines[1].contains("Search for \"(conflict\""),
              qPrintable(lines[1]));
@@ -333,7 +412,8 @@ public:
     Tree edit(int count)
     {
         for (int i = 0; i < count; ++i) {
-            const int kind = int(random.bounded(8));
+            // Titles and texts are edited twice as often as the rest.
+            const int kind = int(random.bounded(10)) % 8;
             const int n = pick();
             if (n == 0 && kind != 3)
                 continue;
@@ -344,9 +424,12 @@ public:
                 note.id = note.name;
                 note.text = note.name + restOf(note.text);
                 break;
-            case 1:
-                note.text += "\n" + side + " line " + QString::number(i);
+            case 1: {
+                // Mostly one of a few notes, so that both sides edit the same texts.
+                const int shared = 1 + int(random.bounded(3));
+                editLines(alive(shared) && random.bounded(4) > 0 ? tree.notes[shared] : note, i);
                 break;
+            }
             case 2:
                 note.flags ^= quint8(1u << random.bounded(8));
                 break;
@@ -395,6 +478,31 @@ public:
     }
 
 private:
+    // A line added at the end or elsewhere, changed or removed; the title line stays.
+    void editLines(Note& note, int i)
+    {
+        QStringList lines = note.text.split('\n');
+        const QString line = side + " line " + QString::number(i);
+        const int at = 1 + int(random.bounded(int(lines.size())));
+        switch (random.bounded(4)) {
+        case 0:
+            lines.append(line);
+            break;
+        case 1:
+            lines.insert(at, line);
+            break;
+        case 2:
+            if (at < lines.size())
+                lines[at] = line;
+            break;
+        case 3:
+            if (at < lines.size())
+                lines.removeAt(at);
+            break;
+        }
+        note.text = lines.join('\n');
+    }
+
     static QString restOf(const QString& text)
     {
         const qsizetype at = text.indexOf('\n');
@@ -481,7 +589,9 @@ Tree randomTree(quint32 seed, int count)
         Note note;
         note.name = "Note " + QString::number(i);
         note.id = note.name;
-        note.text = note.name + (random.bounded(2) ? "\nbody " + QString::number(i) : QString());
+        note.text = note.name;
+        for (int k = int(random.bounded(8)); k > 0; --k)
+            note.text += "\nbody " + QString::number(i) + "." + QString::number(k);
         tree.add(note, int(random.bounded(tree.size())));
     }
     // Links to leaves from notes that are neither their ancestors nor below them.
@@ -519,10 +629,11 @@ QStringList facts(const Tree& tree)
 } // namespace
 
 // Random edits on two copies of a random tree: every note that either side made or changed is
-// in the result, which the reader takes back whole, and merging the result with either side
-// as a base again changes nothing.
+// in the result, whole or with every line that side added to it, which the reader takes back
+// whole, and merging the result with either side as a base again changes nothing.
 void TestMerge::randomEdits()
 {
+    int mergedInside = 0;
     for (quint32 seed = 1; seed <= 40; ++seed) {
         Workspace ws;
         const Tree base = randomTree(seed, 40);
@@ -545,12 +656,15 @@ void TestMerge::randomEdits()
         // Read back whole: the merge's own tree and the file agree, save for links the reader
         // passes over.
         const merge::Result merged = merge::mergeTrees(base, ours, theirs, mergeTime);
+        mergedInside += merged.summary.mergedInside;
         if (run.output.contains("links left out") == false)
             QVERIFY2(facts(merged.tree) == facts(result), qPrintable(QString("seed %1").arg(seed)));
         // Once merged, a side that merges the result in again gets the result.
         const Tree again = merge::mergeTrees(ours, result, ours, mergeTime).tree;
         QVERIFY2(facts(again) == facts(result), qPrintable(QString("seed %1 again").arg(seed)));
     }
+    // The edits meet in some texts without touching the same lines.
+    QVERIFY(mergedInside > 0);
 }
 
 // Each side's moves keep the tree within what the reader takes, both together do not: nothing

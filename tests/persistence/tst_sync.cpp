@@ -7,16 +7,22 @@
 #include "task.h"
 #include "windowfixture.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #ifdef Q_OS_UNIX
@@ -56,7 +62,9 @@ public:
         write("data/sync.bat", script);
         QJsonObject current = options;
         current.insert("database", "data/db.xml");
-        current.insert("img_dir", "img");
+        if (!current.contains("img_dir"))
+            current.insert("img_dir", "img");
+        QDir().mkpath(path(current.value("img_dir").toString()));
         current.insert("sync_script", "sync.bat");
         write("settings.json", QJsonDocument(QJsonObject{{"current", current}}).toJson());
         window = std::make_unique<MainWindow>();
@@ -190,6 +198,27 @@ MainWindow* startOnClone(SyncWorkspace& ws, const QByteArray& script,
     return &window;
 }
 
+// Runs the script in the other computer's clone as the program would; true when it synchronised.
+bool syncOtherComputer(const QString& clone)
+{
+    QProcess process;
+    process.setWorkingDirectory(clone);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("/bin/sh", {"sync.bat", "[OTHER]:"});
+    const bool done = process.waitForFinished(120000) && process.exitCode() == 0;
+    if (!done)
+        qWarning().noquote() << process.readAll();
+    return done;
+}
+
+// Has git find the merge program on the PATH, as an installed one is.
+void useMergeProgram()
+{
+    qunsetenv("KBK_MERGE");
+    qputenv("PATH",
+            QFileInfo(KBK_MERGE_PROGRAM).absolutePath().toLocal8Bit() + ":" + qgetenv("PATH"));
+}
+
 // The PATH without the folders that hold a kestrelbook-merge.
 QByteArray pathWithoutMergeProgram()
 {
@@ -236,6 +265,8 @@ private slots:
     void cmdQuoting();
     void sampleScriptBetweenClones();
     void sampleScriptMergesNoteByNote();
+    void sampleScriptMergesTextsAndPictures();
+    void sampleScriptKeepsPictures();
     void sampleScriptWithoutMergeProgram();
     void conflictCopiesNamed_data();
     void conflictCopiesNamed();
@@ -689,9 +720,7 @@ void TestSync::sampleScriptMergesNoteByNote()
         QSKIP("git is not installed");
     qputenv("KBK_DATABASE", "db.xml");
     useOwnGit();
-    qunsetenv("KBK_MERGE");
-    qputenv("PATH",
-            QFileInfo(KBK_MERGE_PROGRAM).absolutePath().toLocal8Bit() + ":" + qgetenv("PATH"));
+    useMergeProgram();
 
     SyncWorkspace ws;
     ScriptedPrompt prompt;
@@ -704,17 +733,7 @@ void TestSync::sampleScriptMergesNoteByNote()
     QVERIFY(started);
     MainWindow& window = *started;
     ws.write("theirs/sync.bat", script);
-    // The other computer runs the script as the program would.
-    auto syncTheirs = [&] {
-        QProcess process;
-        process.setWorkingDirectory(theirs);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start("/bin/sh", {"sync.bat", "[OTHER]:"});
-        const bool done = process.waitForFinished(120000) && process.exitCode() == 0;
-        if (!done)
-            qWarning().noquote() << process.readAll();
-        return done;
-    };
+    auto syncTheirs = [&] { return syncOtherComputer(theirs); };
 
     QByteArray other = fourNotes("Alpha", "Beta theirs", "Delta");
     other.replace("</task>\n",
@@ -760,6 +779,167 @@ void TestSync::sampleScriptMergesNoteByNote()
     QCOMPARE(prompt.lines(), QStringList());
     QCOMPARE(Workspace::read(mine + "/db.xml"), merged);
     QCOMPARE(topTitles(window), titles);
+
+    // The copy opened, a line added below its title and saved keeps its mark and its id, and
+    // stays a note of its own through both computers' runs.
+    TaskData* copy = window.rootTask()->children[2]->data;
+    const QString copyId = copy->id;
+    ws.select(copyId + "#0");
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "kept");
+    ws.action("saveAction")->trigger();
+    QCOMPARE(copy->name, titles[2]);
+    QCOMPARE(copy->id, copyId);
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
+    QVERIFY(syncTheirs());
+    QCOMPARE(Workspace::read(theirs + "/db.xml"), Workspace::read(mine + "/db.xml"));
+    QVERIFY(Workspace::read(theirs + "/db.xml")
+                .contains("<task name=\"" + titles[2].toUtf8() + "\" id=\"" + copyId.toUtf8() +
+                          "\" flags=\"5\" text=\"" + titles[2].toUtf8() + "\nkept\"/>"));
+    QCOMPARE(topTitles(window), titles);
+}
+
+// Two computers edit different lines of one note, and this one pastes a picture into another:
+// after both have run the sample script, the note holds both edits, the picture is on both
+// and nothing was copied or marked.
+void TestSync::sampleScriptMergesTextsAndPictures()
+{
+    if (QStandardPaths::findExecutable("git").isEmpty())
+        QSKIP("git is not installed");
+    qputenv("KBK_DATABASE", "db.xml");
+    useOwnGit();
+    useMergeProgram();
+
+    SyncWorkspace ws;
+    ScriptedPrompt prompt;
+    ws.options.insert("img_dir", "data/img");
+    const QString mine = ws.path("data");
+    const QString theirs = ws.path("theirs");
+    QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray script = sample.readAll();
+    auto journal = [](const QByteArray& lines) {
+        return "<task name=\"root\">\n"
+               "    <task name=\"Journal\" id=\"Journal\" flags=\"5\" text=\"Journal\n" +
+               lines +
+               "\"/>\n"
+               "    <task name=\"Pictures\" id=\"Pictures\" flags=\"5\" text=\"Pictures\"/>\n"
+               "</task>\n";
+    };
+    MainWindow* started = startOnClone(ws, script, journal("one\ntwo\nthree\nfour"));
+    QVERIFY(started);
+    MainWindow& window = *started;
+    ws.write("theirs/sync.bat", script);
+    ws.write("theirs/db.xml", journal("one\ntwo\nthree\nfour\nfive, theirs"));
+    QVERIFY(syncOtherComputer(theirs));
+
+    ws.select("Journal#0");
+    QTextBrowser* edit = window.editor()->textEdit;
+    QTextCursor lineOne(edit->document()->findBlockByNumber(1));
+    lineOne.movePosition(QTextCursor::EndOfBlock);
+    edit->setTextCursor(lineOne);
+    QTest::keyClicks(edit, ", mine");
+    ws.select("Pictures#0");
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(picture);
+    window.editor()->putImageButton->click();
+    const QByteArray pasted = Workspace::read(mine + "/img/Pictures/img0.png");
+    QVERIFY(!pasted.isEmpty());
+
+    prompt.answers = {true};
+    ws.sync();
+    QCOMPARE(window.windowTitle(), ws.base() + " [synced]");
+    QCOMPARE(prompt.shown.size(), 1);
+    QVERIFY(prompt.shown[0].text.startsWith("Файл data/db.xml"));
+    QCOMPARE(topTitles(window), (QStringList{"Journal", "Pictures"}));
+    QCOMPARE(window.rootTask()->children[0]->data->text,
+             "Journal\none, mine\ntwo\nthree\nfour\nfive, theirs");
+    QVERIFY2(ws.log().contains("; merged inside 1 note."), ws.log());
+
+    QVERIFY(syncOtherComputer(theirs));
+    const QByteArray merged = Workspace::read(mine + "/db.xml");
+    QCOMPARE(Workspace::read(theirs + "/db.xml"), merged);
+    QVERIFY(!merged.contains("<<<<<<<") && !merged.contains("(conflict"));
+    QVERIFY(merged.contains("![image](Pictures/img0.png)"));
+    QCOMPARE(Workspace::read(theirs + "/img/Pictures/img0.png"), pasted);
+}
+
+// Pictures between two clones, each synchronised by the sample script alone: a picture changed
+// on both computers keeps both, one removed on one computer and changed on the other stays,
+// and a picture pasted into a note that the other computer retitled follows its folder.
+void TestSync::sampleScriptKeepsPictures()
+{
+    if (QStandardPaths::findExecutable("git").isEmpty())
+        QSKIP("git is not installed");
+    qputenv("KBK_DATABASE", "db.xml");
+    useOwnGit();
+    useMergeProgram();
+
+    Workspace ws;
+    QFile sample(KBK_TEST_DATA "/../../examples/sync/sync.bat");
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray script = sample.readAll();
+    auto database = [](const QByteArray& title, const QByteArray& lines) {
+        const QByteArray id = QByteArray(title).replace(' ', '_');
+        return "<task name=\"root\">\n    <task name=\"" + title + "\" id=\"" + id +
+               "\" flags=\"5\" text=\"" + title + "\n" + lines +
+               "\"/>\n    <task name=\"Other\" id=\"Other\" flags=\"5\" text=\"Other\n"
+               "![image](Other/img0.png)\n![image](Other/img1.png)\"/>\n</task>\n";
+    };
+    // Pictures hold a zero byte, as every PNG does, so that git takes them for binary files.
+    auto picture = [](const char* text) { return QByteArray(text) + '\0'; };
+    const QString top = QDir::currentPath();
+    ws.write("one/db.xml", database("Plan", "![image](Plan/img0.png)\none\ntwo"));
+    ws.write("one/sync.bat", script);
+    ws.write("one/img/Plan/img0.png", picture("plan"));
+    ws.write("one/img/Other/img0.png", picture("other"));
+    ws.write("one/img/Other/img1.png", picture("other 1"));
+    QVERIFY(git(top, {"init", "-q", "--bare", "remote.git"}));
+    QVERIFY(git(ws.path("one"), {"init", "-q"}));
+    QVERIFY(git(ws.path("one"), {"add", "db.xml", "img"}));
+    QVERIFY(git(ws.path("one"), {"commit", "-q", "-m", "start"}));
+    QVERIFY(git(ws.path("one"), {"remote", "add", "origin", ws.path("remote.git")}));
+    QVERIFY(git(ws.path("one"), {"push", "-q", "-u", "origin", "HEAD"}));
+    QVERIFY(git(top, {"clone", "-q", "remote.git", "two"}));
+    ws.write("two/sync.bat", script);
+
+    // One retitles Plan, which moves its folder, changes a picture and removes another.
+    ws.write("one/db.xml", database("Plan 2", "![image](Plan_2/img0.png)\none\ntwo"));
+    QVERIFY(QDir(top).rename("one/img/Plan", "one/img/Plan_2"));
+    ws.write("one/img/Other/img0.png", picture("other, one"));
+    QVERIFY(QFile::remove(ws.path("one/img/Other/img1.png")));
+    QVERIFY(syncOtherComputer(ws.path("one")));
+    // Two pastes into Plan below its last line and changes both pictures of Other.
+    ws.write("two/db.xml",
+             database("Plan", "![image](Plan/img0.png)\none\ntwo\n![image](Plan/img1.png)"));
+    ws.write("two/img/Plan/img1.png", picture("plan 1"));
+    ws.write("two/img/Other/img0.png", picture("other, two"));
+    ws.write("two/img/Other/img1.png", picture("other 1, two"));
+    QVERIFY(syncOtherComputer(ws.path("two")));
+    QVERIFY(syncOtherComputer(ws.path("one")));
+
+    const QByteArray merged =
+        database("Plan 2", "![image](Plan_2/img0.png)\none\ntwo\n![image](Plan_2/img1.png)");
+    const QMap<QString, QByteArray> pictures{
+        {"Other/img0.png", picture("other, two")},
+        {"Other/img0-from-other-computer.png", picture("other, one")},
+        {"Other/img1.png", picture("other 1, two")},
+        {"Plan_2/img0.png", picture("plan")},
+        {"Plan_2/img1.png", picture("plan 1")}};
+    for (const QString clone : {"one", "two"}) {
+        QCOMPARE(Workspace::read(ws.path(clone + "/db.xml")), merged);
+        QMap<QString, QByteArray> found;
+        QDirIterator files(ws.path(clone + "/img"), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            found.insert(QDir(ws.path(clone + "/img")).relativeFilePath(path),
+                         Workspace::read(path));
+        }
+        QCOMPARE(found, pictures);
+    }
 }
 
 // One line added to one note's text on both computers. Without the note-by-note merge the
