@@ -3,13 +3,15 @@
 # lupdate and lrelease with their CMake functions, and Qt's own translations, for the
 # program's languages; git for the sample synchronisation script and its test; Xvfb, xwininfo,
 # ImageMagick and a font for the test that starts the program in a real X window; poppler's
-# pdftotext to read the PDF export back). With
+# pdftotext to read the PDF export back; dpkg-dev's dpkg-shlibdeps, lintian, file, man-db and
+# appstream to make the Debian package and check it). With
 # --fuzz, also clang and its libFuzzer runtime for the fuzz targets.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libtinyxml2-dev libsodium-dev libsqlite3-dev
     libgl-dev
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n git
-    xvfb x11-utils imagemagick fonts-dejavu-core poppler-utils)
+    xvfb x11-utils imagemagick fonts-dejavu-core poppler-utils
+    dpkg-dev lintian file man-db appstream)
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-dev)
 fi
