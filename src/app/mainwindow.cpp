@@ -3,6 +3,7 @@
 #include "busy.h"
 #include "debuglog.h"
 #include "document.h"
+#include "helpmenu.h"
 #include "itemview.h"
 #include "prompt.h"
 #include "proxymodel.h"
@@ -52,6 +53,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     QMenu* fileMenu = bar->addMenu(tr("&File"));
     QMenu* treeMenu = bar->addMenu(tr("&Tree"));
     QMenu* editMenu = bar->addMenu(tr("&Edit"));
+    // Keys, the welcome notes and About; they work without a tree as well.
+    help::addMenu(this, bar);
 
     toolBar = new QToolBar(this);
 
@@ -280,10 +283,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
             treeexport::exportTree(this, doc, current);
     });
     fileMenu->addAction(syncAction);
-    fileMenu->addSeparator();
-    QAction* aboutAction = fileMenu->addAction(tr("&About Kestrelbook"));
-    aboutAction->setObjectName("aboutAction");
-    connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
 

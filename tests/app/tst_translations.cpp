@@ -167,7 +167,7 @@ void TestTranslations::russianMenusAreRussian()
     ScriptedPrompt prompt;
     MainWindow& window = ws.start(database);
     const QList<QMenu*> menus = window.menuBar()->findChildren<QMenu*>();
-    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus.size(), 4);
     for (const QMenu* menu : menus) {
         QVERIFY2(hasCyrillic(menu->title()), qPrintable(menu->title()));
         for (const QAction* entry : menu->actions()) {
