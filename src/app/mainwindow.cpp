@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "toolicons.h"
 #include "treeexport.h"
 #include "treeimport.h"
 
@@ -60,7 +61,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // The actions belong to the window so that they go with it.
     auto toolAction = [this](const char* name, const char* icon, const QString& text) {
-        auto* action = new QAction(QIcon(QPixmap(QString(":/icons/") + icon)), text, this);
+        auto* action = new QAction(text, this);
+        toolicons::setIcon(action, icon, palette());
         action->setObjectName(name);
         return action;
     };
@@ -107,6 +109,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     toolBar->addWidget(searchEdit);
     toolBar->addAction(clearSearchAction);
     addToolBar(toolBar);
+    // Drawn in the palette's colours, and again when the desktop changes it.
+    toolicons::followPalette(this);
 
     showPlannedAction = treeMenu->addAction(tr("Show planned time"));
     showPlannedAction->setObjectName("showPlannedAction");
