@@ -227,6 +227,45 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
     </message>
 </context>
 <context>
+    <name>Help</name>
+    <message>
+        <source>%1
+
+This note&apos;s text is protected with a password. Open the welcome notes in a workspace of your own to read it.</source>
+        <translation>%1
+
+This note&apos;s text is protected with a password. Open the welcome notes in a workspace of your own to read it.</translation>
+    </message>
+    <message>
+        <source>Welcome notes (read-only)</source>
+        <translation>Welcome notes (read-only)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Keys</source>
+        <translation>&amp;Keys</translation>
+    </message>
+    <message>
+        <source>Show the &amp;welcome notes</source>
+        <translation>Show the &amp;welcome notes</translation>
+    </message>
+    <message>
+        <source>&amp;About Kestrelbook</source>
+        <translation>&amp;About Kestrelbook</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Command</translation>
+    </message>
+</context>
+<context>
     <name>ImageFolders</name>
     <message numerus="yes">
         <source>Folder %1 is not empty and contains %n files! .Delete folder ? </source>
@@ -549,10 +588,6 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     <message>
         <source>Открыть</source>
         <translation>Open</translation>
-    </message>
-    <message>
-        <source>&amp;About Kestrelbook</source>
-        <translation>&amp;About Kestrelbook</translation>
     </message>
     <message>
         <source>&amp;Переместить строку ввверх</source>

@@ -227,6 +227,45 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
     </message>
 </context>
 <context>
+    <name>Help</name>
+    <message>
+        <source>%1
+
+This note&apos;s text is protected with a password. Open the welcome notes in a workspace of your own to read it.</source>
+        <translation>%1
+
+Текст этой заметки защищён паролем. Чтобы прочитать его, откройте приветственные заметки в своей рабочей папке.</translation>
+    </message>
+    <message>
+        <source>Welcome notes (read-only)</source>
+        <translation>Приветственные заметки (только чтение)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Справка</translation>
+    </message>
+    <message>
+        <source>&amp;Keys</source>
+        <translation>&amp;Клавиши</translation>
+    </message>
+    <message>
+        <source>Show the &amp;welcome notes</source>
+        <translation>Показать приветственные &amp;заметки</translation>
+    </message>
+    <message>
+        <source>&amp;About Kestrelbook</source>
+        <translation>&amp;О программе Kestrelbook</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Клавиши</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Команда</translation>
+    </message>
+</context>
+<context>
     <name>ImageFolders</name>
     <message numerus="yes">
         <source>Folder %1 is not empty and contains %n files! .Delete folder ? </source>
@@ -550,10 +589,6 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     <message>
         <source>Открыть</source>
         <translation>Открыть</translation>
-    </message>
-    <message>
-        <source>&amp;About Kestrelbook</source>
-        <translation>&amp;О программе Kestrelbook</translation>
     </message>
     <message>
         <source>&amp;Переместить строку ввверх</source>

@@ -3,6 +3,7 @@
 #include "busy.h"
 #include "debuglog.h"
 #include "document.h"
+#include "helpmenu.h"
 #include "itemview.h"
 #include "prompt.h"
 #include "proxymodel.h"
@@ -11,6 +12,7 @@
 #include "spellingmenu.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "toolicons.h"
 #include "treeexport.h"
 #include "treeimport.h"
 
@@ -53,12 +55,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     QMenu* fileMenu = bar->addMenu(tr("&File"));
     QMenu* treeMenu = bar->addMenu(tr("&Tree"));
     QMenu* editMenu = bar->addMenu(tr("&Edit"));
+    // Keys, the welcome notes and About; they work without a tree as well.
+    help::addMenu(this, bar);
 
     toolBar = new QToolBar(this);
 
     // The actions belong to the window so that they go with it.
     auto toolAction = [this](const char* name, const char* icon, const QString& text) {
-        auto* action = new QAction(QIcon(QPixmap(QString(":/icons/") + icon)), text, this);
+        auto* action = new QAction(text, this);
+        toolicons::setIcon(action, icon, palette());
         action->setObjectName(name);
         return action;
     };
@@ -105,6 +110,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     toolBar->addWidget(searchEdit);
     toolBar->addAction(clearSearchAction);
     addToolBar(toolBar);
+    // Drawn in the palette's colours, and again when the desktop changes it.
+    toolicons::followPalette(this);
 
     showPlannedAction = treeMenu->addAction(tr("Show planned time"));
     showPlannedAction->setObjectName("showPlannedAction");
@@ -281,10 +288,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
             treeexport::exportTree(this, doc, current);
     });
     fileMenu->addAction(syncAction);
-    fileMenu->addSeparator();
-    QAction* aboutAction = fileMenu->addAction(tr("&About Kestrelbook"));
-    aboutAction->setObjectName("aboutAction");
-    connect(aboutAction, &QAction::triggered, this, &MainWindow::onAbout);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction);
 

@@ -7,7 +7,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 #include <QSet>
 
 #include <vector>
@@ -131,9 +133,19 @@ QVariant TaskModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
 
     if (role == Qt::BackgroundRole) {
-        if (note->items.size() > 1)
-            return QColor(0, 24, 24, 24);
-        return {};
+        if (note->items.size() <= 1)
+            return {};
+        // A faint tint toward the text's colour: darker on a light palette, lighter on a dark
+        // one, where a dark tint would not show.
+        if (qGuiApp) {
+            const QPalette palette = QGuiApplication::palette();
+            QColor text = palette.color(QPalette::Text);
+            if (text.lightness() > palette.color(QPalette::Base).lightness()) {
+                text.setAlpha(24);
+                return text;
+            }
+        }
+        return QColor(0, 24, 24, 24);
     }
     if (role == Qt::FontRole && column == 0) {
         QFont font;

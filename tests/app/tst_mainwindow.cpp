@@ -131,15 +131,15 @@ void TestMainWindow::structureAfterStart()
     QCOMPARE(
         menuTexts(window),
         QStringList({"&File: Сохранить | Открыть | &Import… | &Export… | Export the &branch… | "
-                     "Синхронизация  |  | "
-                     "&About Kestrelbook |  | &Quit",
+                     "Синхронизация  |  | &Quit",
                      "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
                      "Переместить вверх | Переместить вниз | Переместить влево | "
                      "Переместить вправо |  | &New note | &Rename",
                      "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
                      "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
                      "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
-                     "&Конец периода |  | &Find |  | &Spelling"}));
+                     "&Конец периода |  | &Find |  | &Spelling",
+                     "&Help: &Keys | Show the &welcome notes |  | &About Kestrelbook"}));
 
     auto* toolBar = window.findChild<QToolBar*>();
     QCOMPARE(entryTexts(toolBar), toolbarTexts);
@@ -165,7 +165,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 39);
+    QCOMPARE(names.size(), 41);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());
@@ -192,7 +192,9 @@ void TestMainWindow::failedStartConnectsNothing()
     QCOMPARE(menuTexts(window), QStringList({"&File: &Quit",
                                              "&Tree: Show planned time | Show elapsed time | "
                                              "Sort by title (A-Z)",
-                                             "&Edit: Math enable"}));
+                                             "&Edit: Math enable",
+                                             "&Help: &Keys | Show the &welcome notes |  | "
+                                             "&About Kestrelbook"}));
     QCOMPARE(entryTexts(window.findChild<QToolBar*>()), toolbarTexts);
     QVERIFY(!window.centralWidget());
     // Nothing there works, and nothing looks as if it would.
@@ -202,7 +204,9 @@ void TestMainWindow::failedStartConnectsNothing()
     const QByteArray before = Workspace::read(ws.path("db.xml"));
     for (QAction* action : window.findChildren<QAction*>())
         action->trigger();
-    QVERIFY(prompt.shown.isEmpty());
+    // Only Help's About speaks.
+    QCOMPARE(prompt.shown.size(), 1);
+    QCOMPARE(prompt.shown[0].title, QString("About Kestrelbook"));
     QCOMPARE(window.rootTask()->childCount(), 0);
     QVERIFY(!QFile::exists(ws.path("temp.xml")));
     ws.close();
@@ -667,8 +671,8 @@ void TestMainWindow::commandsOffWithoutATree()
         "moveDownAction",      "copyLinkAction",    "pasteLinkAction",     "moveLinkAction",
         "removeAction",        "sortAction",        "newAction",           "renameAction",
         "findAction",          "clearSearchAction", "undoAction",          "redoAction"};
-    const QStringList stillThere{"reloadAction", "openAction", "syncAction", "aboutAction",
-                                 "quitAction"};
+    const QStringList stillThere{"reloadAction", "openAction",    "syncAction", "aboutAction",
+                                 "keysAction",   "welcomeAction", "quitAction"};
 
     WindowWorkspace ws;
     ScriptedPrompt prompt;

@@ -167,8 +167,8 @@ void TestTranslations::russianMenusAreRussian()
     ScriptedPrompt prompt;
     MainWindow& window = ws.start(database);
     const QList<QMenu*> menus = window.menuBar()->findChildren<QMenu*>();
-    // File, Tree, Edit and Edit > Spelling.
-    QCOMPARE(menus.size(), 4);
+    // File, Tree, Edit, Edit > Spelling and Help.
+    QCOMPARE(menus.size(), 5);
     for (const QMenu* menu : menus) {
         QVERIFY2(hasCyrillic(menu->title()), qPrintable(menu->title()));
         for (const QAction* entry : menu->actions()) {

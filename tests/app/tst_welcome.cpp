@@ -5,14 +5,18 @@
 #include "translations.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDirIterator>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 
 // The welcome workspace that kestrelbook-start gives a new user, in each language: it must
@@ -84,6 +88,8 @@ private slots:
     void lookingAtEveryNoteChangesNoFile();
     void syncScriptDoesNothing_data() { addLanguages(); }
     void syncScriptDoesNothing();
+    void helpShowsTheWelcomeNotes_data();
+    void helpShowsTheWelcomeNotes();
 };
 
 void TestWelcome::opensWithEveryFeature()
@@ -220,6 +226,89 @@ void TestWelcome::syncScriptDoesNothing()
                                            : "No synchronisation is set up"),
              qPrintable(log));
     QCOMPARE(Workspace::read(ws.path("notes.xml")), database);
+}
+
+void TestWelcome::helpShowsTheWelcomeNotes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("inWorkspace");
+    QTest::newRow("English, in the workspace") << "en" << true;
+    QTest::newRow("English, elsewhere") << "en" << false;
+    QTest::newRow("Russian, in the workspace") << "ru" << true;
+    QTest::newRow("Russian, elsewhere") << "ru" << false;
+}
+
+// Help > Show the welcome notes goes to them in a workspace made from them, and shows them
+// read-only beside any other tree, in the language the window speaks.
+void TestWelcome::helpShowsTheWelcomeNotes()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, inWorkspace);
+    showLanguage(language);
+    Workspace ws;
+    ScriptedPrompt prompt;
+    copyWelcome(ws, language);
+    const QByteArray plans = "<task name=\"root\">\n"
+                             "    <task name=\"Plans\" id=\"Plans\" flags=\"5\" text=\"Plans\"/>\n"
+                             "</task>\n";
+    if (!inWorkspace)
+        ws.write("notes.xml", plans);
+    MainWindow window;
+    window.tree()->focus2(allItems(window).constLast()->id());
+    window.findChild<QAction*>("welcomeAction")->trigger();
+    auto* viewer = window.findChild<QDialog*>("welcomeNotes");
+    if (inWorkspace) {
+        QVERIFY(!viewer);
+        QCOMPARE(window.tree()->currentTask(), window.rootTask()->children.at(0));
+        return;
+    }
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(window.rootTask()->children.size(), 1);
+
+    // Every note of the welcome tree, each clone in each of its places.
+    const QString welcome =
+        QString::fromUtf8(Workspace::read(KBK_WELCOME_DIR "/" + language + "/notes.xml"));
+    QStringList expected;
+    const QRegularExpression element("<(task|link) [^>]*(?:name|with)=\"([^\"]*)\"");
+    for (auto it = element.globalMatch(welcome); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        expected << match.captured(2);
+    }
+    expected.removeFirst(); // the root
+    auto* tree = viewer->findChild<QTreeWidget*>("welcomeTree");
+    auto* text = viewer->findChild<QTextBrowser*>("welcomeText");
+    QVERIFY(text->isReadOnly());
+    QStringList shown;
+    bool sawPicture = false;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        shown << (*it)->text(0);
+        tree->setCurrentItem(*it);
+        QVERIFY2(!text->toPlainText().trimmed().isEmpty(), qPrintable((*it)->text(0)));
+        // A protected note's sealed text is no text to show.
+        QVERIFY(!text->toPlainText().contains("$kb"));
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (!format.isImageFormat())
+                    continue;
+                sawPicture = true;
+                const QUrl picture(format.toImageFormat().name());
+                const QVariant loaded =
+                    text->document()->resource(QTextDocument::ImageResource, picture);
+                // Decoded once laid out, the file's bytes before.
+                QVERIFY2(!loaded.value<QPixmap>().isNull() ||
+                             !QImage::fromData(loaded.toByteArray()).isNull(),
+                         qPrintable(picture.toString()));
+            }
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, expected);
+    QVERIFY(sawPicture);
+    QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.lines().join('\n')));
+    QCOMPARE(Workspace::read(ws.path("notes.xml")), plans);
 }
 
 QTEST_MAIN(TestWelcome)

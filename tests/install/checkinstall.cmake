@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks that a Linux desktop finds the program,
-# its menu entry and its icons there.
+# its menu entry, its icons, its metainfo and its manual pages there.
 # cmake -DBUILD_DIR=... -DPREFIX=... -P checkinstall.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -9,7 +9,10 @@ if(NOT result EQUAL 0)
 endif()
 
 set(expected bin/kestrelbook bin/kestrelbook-start bin/kestrelbook-merge bin/kestrelbook-convert
-    share/applications/kestrelbook.desktop)
+    share/applications/kestrelbook.desktop share/metainfo/kestrelbook.metainfo.xml)
+foreach(program kestrelbook kestrelbook-start kestrelbook-merge kestrelbook-convert)
+    list(APPEND expected share/man/man1/${program}.1.gz)
+endforeach()
 foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/kestrelbook.png)
 endforeach()
