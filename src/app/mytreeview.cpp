@@ -71,7 +71,8 @@ void MyTreeView::keyPressEvent(QKeyEvent* event)
     const bool alt = event->modifiers() & Qt::AltModifier;
     switch (event->key()) {
     case Qt::Key_Delete:
-        if (belowTop)
+        // Any note goes with Delete, as with the button; a top-level one too.
+        if (current.isValid())
             emit deleteKeyEvent(current);
         break;
     case Qt::Key_C:

@@ -12,6 +12,7 @@ class BackgroundOpen;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QPushButton;
 class QRadioButton;
 class QTextBrowser;
@@ -21,6 +22,7 @@ class QUrl;
 class Task;
 class TaskData;
 class TaskModel;
+class TypingHistory;
 struct OpenedText;
 
 // The form in which the editor's Markdown is stored as the note's text.
@@ -100,6 +102,15 @@ public:
     // protected or read-only note) the text only takes the focus.
     void focusTitle();
 
+    // The runs of typing in the notes, for the one undo of the window.
+    TypingHistory* typing = nullptr;
+    // Ends the run of typing that is open: what the editor holds goes into the note shown,
+    // when that is the run's note.
+    void endTypingRun(Task* shown);
+    // Undoes the last run of typing, or does the next one again; the note it changed, shown
+    // again in the editor when the editor holds it, or null when nothing changed.
+    TaskData* replayTyping(bool forward);
+
 signals:
     void dataChanged(const QModelIndex& current, const QModelIndex& previous,
                      const QList<int>& roles = QList<int>());
@@ -121,6 +132,9 @@ public slots:
     void onTimerStart();
     void onTimerStop();
     void onInsertImage();
+    // Stores the picture beside the note and puts the text and the picture's reference at the
+    // cursor.
+    void insertPicture(const QPixmap& pixmap, const QString& clipText = QString());
     void onTextEdited();
     void onTextCursorPositionChanged();
     void onIsCryptoChanged();
@@ -129,6 +143,10 @@ public slots:
     void onAltDown();
     void onAltUp();
     void onUndoAvailable(bool available);
+
+protected:
+    // The keys of undo and redo belong to the window's one undo, not the text's own history.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onAnchorClicked(const QUrl& url);
@@ -157,6 +175,8 @@ private:
     void takeOpened(const QString& noteId, const QString& stored, const QString& password,
                     const OpenedText& opened);
     void enableTimeButtons();
+    // A keystroke or a command changed the text of the note shown.
+    void noteTyped();
 
     bool defaultCharFormatTaken = false;
     // Setting a note's text into the editor is no edit: it renames nothing and marks nothing.
