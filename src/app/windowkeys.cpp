@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QTextBrowser>
 
+#include <utility>
+
 namespace
 {
 

@@ -3,13 +3,11 @@
 #include "mainwindow.h"
 
 #include "itemview.h"
-#include "proxymodel.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "undohistory.h"
 
 #include <QAction>
-#include <QTextBrowser>
 
 void MainWindow::wireUndo()
 {

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 TypingHistory::TypingHistory(QObject* parent) : QObject(parent)
 {
     pause.setSingleShot(true);
