@@ -499,11 +499,11 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     </message>
     <message>
         <source>Отменить редактирование Ctrl+Z</source>
-        <translation>Undo typing</translation>
+        <translation>Undo</translation>
     </message>
     <message>
         <source>Восстановить редактирование Ctrl+Y</source>
-        <translation>Redo typing</translation>
+        <translation>Redo</translation>
     </message>
     <message>
         <source>Сохранить</source>
@@ -716,6 +716,38 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     <message>
         <source>Export the &amp;branch…</source>
         <translation>Export the &amp;branch…</translation>
+    </message>
+    <message>
+        <source>Insert the &amp;picture from the clipboard</source>
+        <translation>Insert the &amp;picture from the clipboard</translation>
+    </message>
+    <message>
+        <source>&amp;Move here</source>
+        <translation>&amp;Move here</translation>
+    </message>
+    <message>
+        <source>C&amp;lone here</source>
+        <translation>C&amp;lone here</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t note</source>
+        <translation>Cu&amp;t note</translation>
+    </message>
+    <message>
+        <source>&amp;Copy note</source>
+        <translation>&amp;Copy note</translation>
+    </message>
+    <message>
+        <source>&amp;Paste note</source>
+        <translation>&amp;Paste note</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Undo %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Redo %1</translation>
     </message>
 </context>
 <context>
@@ -1155,6 +1187,14 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
 Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; in the XML
 %2 %3</translation>
     </message>
+    <message>
+        <source>clone %1</source>
+        <translation>clone %1</translation>
+    </message>
+    <message>
+        <source>move %1</source>
+        <translation>move %1</translation>
+    </message>
 </context>
 <context>
     <name>TreeHistory</name>
@@ -1230,6 +1270,13 @@ Check for a merge conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEA
     <message>
         <source>import “%1”</source>
         <translation>import “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>UndoHistory</name>
+    <message>
+        <source>typing in %1</source>
+        <translation>typing in %1</translation>
     </message>
 </context>
 <context>

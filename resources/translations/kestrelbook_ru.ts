@@ -500,11 +500,11 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     </message>
     <message>
         <source>Отменить редактирование Ctrl+Z</source>
-        <translation>Отменить редактирование</translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Восстановить редактирование Ctrl+Y</source>
-        <translation>Восстановить редактирование</translation>
+        <translation>Повторить</translation>
     </message>
     <message>
         <source>Сохранить</source>
@@ -717,6 +717,38 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     <message>
         <source>Export the &amp;branch…</source>
         <translation>Экспорт &amp;ветки…</translation>
+    </message>
+    <message>
+        <source>Insert the &amp;picture from the clipboard</source>
+        <translation>Вставить &amp;изображение из буфера обмена</translation>
+    </message>
+    <message>
+        <source>&amp;Move here</source>
+        <translation>&amp;Переместить сюда</translation>
+    </message>
+    <message>
+        <source>C&amp;lone here</source>
+        <translation>&amp;Клонировать сюда</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t note</source>
+        <translation>Вы&amp;резать заметку</translation>
+    </message>
+    <message>
+        <source>&amp;Copy note</source>
+        <translation>&amp;Копировать заметку</translation>
+    </message>
+    <message>
+        <source>&amp;Paste note</source>
+        <translation>Вст&amp;авить заметку</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Отменить: %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Повторить: %1</translation>
     </message>
 </context>
 <context>
@@ -1156,6 +1188,14 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
 Проверьте, нет ли конфликта слияния: поищите &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; в XML
 %2 %3</translation>
     </message>
+    <message>
+        <source>clone %1</source>
+        <translation>клонирование %1</translation>
+    </message>
+    <message>
+        <source>move %1</source>
+        <translation>перемещение %1</translation>
+    </message>
 </context>
 <context>
     <name>TreeHistory</name>
@@ -1231,6 +1271,13 @@ Mend the conflict by looking for &apos;&lt;&lt;&lt;&lt;&lt;&lt;&lt; HEAD&apos; i
     <message>
         <source>import “%1”</source>
         <translation>импорт «%1»</translation>
+    </message>
+</context>
+<context>
+    <name>UndoHistory</name>
+    <message>
+        <source>typing in %1</source>
+        <translation>ввод текста в %1</translation>
     </message>
 </context>
 <context>

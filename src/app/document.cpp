@@ -54,11 +54,13 @@ Document::Document(QObject* parent)
         },
         Qt::QueuedConnection);
     treeHistory.storeEditor = [this] { storeEditor(); };
+    treeHistory.endTyping = [this] { endTyping(); };
     saves.storeEditor = [this] { storeEditor(); };
     saves.currentTask = [this] { return currentTask(); };
     saves.editorEdited = [this] { return editorEdited(); };
     saves.reloadTree = [this] { reloadTree(currentItemId()); };
     connect(&treeHistory, &TreeHistory::replayed, this, &Document::replayed);
+    connect(&treeHistory, &TreeHistory::cleared, this, &Document::historyCleared);
     connect(&treeHistory, &TreeHistory::saveAvailable, this, &Document::saveAvailable);
     connect(&saves, &SaveQueue::saved, this, &Document::saved);
     connect(&saves, &SaveQueue::saveAvailable, this, &Document::saveAvailable);
@@ -308,7 +310,7 @@ void Document::reloadTree(const QString& itemId)
     const busy::Scope busy;
     saves.files().checkBackupBeforeRead();
     // The commands' records refer to the tree that is about to go.
-    treeHistory.stack()->clear();
+    treeHistory.clear();
     Report report;
     if (!recoverFromBackup(report)) {
         if (const TreeRead read = model->readXml(settings.database, &report))

@@ -59,6 +59,8 @@ public:
     std::function<const Task*()> currentTask = [] { return nullptr; };
     // Stores what the user typed into the tree before it is written; nothing without a window.
     std::function<void()> storeEditor = [] {};
+    // Ends the run of typing in the editor before a command changes the tree.
+    std::function<void()> endTyping = [] {};
     // Whether the user typed more since the last storeEditor: that text is in no save yet.
     std::function<bool()> editorEdited = [] { return false; };
 
@@ -123,6 +125,8 @@ signals:
     void searchRequested(const QString& text);
     // An undo or a redo changed the tree; the item, if any, is where it did.
     void replayed(const Task* place);
+    // The history was forgotten: the tree it was made on went.
+    void historyCleared();
     // A word for the window's status line: where a file was kept, say.
     void told(const QString& text);
 

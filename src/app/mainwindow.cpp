@@ -15,6 +15,7 @@
 #include "toolicons.h"
 #include "treeexport.h"
 #include "treeimport.h"
+#include "undohistory.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -140,15 +141,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     doc = new Document(this);
     model = doc->taskModel();
     itemView = new ItemView(model, &treeView);
-    // The text's undo keys work where the text has the focus; the tree's history has its own
-    // while the tree has it, so that neither shortcut is ambiguous.
+    // One undo for the tree's commands and the typing, wherever the focus is.
     undoAction->setShortcuts(QKeySequence::Undo);
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    for (QAction* action : {undoAction, redoAction}) {
-        action->setShortcutContext(Qt::WidgetShortcut);
-        itemView->textEdit->addAction(action);
-    }
 
     const Document::StartOutcome start = doc->start();
     started = start.state;
@@ -218,8 +214,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(moveLinkAction, &QAction::triggered, this, &MainWindow::onMoveLinkTask);
     connect(removeAction, &QAction::triggered, this, &MainWindow::onRemoveTask);
     connect(syncAction, &QAction::triggered, this, &MainWindow::onSync);
-    connect(undoAction, &QAction::triggered, itemView->textEdit, &QTextEdit::undo);
-    connect(redoAction, &QAction::triggered, itemView->textEdit, &QTextEdit::redo);
+    undoHistory = new UndoHistory(doc->history(), itemView->typing, this);
+    connect(undoAction, &QAction::triggered, undoHistory, &UndoHistory::undo);
+    connect(redoAction, &QAction::triggered, undoHistory, &UndoHistory::redo);
     connect(&treeView, &MyTreeView::deleteKeyEvent, this, &MainWindow::onRemoveTask);
     connect(&treeView, &MyTreeView::insertKeyEvent, this, &MainWindow::onInsertNewTask);
     connect(&treeView, &MyTreeView::insertAltKeyEvent, this, &MainWindow::onInsertNewSubTask);
@@ -303,22 +300,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     renameAction->setShortcut(QKeySequence(Qt::Key_F2));
     connect(renameAction, &QAction::triggered, this, &MainWindow::onRename);
 
-    // The tree's history answers the standard keys while the tree has the focus; the editor
-    // keeps them for its text while it has.
-    undoTreeAction = doc->history()->createUndoAction(this);
-    undoTreeAction->setObjectName("undoTreeAction");
-    undoTreeAction->setShortcuts(QKeySequence::Undo);
-    redoTreeAction = doc->history()->createRedoAction(this);
-    redoTreeAction->setObjectName("redoTreeAction");
-    redoTreeAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    for (QAction* action : {undoTreeAction, redoTreeAction}) {
-        action->setShortcutContext(Qt::WidgetShortcut);
-        treeView.addAction(action);
-    }
     connect(doc, &Document::replayed, this, &MainWindow::showReplayed);
-    editMenu->addActions({undoTreeAction, redoTreeAction});
-    editMenu->addSeparator();
+    wireUndo();
     editMenu->addActions({undoAction, redoAction});
     editMenu->addSeparator();
     auto addEditEntry = [editMenu, this](const char* name, const QString& text,
@@ -352,6 +335,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(escapeSearchAction, &QAction::triggered, this, &MainWindow::onEscapeSearch);
     // Edit > Spelling, and the marks and corrections in the editor's text.
     new SpellingMenu(editMenu, itemView, spelling::findDictionaries(), this);
+    wireContextMenus();
+    wireKeys(treeMenu);
+    connect(model, &TaskModel::dropped, this, &MainWindow::showDropped);
 
     onReload();
     setWindowTitle(doc->titleBase());
@@ -360,6 +346,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // It refers to the editor's typing, which goes first.
+    delete undoHistory;
+    undoHistory = nullptr;
     doc->finish();
     delete itemView;
     itemView = nullptr;
@@ -557,9 +546,9 @@ void MainWindow::showReloadedTree(const QString& itemId)
 void MainWindow::enableTreeCommands(bool enabled)
 {
     for (QAction* action :
-         {undoAction, redoAction, insertNoteAction, insertSubNoteAction, insertTaskAction,
-          insertSubTaskAction, moveLeftAction, moveRightAction, moveUpAction, moveDownAction,
-          removeAction, clearSearchAction, sortAction, newAction, renameAction, findAction})
+         {insertNoteAction, insertSubNoteAction, insertTaskAction, insertSubTaskAction,
+          moveLeftAction, moveRightAction, moveUpAction, moveDownAction, removeAction,
+          clearSearchAction, sortAction, newAction, renameAction, findAction})
         if (action)
             action->setEnabled(enabled);
     // An import goes into the tree that was read, and an export writes it.
@@ -567,6 +556,7 @@ void MainWindow::enableTreeCommands(bool enabled)
         if (auto* action = findChild<QAction*>(name))
             action->setEnabled(enabled);
     searchEdit->setEnabled(enabled);
+    showUndoState();
     if (!enabled) {
         // With nothing read there is nothing to save over the database file.
         saveAction->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QPersistentModelIndex>
 
 class ItemView;
+class QMenu;
 class ProxyModel;
 class QAction;
 class QLineEdit;
@@ -15,6 +16,7 @@ class QTimer;
 class QToolBar;
 class Task;
 class TaskModel;
+class UndoHistory;
 
 class MainWindow : public QMainWindow
 {
@@ -32,6 +34,10 @@ public:
     ItemView* editor() const { return itemView; }
     QLineEdit* searchField() const { return searchEdit; }
     QTimer* timer(int which);
+    // The context menus of the tree at a row of the view (none: below the rows) and of the
+    // text at a point of it; the caller owns them.
+    QMenu* treeMenuAt(const QModelIndex& index);
+    QMenu* editorMenuAt(const QPoint& pos);
     // What the start-up came to: another copy running on the workspace ends this one.
     Document::Start startOutcome() const { return started; }
 
@@ -77,6 +83,8 @@ public slots:
     void onEscapeSearch();
 
 protected:
+    // Tab and Shift+Tab go round the tree, the search field and the text.
+    bool focusNextPrevChild(bool next) override;
     // The exit's save; a failed one asks before the window goes. The window's state is kept
     // as the user left it, before the save.
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +112,27 @@ private:
     void showReloadedTree(const QString& itemId);
     // Makes the item where an undo or redo changed the tree current, its branch open.
     void showReplayed(const Task* place);
+    // The one undo of the tree's commands and the typing (windowundo.cpp).
+    void wireUndo();
+    void showUndoState();
+    // The keys of the tree's commands, and every key in its action's tool tip (windowkeys.cpp).
+    void wireKeys(QMenu* treeMenu);
+    // Cut and copy remember the current note; paste moves a cut one below the current item,
+    // or puts a clone of a copied one there.
+    void onCutNote();
+    void onCopyNote();
+    void onPasteNote();
+    // A note dragged to another place or cloned there is current, its branch open.
+    void showDropped(const Task* item);
+    void wireContextMenus();
+
+    UndoHistory* undoHistory = nullptr;
+    QAction* cutNoteAction = nullptr;
+    QAction* copyNoteAction = nullptr;
+    QAction* pasteNoteAction = nullptr;
+    QAction* insertImageAction = nullptr;
+    // The note remembered was cut rather than copied.
+    bool cutting = false;
 
     MyTreeView treeView;
     Document* doc = nullptr;
@@ -121,8 +150,6 @@ private:
     // The branches open when the search began: a search hides rows, and the view forgets
     // that a hidden row was open.
     QStringList expandedBeforeSearch;
-    QAction* undoTreeAction = nullptr;
-    QAction* redoTreeAction = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
     QAction* saveAction = nullptr;

@@ -6,14 +6,22 @@
 #include "taskmodel.h"
 
 #include <QAbstractProxyModel>
+#include <QDrag>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTimer>
 #include <QToolTip>
 
 MyTreeView::MyTreeView(QWidget* parent) : QTreeView(parent)
 {
+    // A note dragged moves; with Ctrl it leaves a clone of itself where it is dropped.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
     // The header resizes sections itself too (the stretched last one, columns coming and
     // going); only a drag or a double click on its edge is the user's choice.
     header()->viewport()->installEventFilter(this);
@@ -63,7 +71,8 @@ void MyTreeView::keyPressEvent(QKeyEvent* event)
     const bool alt = event->modifiers() & Qt::AltModifier;
     switch (event->key()) {
     case Qt::Key_Delete:
-        if (belowTop)
+        // Any note goes with Delete, as with the button; a top-level one too.
+        if (current.isValid())
             emit deleteKeyEvent(current);
         break;
     case Qt::Key_C:
@@ -169,6 +178,19 @@ void MyTreeView::fitTitleColumn()
         return;
     const int room = qMax(header()->defaultSectionSize(), viewport()->width() - numbers);
     setColumnWidth(0, qMin(needed(0), room));
+}
+
+void MyTreeView::startDrag(Qt::DropActions supportedActions)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !model())
+        return;
+    QMimeData* data = model()->mimeData({current.siblingAtColumn(0)});
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions, Qt::MoveAction);
 }
 
 void MyTreeView::showEvent(QShowEvent* event)

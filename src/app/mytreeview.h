@@ -57,6 +57,9 @@ protected:
     // A title cut short shows in full as a tool tip.
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The model's drop has made the whole move as one command: nothing is to be removed here
+    // once the drag is over, as Qt's own would for a move.
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     QModelIndex sourceIndex(const QModelIndex& viewIndex) const;

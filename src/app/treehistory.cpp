@@ -86,6 +86,7 @@ std::unique_ptr<TreeCommand> TreeHistory::record(const QString& text,
         change();
         return nullptr;
     }
+    endTyping();
     auto command = std::make_unique<TreeCommand>(this, text);
     model->record(&command->journal);
     const auto stop = qScopeGuard([this] { model->record(nullptr); });
@@ -141,6 +142,12 @@ bool TreeHistory::linkRefused(const QModelIndex& parent, const QModelIndex& sour
                        "shown and saved.")
                         .arg(QString::number(maxTreeItems), QString::number(maxTreeDepth)));
     return true;
+}
+
+void TreeHistory::clear()
+{
+    undoStack.clear();
+    emit cleared();
 }
 
 QModelIndex TreeHistory::moveTaskRight(const QModelIndex& index)

@@ -27,6 +27,8 @@ public:
 
     // Stores what the user typed into the tree before a replay changes it.
     std::function<void()> storeEditor = [] {};
+    // Ends the run of typing before a command changes the tree.
+    std::function<void()> endTyping = [] {};
 
     // Runs a change of the tree as one command of the history, named by the text: what it
     // does is recorded as it happens, so that undo restores exactly that. Nothing enters the
@@ -37,8 +39,11 @@ public:
     // Tells why when linking the source below the parent would grow the tree too far.
     bool linkRefused(const QModelIndex& parent, const QModelIndex& source);
     QModelIndex moveTaskRight(const QModelIndex& index);
+    // Forgets every command: the tree they were made on is going.
+    void clear();
 
 signals:
+    void cleared();
     // An undo or a redo changed the tree; the item, if any, is where it did.
     void replayed(const Task* place);
     // The tree has something to save.

@@ -192,6 +192,14 @@ void MainWindow::onMoveLinkTask()
     treeChanged();
 }
 
+void MainWindow::showDropped(const Task* item)
+{
+    qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
+    proxyModel->invalidate();
+    treeView.focus2(item->id());
+    treeChanged();
+}
+
 void MainWindow::onRemoveTask()
 {
     const busy::Scope busy;

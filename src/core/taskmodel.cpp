@@ -1,5 +1,7 @@
 #include "taskmodel.h"
 
+#include "idtable.h"
+#include "inputlimits.h"
 #include "report.h"
 #include "task.h"
 #include "timesums.h"
@@ -9,6 +11,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMimeData>
 #include <QPalette>
 #include <QSet>
 
@@ -261,16 +264,16 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags TaskModel::flags(const QModelIndex& index) const
 {
-    // The invisible root takes no flags: Qt's model contract allows only none or drops there.
+    // The invisible root takes drops alone: Qt's model contract allows only none or drops there.
     if (!index.isValid())
-        return Qt::NoItemFlags;
+        return Qt::ItemIsDropEnabled;
     const Qt::ItemFlags checkable =
         Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     // A title changes only as the first line of the note's text, where the title lock holds;
     // an editor in the title cell would throw its text away.
     if (index.column() == 0)
-        return checkable;
+        return checkable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (index.column() == 1 && plannedShown)
         return checkable | Qt::ItemIsEditable;
     return readOnly;
@@ -538,3 +541,112 @@ Task* TaskModel::linkSubTask(QModelIndex parentIndex, QModelIndex linkIndex)
 }
 
 void TaskModel::onDataChanged(QModelIndex, QModelIndex, QList<int>) {}
+
+namespace
+{
+
+const QString itemMimeType = QStringLiteral("application/x-kestrelbook-item");
+
+} // namespace
+
+QStringList TaskModel::mimeTypes() const
+{
+    return {itemMimeType};
+}
+
+QMimeData* TaskModel::mimeData(const QModelIndexList& indexes) const
+{
+    // One item at a time: the tree selects one row.
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid())
+            continue;
+        const Task* item = taskFromIndex(index);
+        auto* data = new QMimeData;
+        data->setData(itemMimeType, item->id().toUtf8());
+        data->setText(item->data->name);
+        return data;
+    }
+    return nullptr;
+}
+
+Qt::DropActions TaskModel::supportedDropActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Task* TaskModel::droppedItem(const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(itemMimeType))
+        return nullptr;
+    const QString id = QString::fromUtf8(data->data(itemMimeType));
+    const TaskData* note = itemsById.value(id.left(id.lastIndexOf('#')));
+    if (!note)
+        return nullptr;
+    for (Task* item : note->items)
+        if (item->hasId(id))
+            return item;
+    return nullptr;
+}
+
+bool TaskModel::takesDrop(const Task* item, const Task* parent, bool clone) const
+{
+    if (!item || !parent || item == rootTask)
+        return false;
+    if (clone) {
+        // As a pasted link: below a note, in no place that holds the note or stands below it.
+        return parent != rootTask && !parent->refusesChild(item->data) &&
+               linkStaysWithinBounds(rootTask, parent, item);
+    }
+    for (const Task* up = parent; up; up = up->parent)
+        if (up == item)
+            return false;
+    if (parent != item->parent && parent->refusesChild(item->data))
+        return false;
+    // As with a move to the right: a note's first place below a clone would be lost at the
+    // next start.
+    return !(enclosingClone(parent) && holdsFirstItem(item));
+}
+
+bool TaskModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                const QModelIndex& parent) const
+{
+    return (action == Qt::MoveAction || action == Qt::CopyAction) &&
+           takesDrop(droppedItem(data), taskFromIndex(parent), action == Qt::CopyAction);
+}
+
+bool TaskModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                             const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, 0, parent))
+        return false;
+    Task* item = droppedItem(data);
+    Task* to = taskFromIndex(parent);
+    const bool clone = action == Qt::CopyAction;
+    // The row is counted among the parent's rows as they stand, the item's own included.
+    const int end = int(to->children.size());
+    const int at = row < 0 || row > end ? end : row;
+    Task* placed = nullptr;
+    const auto change = [&] {
+        if (clone) {
+            to->addLinkUnderAllItems(item, announcer);
+            Task* added = to->children.isEmpty() ? nullptr : to->children.last();
+            if (!added || added->data != item->data)
+                return;
+            placed = added;
+            to->moveChild(added->row(), to, at, announcer);
+            return;
+        }
+        Task* from = item->parent;
+        const int position = from == to && at > item->row() ? at - 1 : at;
+        if (from->moveChild(item->row(), to, position, announcer))
+            placed = item;
+    };
+    const QString name = "“" + item->data->name + "”";
+    if (runCommand)
+        runCommand(clone ? tr("clone %1").arg(name) : tr("move %1").arg(name), change);
+    else
+        change();
+    if (placed)
+        emit dropped(placed);
+    return placed != nullptr;
+}

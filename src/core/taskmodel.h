@@ -40,6 +40,22 @@ public:
     bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
                   const QModelIndex& destinationParent, int destinationChild) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Dragging an item moves it; with Ctrl it puts a clone of its note there (treedrops.cpp).
+    // The data names one item by its item id.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    // Runs the move or the clone as one command (runCommand) and tells dropped.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    // The item that the data names, or null.
+    Task* droppedItem(const QMimeData* data) const;
+    // Whether the item, or a clone of its note, may go below the parent: refused where the
+    // tree commands refuse (into itself or below itself, a second place of a note under one
+    // parent, a first place below a clone, a clone at the top level or past the tree's bounds).
+    bool takesDrop(const Task* item, const Task* parent, bool clone) const;
 
     Task* taskFromIndex(const QModelIndex& index) const;
     // The index of column 0 of an item; invalid for the root.
@@ -90,6 +106,8 @@ signals:
     void saveChanged(bool available);
     // A planned value that is no number was refused; nothing was stored.
     void valueRefused(const QString& text);
+    // A drop moved the item there, or made it as a clone.
+    void dropped(const Task* item);
 
 public slots:
     QModelIndex insertNewTask(QModelIndex index, bool isTask);

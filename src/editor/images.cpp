@@ -44,13 +44,14 @@ QByteArray pngBytes(const QPixmap& pixmap)
 
 void ItemView::onInsertImage()
 {
-    Task* item = currentTask();
-    if (!item)
-        return;
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString clipText = clipboard->text(QClipboard::Clipboard);
-    const QPixmap pixmap = clipboard->pixmap(QClipboard::Clipboard);
-    if (pixmap.isNull())
+    insertPicture(clipboard->pixmap(QClipboard::Clipboard), clipboard->text(QClipboard::Clipboard));
+}
+
+void ItemView::insertPicture(const QPixmap& pixmap, const QString& clipText)
+{
+    Task* item = currentTask();
+    if (!item || pixmap.isNull())
         return;
 
     const QString folder = folderName(item->data->name);

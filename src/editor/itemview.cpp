@@ -3,17 +3,20 @@
 #include "itemview.h"
 
 #include "backgroundopen.h"
+#include "notetextedit.h"
 #include "prompt.h"
 #include "proxymodel.h"
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
 #include "textcodec.h"
+#include "typinghistory.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,13 +60,17 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
     plainTextRadio->setChecked(true);
     markDownRadio = new QRadioButton(tr("MarkDown"), this);
     htmlRadio = new QRadioButton(tr("HTML"), this);
-    textEdit = new QTextBrowser(this);
+    auto* noteText = new NoteTextEdit(this);
+    noteText->insertPicture = [this](const QPixmap& picture) { insertPicture(picture); };
+    textEdit = noteText;
     textEdit->setReadOnly(false);
     // Links are opened here rather than by the browser: it would show a relative or "file:"
     // target in place of the note, and hand any other scheme to the desktop unasked.
     textEdit->setOpenExternalLinks(false);
     textEdit->setOpenLinks(false);
     textEdit->document()->setUndoRedoEnabled(true);
+    typing = new TypingHistory(this);
+    textEdit->installEventFilter(this);
 
     auto* flagsRow = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{taskCheck, taskLabel, titleLockCheck,
@@ -115,15 +122,39 @@ ItemView::ItemView(TaskModel* taskModel, QTreeView* view, QWidget* parent)
                 QTextDocument* document = textEdit->document();
                 equalsTyped = removed == 0 && added == 1 && document->characterAt(position) == '=';
                 titleTouched = position < document->firstBlock().length();
+                if (!showingNote && (removed != 0 || added != 0))
+                    noteTyped();
             });
     connect(textEdit, &QTextBrowser::textChanged, this, &ItemView::onTextEdited);
     connect(textEdit, &QTextBrowser::cursorPositionChanged, this,
             &ItemView::onTextCursorPositionChanged);
     connect(textEdit, &QTextBrowser::undoAvailable, this, &ItemView::onUndoAvailable);
     connect(textEdit, &QTextBrowser::anchorClicked, this, &ItemView::onAnchorClicked);
+    connect(typing, &TypingHistory::paused, this, [this] {
+        // Storing a protected note seals it anew, at the cost of a key derivation: its run
+        // goes on until the note is left.
+        const Task* item = currentTask();
+        if (!item || !item->data->hasFlag(TaskData::PassFlag))
+            endTypingRun(currentTask());
+    });
 
     // Until the tree makes a note current there is nothing to type into.
     setEditingEnabled(false);
+}
+
+bool ItemView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == textEdit &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_Y)) {
+            // Left unaccepted, the override lets the window's shortcut have the key.
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ItemView::~ItemView()

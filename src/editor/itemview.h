@@ -15,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPixmap;
 class QPushButton;
 class QRadioButton;
 class QTextBrowser;
@@ -26,6 +27,7 @@ class Spelling;
 class Task;
 class TaskData;
 class TaskModel;
+class TypingHistory;
 struct OpenedText;
 
 // The form in which the editor's Markdown is stored as the note's text.
@@ -111,6 +113,14 @@ public:
     // Puts the corrections of the marked word at the point (in the text's viewport) at the top
     // of the menu: its suggestions, "Add to dictionary" and "Ignore".
     void addSpellingEntries(QMenu* menu, const QPoint& point);
+    // The runs of typing in the notes, for the one undo of the window.
+    TypingHistory* typing = nullptr;
+    // Ends the run of typing that is open: what the editor holds goes into the note shown,
+    // when that is the run's note.
+    void endTypingRun(Task* shown);
+    // Undoes the last run of typing, or does the next one again; the note it changed, shown
+    // again in the editor when the editor holds it, or null when nothing changed.
+    TaskData* replayTyping(bool forward);
 
 signals:
     void dataChanged(const QModelIndex& current, const QModelIndex& previous,
@@ -133,6 +143,9 @@ public slots:
     void onTimerStart();
     void onTimerStop();
     void onInsertImage();
+    // Stores the picture beside the note and puts the text and the picture's reference at the
+    // cursor.
+    void insertPicture(const QPixmap& pixmap, const QString& clipText = QString());
     void onTextEdited();
     void onTextCursorPositionChanged();
     void onIsCryptoChanged();
@@ -141,6 +154,10 @@ public slots:
     void onAltDown();
     void onAltUp();
     void onUndoAvailable(bool available);
+
+protected:
+    // The keys of undo and redo belong to the window's one undo, not the text's own history.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onAnchorClicked(const QUrl& url);
@@ -169,9 +186,9 @@ private:
     void takeOpened(const QString& noteId, const QString& stored, const QString& password,
                     const OpenedText& opened);
     void enableTimeButtons();
-    // The text's context menu: the editor's own entries under the spelling's.
-    void showTextMenu(const QPoint& point);
     void replaceWord(QTextCursor word, const QString& misspelt, const QString& correction);
+    // A keystroke or a command changed the text of the note shown.
+    void noteTyped();
 
     bool defaultCharFormatTaken = false;
     // Setting a note's text into the editor is no edit: it renames nothing and marks nothing.

@@ -9,6 +9,7 @@
 #include "spellhighlighter.h"
 #include "task.h"
 #include "textcodec.h"
+#include "typinghistory.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -40,6 +41,9 @@ QString storedMarkdown(QString markdown)
 
 void ItemView::onLoadEditor(Task* currTask)
 {
+    // Another note ends the run of typing; what the editor held was stored or is gone.
+    if (typing->isOpen() && (!currTask || currTask->data->id != typing->openNoteId()))
+        endTypingRun(nullptr);
     setEditingEnabled(currTask != nullptr);
     noteShown = currTask != nullptr;
     if (!currTask) {
@@ -222,6 +226,7 @@ void ItemView::reportDamage(const QString& stored)
 
 void ItemView::onSwitchTask(Task* current, Task* previous)
 {
+    endTypingRun(previous);
     onSaveEditor(previous);
     textEdit->setTextColor(Qt::black);
     onLoadEditor(current);

@@ -1,4 +1,4 @@
-// The text's context menu and the corrections of a misspelt word in it.
+// The corrections of a misspelt word in the text's context menu.
 
 #include "itemview.h"
 
@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBrowser>
 
@@ -22,21 +21,6 @@ void ItemView::setSpelling(Spelling* checker)
         delete highlighter;
     }
     highlighter = new SpellHighlighter(textEdit, checker);
-    textEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(textEdit, &QWidget::customContextMenuRequested, this, &ItemView::showTextMenu,
-            Qt::UniqueConnection);
-}
-
-void ItemView::showTextMenu(const QPoint& point)
-{
-    // The editor places its own entries by the point in the document, which scrolls.
-    const QPoint inDocument(textEdit->horizontalScrollBar()->value(),
-                            textEdit->verticalScrollBar()->value());
-    QMenu* menu = textEdit->createStandardContextMenu(point + inDocument);
-    menu->setObjectName("textMenu");
-    addSpellingEntries(menu, point);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(textEdit->viewport()->mapToGlobal(point));
 }
 
 void ItemView::addSpellingEntries(QMenu* menu, const QPoint& point)

@@ -4,10 +4,12 @@
 
 #include "amounts.h"
 #include "debuglog.h"
+#include "idtable.h"
 #include "imagefolders.h"
 #include "prompt.h"
 #include "settings.h"
 #include "task.h"
+#include "typinghistory.h"
 
 #include <QDebug>
 #include <QDir>
@@ -59,7 +61,9 @@ void ItemView::onTextEdited()
             if (!moveImageFolder(item, title))
                 return;
             note->setName(QString(title).remove('#'));
+            const QString oldId = note->id;
             changeNoteId(note->id, note->name);
+            typing->followId(oldId, note->id);
             showLinks(note); // the items' ids follow the note's
             emitCurrentChanged();
         }
@@ -76,6 +80,51 @@ void ItemView::onTextEdited()
         textEdit->insertPlainText(QString::number(sum, 'f', 3));
         textEdit->insertPlainText("]");
     }
+}
+
+void ItemView::noteTyped()
+{
+    const Task* item = currentTask();
+    if (!item)
+        return;
+    if (typing->isOpen() && typing->openNoteId() != item->data->id)
+        endTypingRun(nullptr);
+    typing->typed(item->data);
+}
+
+void ItemView::endTypingRun(Task* shown)
+{
+    if (!typing->isOpen())
+        return;
+    const TaskData* note = itemsById.value(typing->openNoteId());
+    // Only into the run's own note: the tree's current row may have moved on without the
+    // editor.
+    if (shown && shown->data == note && textEdit->isEnabled() &&
+        textEdit->document()->isModified()) {
+        onSaveEditor(shown);
+        textEdit->document()->setModified(false);
+    }
+    typing->close(note);
+}
+
+TaskData* ItemView::replayTyping(bool forward)
+{
+    endTypingRun(currentTask());
+    TaskData* note = forward ? typing->redo() : typing->undo();
+    if (!note)
+        return nullptr;
+    note->changed = true;
+    note->cursorPosition = typing->changedAt();
+    for (const Task* item : note->items)
+        settings.addChangedId(item->id());
+    if (Task* item = currentTask(); item && item->data == note) {
+        onLoadEditor(item);
+        // The text differs from what was saved, whatever the editor's own record says.
+        modifiedMark = true;
+        emitCurrentChanged();
+    }
+    emit saveChanged(true);
+    return note;
 }
 
 QString ItemView::sourceFirstLine() const

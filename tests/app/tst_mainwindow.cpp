@@ -134,8 +134,9 @@ void TestMainWindow::structureAfterStart()
                      "Синхронизация  |  | &Quit",
                      "&Tree: Show planned time | Show elapsed time | Sort by title (A-Z) | "
                      "Переместить вверх | Переместить вниз | Переместить влево | "
-                     "Переместить вправо |  | &New note | &Rename",
-                     "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
+                     "Переместить вправо |  | &New note | &Rename |  | Cu&t note | &Copy note | "
+                     "&Paste note | Удалить заметку",
+                     "&Edit: Math enable | Отменить редактирование Ctrl+Z | "
                      "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
                      "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
                      "&Конец периода |  | &Find |  | &Spelling",
@@ -165,7 +166,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 41);
+    QCOMPARE(names.size(), 42);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());
@@ -691,7 +692,8 @@ void TestMainWindow::commandsOffWithoutATree()
     QVERIFY(window.taskModel()->isLoaded());
     for (const QString& name : treeCommands) {
         const bool offAtStart = name == "saveAction" || name == "pasteLinkAction" ||
-                                name == "moveLinkAction" || name.startsWith("undoTree");
+                                name == "moveLinkAction" || name == "undoAction" ||
+                                name == "redoAction";
         QVERIFY2(ws.action(name)->isEnabled() != offAtStart, qPrintable(name));
     }
     QVERIFY(window.searchField()->isEnabled());

@@ -127,7 +127,8 @@ private slots:
             << second << int(Qt::Key_Delete) << ctrl << "delete";
         QTest::newRow("shift+delete acts as delete")
             << second << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "delete";
-        QTest::newRow("delete, top level") << top << int(Qt::Key_Delete) << 0 << "";
+        // A top-level note goes with Delete too, as it does with the remove button.
+        QTest::newRow("delete, top level") << top << int(Qt::Key_Delete) << 0 << "delete";
         QTest::newRow("delete, nothing current") << none << int(Qt::Key_Delete) << 0 << "";
         QTest::newRow("ctrl+c") << second << int(Qt::Key_C) << ctrl << "copy";
         QTest::newRow("ctrl+shift+c")

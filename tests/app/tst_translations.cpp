@@ -134,7 +134,7 @@ void TestTranslations::englishFrameAndBoxesHaveNoCyrillic()
     for (const QString& text : frameTexts(window))
         QVERIFY2(!hasCyrillic(text), qPrintable(text));
     // The text's undo keys moved from the label to the shortcut.
-    QCOMPARE(ws.action("undoAction")->text(), QString("Undo typing"));
+    QCOMPARE(ws.action("undoAction")->text(), QString("Undo"));
     QCOMPARE(ws.action("undoAction")->shortcut(), QKeySequence(QKeySequence::Undo));
 
     // Boxes whose source texts are Russian: another program's change (the date alone, then

@@ -4,15 +4,21 @@
 #include "settings.h"
 #include "task.h"
 #include "taskmodel.h"
+#include "typinghistory.h"
 #include "windowfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QColor>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 
 namespace
 {
@@ -168,7 +174,22 @@ private slots:
     void undoBringsBackTheImageFolder();
     void undoneRemovalSaved();
     void reloadEndsTheHistory();
-    void undoKeysFollowTheFocus();
+    void oneUndoOrder_data();
+    void oneUndoOrder();
+    void oneUndoKeys();
+    void deleteKey_data();
+    void deleteKey();
+    void cutCopyPaste_data();
+    void cutCopyPaste();
+    void moveKeys();
+    void tabGoesRound();
+    void toolTipsShowTheKeys();
+    void treeContextMenu_data();
+    void treeContextMenu();
+    void editorContextMenu();
+    void dragAndDrop_data();
+    void dragAndDrop();
+    void pictureIntoTheText();
     void plannedValueIsANumber_data();
     void plannedValueIsANumber();
 };
@@ -816,8 +837,8 @@ void TestTreeCommands::undoRedo()
 
     Session s;
     TaskModel* model = s.window->taskModel();
-    QAction* undo = s.ws.action("undoTreeAction");
-    QAction* redo = s.ws.action("redoTreeAction");
+    QAction* undo = s.ws.action("undoAction");
+    QAction* redo = s.ws.action("redoAction");
     QVERIFY(!undo->isEnabled());
     QVERIFY(!redo->isEnabled());
     QByteArray before;
@@ -881,14 +902,14 @@ void TestTreeCommands::undoBringsBackTheImageFolder()
     QVERIFY(!QFileInfo::exists(s.ws.path("img/Delta")));
     QCOMPARE(QDir(keptAt).entryList(QDir::Files).size(), 2);
 
-    s.trigger("undoTreeAction");
+    s.trigger("undoAction");
     QCOMPARE(s.ws.currentId(), QString("Delta#0"));
     QCOMPARE(QDir(s.ws.path("img/Delta")).entryList(QDir::Files).size(), 2);
     QVERIFY(!QFileInfo::exists(keptAt));
     QVERIFY(!QFileInfo::exists(s.ws.path("Trash/info/Delta.trashinfo")));
 
     // Done again without asking again: the answer was given.
-    s.trigger("redoTreeAction");
+    s.trigger("redoAction");
     QVERIFY(!QFileInfo::exists(s.ws.path("img/Delta")));
     QCOMPARE(QDir(keptAt).entryList(QDir::Files).size(), 2);
     QCOMPARE(s.prompt.shown.size(), 1);
@@ -914,7 +935,7 @@ void TestTreeCommands::undoneRemovalSaved()
     s.window->onSaveXml();
     QVERIFY(Workspace::read(s.ws.path("db.xml")) != saved);
 
-    s.trigger("undoTreeAction");
+    s.trigger("undoAction");
     QVERIFY(s.save()->isEnabled());
     for (const char* id : {"Lambda#0", "Lambda#1"})
         QCOMPARE(s.window->taskModel()
@@ -938,7 +959,7 @@ void TestTreeCommands::reloadEndsTheHistory()
     s.prompt.answers = {true};
     s.trigger("removeAction");
     QVERIFY(QFileInfo::exists(s.ws.path("img/.removed-images/Delta")));
-    QVERIFY(s.ws.action("undoTreeAction")->isEnabled());
+    QVERIFY(s.ws.action("undoAction")->isEnabled());
 
     // The reload asks first, as it throws the unsaved removal away; its default, No, keeps
     // everything.
@@ -952,37 +973,498 @@ void TestTreeCommands::reloadEndsTheHistory()
     s.trigger("reloadAction");
     QVERIFY(s.item("Delta#0"));
     QCOMPARE(s.window->document()->history()->count(), 0);
-    QVERIFY(!s.ws.action("undoTreeAction")->isEnabled());
+    QVERIFY(!s.ws.action("undoAction")->isEnabled());
     QVERIFY(!QFileInfo::exists(s.ws.path("img/.removed-images")));
 }
 
-// The standard keys undo the tree's commands while the tree has the focus, and the typing
-// while the editor has.
-void TestTreeCommands::undoKeysFollowTheFocus()
+void TestTreeCommands::oneUndoOrder_data()
+{
+    // The steps: an item id selects, an action's name triggers it, "type <text>" types at the
+    // end of the current note's text, "title <text>" types where the cursor is (over the
+    // selected title of a new note), "pause" lets the typing pause. Then everything is undone,
+    // last first, and done again.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("undoTexts");
+
+    QTest::newRow("typing, then a command")
+        << QStringList{"Delta#0", "type  one", "moveUpAction"}
+        << QStringList{"Undo move up “Delta”", "Undo typing in “Delta”"};
+    QTest::newRow("a command, then typing")
+        << QStringList{"Delta#0", "moveUpAction", "type  one"}
+        << QStringList{"Undo typing in “Delta”", "Undo move up “Delta”"};
+    QTest::newRow("a pause splits the typing")
+        << QStringList{"Delta#0", "type  one", "pause", "type  two"}
+        << QStringList{"Undo typing in “Delta”", "Undo typing in “Delta”"};
+    QTest::newRow("leaving the note ends the run")
+        << QStringList{"Delta#0", "type  one", "Beta#1", "type  two", "Delta#0", "type  three"}
+        << QStringList{"Undo typing in “Delta”", "Undo typing in “Beta”", "Undo typing in “Delta”"};
+    QTest::newRow("a new note named, another removed")
+        << QStringList{"Delta#0", "insertNoteAction", "title Plans", "Epsilon#0", "removeAction"}
+        << QStringList{"Undo remove “Epsilon”", "Undo typing in “Plans”", "Undo insert note"};
+    QTest::newRow("typing a title, then moving the note")
+        << QStringList{"Delta#0",     "type  one",      "Beta#0",
+                       "title Zeta ", "moveDownAction", "type  two"}
+        << QStringList{"Undo typing in “Zeta Beta”", "Undo move down “Zeta Beta”",
+                       "Undo typing in “Zeta Beta”", "Undo typing in “Delta”"};
+}
+
+// The one undo takes back the user's changes in the order made, tree commands and typing
+// alike, each giving back the very tree it found; redo does them again.
+void TestTreeCommands::oneUndoOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, undoTexts);
+
+    Session s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window));
+    TaskModel* model = s.window->taskModel();
+    ItemView* editor = s.window->editor();
+    QTextBrowser* edit = editor->textEdit;
+    // The tree with the typing in it; storing the editor ends no run.
+    const auto state = [&] {
+        s.window->document()->storeEditor();
+        return model->toXml();
+    };
+    QList<QByteArray> states{state()};
+    for (const QString& step : steps) {
+        if (step == "pause") {
+            emit editor->typing->paused();
+        } else if (step.startsWith("type ") || step.startsWith("title ")) {
+            if (step.startsWith("type "))
+                edit->moveCursor(QTextCursor::End);
+            QTest::keyClicks(edit, step.section(' ', 1));
+        } else if (step.endsWith("Action")) {
+            s.trigger(step);
+        } else {
+            s.ws.select(step);
+        }
+        if (state() != states.last())
+            states << state();
+    }
+    QCOMPARE(states.size(), undoTexts.size() + 1);
+
+    QAction* undo = s.ws.action("undoAction");
+    QAction* redo = s.ws.action("redoAction");
+    for (int i = 0; i < undoTexts.size(); ++i) {
+        QCOMPARE(undo->text(), undoTexts.at(i));
+        undo->trigger();
+        QCOMPARE(state(), states.at(states.size() - 2 - i));
+        QCOMPARE(redo->text(), "Redo" + undoTexts.at(i).mid(4));
+    }
+    QVERIFY(!undo->isEnabled());
+    // The editor shows what was undone last, as it is now.
+    QCOMPARE(edit->toPlainText(), s.window->tree()->currentTask()->data->text);
+    for (int i = undoTexts.size() - 1; i >= 0; --i) {
+        redo->trigger();
+        QCOMPARE(state(), states.at(states.size() - 1 - i));
+    }
+    QVERIFY(!redo->isEnabled());
+    QCOMPARE(undo->text(), undoTexts.first());
+}
+
+// The standard keys and the tool bar's arrow reach the one undo wherever the focus is: after a
+// new note the focus is in its text, and Ctrl+Z there takes the note away.
+void TestTreeCommands::oneUndoKeys()
 {
     Session s;
     s.window->show();
     QVERIFY(QTest::qWaitForWindowActive(s.window));
     s.ws.select("Delta#0");
-    s.trigger("moveUpAction");
+    s.trigger("insertNoteAction");
     QTextBrowser* edit = s.window->editor()->textEdit;
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.treeShape(), initialShape);
+
+    s.window->tree()->setFocus();
+    QTest::keyClick(s.window->tree(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(s.ws.currentId(), QString("temp_task#0"));
     edit->setFocus();
     edit->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit, "x");
-
+    QCOMPARE(s.window->tree()->currentTask()->data->name, QString("x"));
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(edit->toPlainText(), QString("Delta\nDelta text"));
-    QCOMPARE(s.treeShape(), QString("Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) "
-                                    "Epsilon#0"));
+    QCOMPARE(edit->toPlainText(), QString());
+    QCOMPARE(s.window->tree()->currentTask()->data->name, QString("new note"));
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(edit->toPlainText(), QString("x"));
 
+    // The tool bar's arrow is the same action.
+    auto* toolBar = s.window->findChild<QToolBar*>();
+    QVERIFY(toolBar->actions().contains(s.ws.action("undoAction")));
+}
+
+void TestTreeCommands::deleteKey_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("expectedShape");
+    QTest::newRow("below the top")
+        << "Delta#0"
+        << "Alpha#0(Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0";
+    QTest::newRow("at the top") << "Epsilon#0"
+                                << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1))";
+}
+
+// Delete in the tree is the remove button: the same question about the note's pictures, and
+// the one undo brings the note and its folder back.
+void TestTreeCommands::deleteKey()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, expectedShape);
+
+    Session s;
+    installTrashMover([](const QString&, QString*) { return false; });
+    const QString folder = current.section('#', 0, 0);
+    makeFolder(s.ws, folder, 2);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    s.ws.select(current);
     s.window->tree()->setFocus();
-    QTest::keyClick(s.window->tree(), Qt::Key_Z, Qt::ControlModifier);
+    s.prompt.answers = {true};
+    QTest::keyClick(s.window->tree(), Qt::Key_Delete);
+    QCOMPARE(s.treeShape(), expectedShape);
+    QCOMPARE(s.prompt.shown.size(), 1);
+    QVERIFY(s.prompt.lines().first().contains("contains 2 files"));
+    QVERIFY(!QFileInfo::exists(s.ws.path("img/" + folder)));
+
+    QCOMPARE(s.ws.action("undoAction")->text(), "Undo remove “" + folder + "”");
+    s.trigger("undoAction");
     QCOMPARE(s.treeShape(), initialShape);
-    QTest::keyClick(s.window->tree(), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(s.treeShape(), QString("Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) "
-                                    "Epsilon#0"));
-    QTest::keyClick(s.window->tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QVERIFY(!s.ws.action("redoTreeAction")->isEnabled());
+    QCOMPARE(QDir(s.ws.path("img/" + folder)).entryList(QDir::Files).size(), 2);
+}
+
+void TestTreeCommands::cutCopyPaste_data()
+{
+    // The steps: an item id selects, "cut", "copy", "paste" press the keys in the tree.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expectedShape");
+    QTest::addColumn<QString>("undoText"); // empty: nothing happened
+
+    QTest::newRow("copy and paste makes a clone")
+        << QStringList{"Delta#0", "copy", "Gamma#0", "paste"}
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1) Delta#1) Epsilon#0"
+        << "Undo paste link to “Delta”";
+    QTest::newRow("cut and paste moves")
+        << QStringList{"Delta#0", "cut", "Gamma#0", "paste"}
+        << "Alpha#0(Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1) Delta#1) Epsilon#0"
+        << "Undo move “Delta”";
+    QTest::newRow("a copy after a cut only clones")
+        << QStringList{"Delta#0", "cut", "copy", "Epsilon#0", "paste"}
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0(Delta#1)"
+        << "Undo paste link to “Delta”";
+    QTest::newRow("nothing into itself")
+        << QStringList{"Alpha#0", "cut", "Delta#0", "paste"} << initialShape << "";
+    QTest::newRow("nothing without a copy")
+        << QStringList{"Gamma#0", "paste"} << initialShape << "";
+}
+
+// Ctrl+X, Ctrl+C and Ctrl+V in the tree cut, copy and paste notes through the link commands,
+// undone as one command; the title goes to the clipboard as before.
+void TestTreeCommands::cutCopyPaste()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expectedShape);
+    QFETCH(QString, undoText);
+
+    Session s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    MyTreeView* tree = s.window->tree();
+    const QHash<QString, QKeySequence> keys{
+        {"cut", QKeySequence::Cut}, {"copy", QKeySequence::Copy}, {"paste", QKeySequence::Paste}};
+    for (const QString& step : steps) {
+        if (keys.contains(step)) {
+            tree->setFocus();
+            QTest::keySequence(tree, keys.value(step));
+        } else {
+            s.ws.select(step);
+        }
+    }
+    QCOMPARE(s.treeShape(), expectedShape);
+    if (steps.contains("copy") || steps.contains("cut"))
+        QCOMPARE(QGuiApplication::clipboard()->text(), steps.first().section('#', 0, 0));
+    if (undoText.isEmpty()) {
+        QVERIFY(!s.ws.action("undoAction")->isEnabled());
+        return;
+    }
+    QCOMPARE(s.ws.action("undoAction")->text(), undoText);
+    s.trigger("undoAction");
+    QCOMPARE(s.treeShape(), initialShape);
+}
+
+// Alt+arrows move the note while the tree has the focus, and the line while the text has.
+void TestTreeCommands::moveKeys()
+{
+    Session s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    s.ws.select("Delta#0");
+    MyTreeView* tree = s.window->tree();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(s.treeShape(),
+             QString("Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"));
+    QTest::keyClick(tree, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(s.treeShape(), initialShape);
+    QTest::keyClick(tree, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(s.treeShape(),
+             QString("Alpha#0(Beta#0(Lambda#0)) Delta#0 Gamma#0(Beta#1(Lambda#1)) Epsilon#0"));
+    QTest::keyClick(tree, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(s.treeShape(),
+             QString("Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0"));
+
+    QTextBrowser* edit = s.window->editor()->textEdit;
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(edit->toPlainText(), QString("Delta text\nDelta"));
+    // The note stays where it was.
+    const Task* moved = s.window->tree()->currentTask();
+    QCOMPARE(moved->parent, s.item("Alpha#0"));
+    QCOMPARE(moved->row(), 0);
+}
+
+// Tab and Shift+Tab go round the tree, the search field and the text.
+void TestTreeCommands::tabGoesRound()
+{
+    Session s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    s.ws.select("Delta#0");
+    QWidget* tree = s.window->tree();
+    QWidget* search = s.window->searchField();
+    QWidget* text = s.window->editor()->textEdit;
+    tree->setFocus();
+    for (QWidget* next : {search, text, tree}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    for (QWidget* previous : {text, search, tree}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), previous);
+    }
+    // The text stays as it was: Tab typed nothing into it.
+    QCOMPARE(s.item("Delta#0")->data->text, QString("Delta\nDelta text"));
+}
+
+void TestTreeCommands::toolTipsShowTheKeys()
+{
+    Session s;
+    int withKeys = 0;
+    for (const QAction* action : s.window->findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        ++withKeys;
+        QVERIFY2(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)),
+                 qPrintable(action->objectName() + ": " + action->toolTip()));
+    }
+    QVERIFY(withKeys > 10);
+    // A text that changes takes its key along.
+    s.ws.select("Delta#0");
+    s.trigger("moveUpAction");
+    QAction* undo = s.ws.action("undoAction");
+    QCOMPARE(undo->toolTip(),
+             "Undo move up “Delta” (" +
+                 QKeySequence::listToString(undo->shortcuts(), QKeySequence::NativeText) + ")");
+}
+
+void TestTreeCommands::treeContextMenu_data()
+{
+    QTest::addColumn<QString>("copied"); // the note remembered by "Copy link", if any
+    QTest::addColumn<QString>("at");     // the row under the pointer; empty: below the rows
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+
+    const QStringList always{"insertNoteAction", "insertSubNoteAction", "insertTaskAction",
+                             "renameAction",     "copyLinkAction",      "sortAction",
+                             "removeAction"};
+    QTest::newRow("nothing copied")
+        << ""
+        << "Delta#0" << always << QStringList{"moveHereAction", "cloneHereAction"};
+    QTest::newRow("copied, another branch")
+        << "Delta#0"
+        << "Gamma#0" << always + QStringList{"moveHereAction", "cloneHereAction"} << QStringList();
+    QTest::newRow("copied, below itself")
+        << "Alpha#0"
+        << "Delta#0" << always << QStringList{"moveHereAction", "cloneHereAction"};
+    QTest::newRow("copied, its own parent")
+        << "Delta#0"
+        << "Alpha#0" << always << QStringList{"moveHereAction", "cloneHereAction"};
+    QTest::newRow("below the rows") << ""
+                                    << "" << QStringList{"newAction"} << QStringList();
+}
+
+// The tree's menu offers the commands for the row under the pointer, which becomes current;
+// moving or cloning there only where the commands would.
+void TestTreeCommands::treeContextMenu()
+{
+    QFETCH(QString, copied);
+    QFETCH(QString, at);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+
+    Session s;
+    if (!copied.isEmpty()) {
+        s.ws.select(copied);
+        s.trigger("copyLinkAction");
+    }
+    s.ws.select("Epsilon#0");
+    const QModelIndex row =
+        at.isEmpty()
+            ? QModelIndex()
+            : s.window->proxy()->mapFromSource(s.window->taskModel()->indexOfTask(s.item(at)));
+    std::unique_ptr<QMenu> menu(s.window->treeMenuAt(row));
+    QStringList entries;
+    for (const QAction* entry : menu->actions())
+        if (!entry->isSeparator())
+            entries << entry->objectName();
+    QCOMPARE(QSet<QString>(entries.begin(), entries.end()),
+             QSet<QString>(enabled.begin(), enabled.end()) +
+                 QSet<QString>(disabled.begin(), disabled.end()));
+    for (const QAction* entry : menu->actions()) {
+        if (entry->isSeparator())
+            continue;
+        QVERIFY2(entry->isEnabled() == enabled.contains(entry->objectName()),
+                 qPrintable(entry->objectName()));
+    }
+    if (at.isEmpty())
+        return;
+    QCOMPARE(s.ws.currentId(), at);
+    if (enabled.contains("moveHereAction")) {
+        menu->findChild<QAction*>("moveHereAction")->trigger();
+        QCOMPARE(s.ws.action("undoAction")->text(),
+                 "Undo move “" + s.item(s.ws.currentId())->data->name + "”");
+    }
+}
+
+// The text's menu is Qt's, with the one undo in place of the text's own, the time marks and
+// the picture from the clipboard.
+void TestTreeCommands::editorContextMenu()
+{
+    Session s;
+    s.ws.select("Delta#0");
+    std::unique_ptr<QMenu> menu(s.window->editorMenuAt(QPoint(5, 5)));
+    QStringList names;
+    for (const QAction* entry : menu->actions())
+        names << entry->objectName();
+    for (const char* name :
+         {"undoAction", "redoAction", "edit-copy", "edit-paste", "timerNowAction",
+          "timerStartAction", "timerStopAction", "insertImageAction"})
+        QVERIFY2(names.contains(name), name);
+    QVERIFY(!names.contains("edit-undo"));
+    QVERIFY(!names.contains("edit-redo"));
+}
+
+void TestTreeCommands::dragAndDrop_data()
+{
+    // The item dragged, with Ctrl (a clone) or not, dropped on a row (-1) or before the row
+    // of the parent ("" the top); an empty shape: the drop is refused.
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<bool>("clone");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expectedShape");
+
+    QTest::newRow("move into another branch")
+        << "Delta#0" << false << "Epsilon#0" << -1
+        << "Alpha#0(Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0(Delta#0)";
+    QTest::newRow("move between top rows")
+        << "Epsilon#0" << false << "" << 0
+        << "Epsilon#0 Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1))";
+    QTest::newRow("move down among its siblings")
+        << "Beta#0" << false << "Alpha#0" << 2
+        << "Alpha#0(Delta#0 Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0";
+    QTest::newRow("move to the top")
+        << "Delta#0" << false << "" << 3
+        << "Alpha#0(Beta#0(Lambda#0)) Gamma#0(Beta#1(Lambda#1)) Epsilon#0 Delta#0";
+    QTest::newRow("clone onto a row")
+        << "Delta#0" << true << "Epsilon#0" << -1
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Beta#1(Lambda#1)) Epsilon#0(Delta#1)";
+    QTest::newRow("clone between rows")
+        << "Delta#0" << true << "Gamma#0" << 0
+        << "Alpha#0(Beta#0(Lambda#0) Delta#0) Gamma#0(Delta#1 Beta#1(Lambda#1)) Epsilon#0";
+    QTest::newRow("move into itself") << "Alpha#0" << false << "Alpha#0" << -1 << "";
+    QTest::newRow("move below itself") << "Alpha#0" << false << "Beta#0" << 0 << "";
+    QTest::newRow("move a note's first place below a clone")
+        << "Delta#0" << false << "Beta#1" << -1 << "";
+    QTest::newRow("move next to its other place") << "Lambda#0" << false << "Beta#1" << 0 << "";
+    QTest::newRow("clone to the top") << "Delta#0" << true << "" << 0 << "";
+    QTest::newRow("clone into its own parent") << "Delta#0" << true << "Alpha#0" << -1 << "";
+    QTest::newRow("clone below itself") << "Alpha#0" << true << "Delta#0" << -1 << "";
+}
+
+// What the tree view's drop hands its model: the move or the clone as one command, undone and
+// done again as one; a refused drop is refused before it, and changes nothing.
+void TestTreeCommands::dragAndDrop()
+{
+    QFETCH(QString, dragged);
+    QFETCH(bool, clone);
+    QFETCH(QString, parent);
+    QFETCH(int, row);
+    QFETCH(QString, expectedShape);
+
+    Session s;
+    ProxyModel* proxy = s.window->proxy();
+    const auto shown = [&](const QString& id) {
+        return id.isEmpty() ? QModelIndex()
+                            : proxy->mapFromSource(s.window->taskModel()->indexOfTask(s.item(id)));
+    };
+    s.ws.select("Epsilon#0");
+    std::unique_ptr<QMimeData> data(proxy->mimeData({shown(dragged)}));
+    const Qt::DropAction action = clone ? Qt::CopyAction : Qt::MoveAction;
+    const bool takes = !expectedShape.isEmpty();
+    // As the view gives them: no column for a drop on a row.
+    const int column = row < 0 ? -1 : 0;
+    QCOMPARE(proxy->canDropMimeData(data.get(), action, row, column, shown(parent)), takes);
+    QCOMPARE(proxy->dropMimeData(data.get(), action, row, column, shown(parent)), takes);
+    if (!takes) {
+        QCOMPARE(s.treeShape(), initialShape);
+        QVERIFY(!s.ws.action("undoAction")->isEnabled());
+        return;
+    }
+    QCOMPARE(s.treeShape(), expectedShape);
+    QCOMPARE(viewShape(*s.window), expectedShape);
+    // The note dropped is current where it landed.
+    QCOMPARE(s.window->tree()->currentTask()->data->name, dragged.section('#', 0, 0));
+    QVERIFY(s.save()->isEnabled());
+    QCOMPARE(s.ws.action("undoAction")->text(),
+             QString(clone ? "Undo clone “%1”" : "Undo move “%1”").arg(dragged.section('#', 0, 0)));
+    s.trigger("undoAction");
+    QCOMPARE(s.treeShape(), initialShape);
+    s.trigger("redoAction");
+    QCOMPARE(s.treeShape(), expectedShape);
+}
+
+// A picture pasted with Ctrl+V, or a picture file dropped on the text, is stored beside the
+// note and referenced where the cursor is, as the picture button does.
+void TestTreeCommands::pictureIntoTheText()
+{
+    Session s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    s.ws.select("Delta#0");
+    QTextBrowser* edit = s.window->editor()->textEdit;
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(picture);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QVERIFY2(edit->toPlainText().contains("![image](Delta/img0.png)"),
+             qPrintable(edit->toPlainText()));
+    QCOMPARE(QImage(s.ws.path("img/Delta/img0.png")).size(), QSize(4, 4));
+
+    // A file dropped comes as the clipboard's data does.
+    const QString file = s.ws.path("dropped.png");
+    QVERIFY(picture.save(file));
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(file)});
+    QGuiApplication::clipboard()->setMimeData(data);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QVERIFY2(edit->toPlainText().contains("![image](Delta/img1.png)"),
+             qPrintable(edit->toPlainText()));
+    QVERIFY(QFileInfo::exists(s.ws.path("img/Delta/img1.png")));
 }
 
 void TestTreeCommands::plannedValueIsANumber_data()

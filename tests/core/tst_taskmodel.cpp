@@ -77,14 +77,14 @@ private slots:
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QList<int>>("flags");
         // A title changes only as the first line of the note's text: the title cell opens no
-        // editor whose text would be thrown away.
-        QTest::newRow("title only") << false << false << QStringList{"root"} << QList<int>{0x31};
+        // editor whose text would be thrown away. A row is dragged and dropped on by its title.
+        QTest::newRow("title only") << false << false << QStringList{"root"} << QList<int>{0x3d};
         QTest::newRow("planned") << true << false << QStringList{"root", "Planned"}
-                                 << QList<int>{0x31, 0x33};
+                                 << QList<int>{0x3d, 0x33};
         QTest::newRow("elapsed") << false << true << QStringList{"root", "Elapsed"}
-                                 << QList<int>{0x31, 0x21};
+                                 << QList<int>{0x3d, 0x21};
         QTest::newRow("both") << true << true << QStringList{"root", "Planned", "Elapsed"}
-                              << QList<int>{0x31, 0x33, 0x21};
+                              << QList<int>{0x3d, 0x33, 0x21};
     }
 
     void columnsFollowTheSwitches()
@@ -108,7 +108,7 @@ private slots:
         for (int c = 0; c < model->columnCount(); ++c)
             shownFlags << int(model->flags(a.siblingAtColumn(c)));
         QCOMPARE(shownFlags, flags);
-        QCOMPARE(model->flags(QModelIndex()), Qt::NoItemFlags);
+        QCOMPARE(model->flags(QModelIndex()), Qt::ItemIsDropEnabled);
     }
 
     void dataDrawsTheNoteState()
