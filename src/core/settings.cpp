@@ -99,6 +99,12 @@ Settings::LoadStatus Settings::read(Report* report)
     readString(current, "start_id", start_id);
     readBool(current, "planned_time", planned_time);
     readBool(current, "elapsed_time", elapsed_time);
+    // Documents from before the history lack these keys and keep the defaults.
+    readBool(current, "history_enabled", history_enabled);
+    readInt(current, "history_span", history_span);
+    readInt(current, "history_all_days", history_all_days);
+    readInt(current, "history_daily_days", history_daily_days);
+    readInt(current, "trash_days", trash_days);
 
     if (!QFileInfo::exists(database)) {
         told->critical(tr("Error ! "),
@@ -153,6 +159,11 @@ Outcome Settings::write(Report* report)
     current["sync_script"] = sync_script;
     current["planned_time"] = planned_time;
     current["elapsed_time"] = elapsed_time;
+    current["history_enabled"] = history_enabled;
+    current["history_span"] = history_span;
+    current["history_all_days"] = history_all_days;
+    current["history_daily_days"] = history_daily_days;
+    current["trash_days"] = trash_days;
     QJsonObject top;
     top["current"] = current;
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);
