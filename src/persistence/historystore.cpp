@@ -160,7 +160,7 @@ HistoryStore::~HistoryStore()
 
 QString HistoryStore::pathFor(const QString& database)
 {
-    return database + QStringLiteral(".history");
+    return database + QStringLiteral("-history");
 }
 
 void HistoryStore::close()

@@ -157,7 +157,7 @@ void TestHistory::storeThatFailsNeverStopsSave()
     const QString path = SaveQueue::historyPath();
     const QByteArray garbage(8192, 'x');
     if (store == "damaged")
-        ws.write("db.xml.history", garbage);
+        ws.write("db.xml-history", garbage);
     else
         QVERIFY(QDir().mkpath(path));
 
@@ -168,7 +168,7 @@ void TestHistory::storeThatFailsNeverStopsSave()
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(prompt.shown[0].title, "Note history");
     if (store == "damaged") {
-        const QStringList aside = QDir(ws.path(".")).entryList({"db.xml.history.damaged-*"});
+        const QStringList aside = QDir(ws.path(".")).entryList({"db.xml-history.damaged-*"});
         QCOMPARE(aside.size(), 1);
         QCOMPARE(Workspace::read(ws.path(aside[0])), garbage);
         QVERIFY(prompt.shown[0].text.contains(aside[0]));
