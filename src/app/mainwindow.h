@@ -75,6 +75,8 @@ public slots:
     // Escape in the search field: clears the search, or, with nothing to clear, goes back to
     // the tree.
     void onEscapeSearch();
+    // Edit > Note history…: the current note's saved versions, one of which can take its place.
+    void onNoteHistory();
 
 protected:
     // The exit's save; a failed one asks before the window goes. The window's state is kept

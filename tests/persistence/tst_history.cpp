@@ -1,8 +1,14 @@
 #include "historystore.h"
+#include "itemview.h"
+#include "notehistorydialog.h"
 #include "savequeue.h"
 #include "windowfixture.h"
 
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 using persistence::HistoryStore;
 
@@ -59,6 +65,8 @@ private slots:
     void storeThatFailsNeverStopsSave_data();
     void storeThatFailsNeverStopsSave();
     void historyOff();
+    void differencesMarked();
+    void restoreAfterRestartAndUndo();
 };
 
 void TestHistory::thinningRule_data()
@@ -191,6 +199,55 @@ void TestHistory::historyOff()
     MainWindow& window = ws.start(database);
     saveAt(window, start, "a");
     QVERIFY(!QFile::exists(SaveQueue::historyPath()));
+}
+
+void TestHistory::differencesMarked()
+{
+    const QString html = NoteHistoryDialog::differences("Title\nold <b>\nsame", "Title\nsame\nnew");
+    QVERIFY(html.contains("<span style=\"background:#c8ecc8\">old &lt;b&gt;</span>"));
+    QVERIFY(html.contains("text-decoration:line-through\">new</span>"));
+    QVERIFY(html.contains("Title\n"));
+    QVERIFY(!html.contains("line-through\">same"));
+}
+
+// Changed over several saves, the program ended and started again: an earlier text comes back
+// from the note's history as one command, which undo takes back.
+void TestHistory::restoreAfterRestartAndUndo()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    saveAt(ws.start(database), start, "a");
+    saveAt(*ws.window, start.addSecs(3600), "b");
+    ws.close();
+    MainWindow& window = ws.start(Workspace::read(ws.path("db.xml")));
+    ws.select("Gamma#0");
+
+    QStringList listed;
+    QString preview;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<NoteHistoryDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* list = dialog->findChild<QListWidget*>("versionList");
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text().section("  ", 1, 1);
+        list->setCurrentRow(1);
+        preview = dialog->findChild<QTextBrowser*>("versionPreview")->toPlainText();
+        dialog->findChild<QPushButton*>("restoreButton")->click();
+    });
+    ws.action("noteHistoryAction")->trigger();
+    QCOMPARE(listed, (QStringList{"Gamma", "Gamma", "Gamma"}));
+    QCOMPARE(preview, "Gamma\na\nb");
+    QCOMPARE(noteWithId("Gamma")->text, "Gamma\na");
+    QCOMPARE(window.editor()->textEdit->toPlainText(), "Gamma\na");
+    QVERIFY(ws.action("saveAction")->isEnabled());
+
+    ws.action("undoTreeAction")->trigger();
+    QCOMPARE(noteWithId("Gamma")->text, "Gamma\nb");
+    QCOMPARE(window.editor()->textEdit->toPlainText(), "Gamma\nb");
+    ws.action("redoTreeAction")->trigger();
+    window.onSaveXml();
+    QVERIFY(Workspace::read(ws.path("db.xml")).contains("text=\"Gamma\na\""));
+    QCOMPARE(prompt.lines(), QStringList());
 }
 
 QTEST_MAIN(TestHistory)
