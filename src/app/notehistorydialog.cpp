@@ -48,8 +48,8 @@ class RestoreCommand : public QUndoCommand
 public:
     RestoreCommand(Task* item, const NoteValues& version, std::function<void()> store,
                    std::function<void()> shown)
-        : QUndoCommand(NoteHistoryDialog::tr("restore an earlier text of “%1”")
-                           .arg(item->data->name)),
+        : QUndoCommand(
+              NoteHistoryDialog::tr("restore an earlier text of “%1”").arg(item->data->name)),
           item(item), store(std::move(store)), shown(std::move(shown))
     {
         values[1] = {version.name, version.text};
@@ -88,8 +88,8 @@ private:
 
 } // namespace
 
-NoteHistoryDialog::NoteHistoryDialog(QList<persistence::NoteVersion> versions,
-                                     const QString& today, QWidget* parent)
+NoteHistoryDialog::NoteHistoryDialog(QList<persistence::NoteVersion> versions, const QString& today,
+                                     QWidget* parent)
     : QDialog(parent), versions(std::move(versions)), today(today), list(new QListWidget),
       preview(new QTextBrowser)
 {

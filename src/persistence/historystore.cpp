@@ -189,8 +189,10 @@ Outcome HistoryStore::open(const QString& path)
     sqlite3_busy_timeout(db, 2000);
     // The write-ahead log keeps readers and the writer apart, and a killed writer leaves the
     // last whole transaction.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                     nullptr) != SQLITE_OK ||
+    if (sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                     "PRAGMA secure_delete=ON;",
+                     nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         const Outcome failed = failure(db, path);
         openError = sqlite3_extended_errcode(db);
@@ -270,11 +272,25 @@ HistoryStore::Recorded HistoryStore::write(const TreeSnapshot& tree, HistoryBase
         ++recorded.versions;
         return insert.step() == SQLITE_DONE;
     };
+    // A note just protected keeps no earlier text in the clear.
+    Statement forgetOpen(db, "DELETE FROM versions WHERE note = ?1 AND (flags & ?2) = 0");
+    if (!forgetOpen)
+        return fail();
+    const auto sealed = [](const NoteValues& values) {
+        return (values.flags & TaskData::PassFlag) != 0;
+    };
     QStringList touched;
     for (const int n : tree.changedNoteIndexes()) {
         const NoteValues& values = tree.notes[size_t(n)];
         if (values.id.isEmpty())
             continue;
+        if (sealed(values)) {
+            forgetOpen.reset();
+            forgetOpen.bind(1, values.id);
+            forgetOpen.bind(2, qint64(TaskData::PassFlag));
+            if (forgetOpen.step() != SQLITE_DONE)
+                return fail();
+        }
         newest.reset();
         newest.bind(1, values.id);
         const int found = newest.step();
@@ -282,7 +298,7 @@ HistoryStore::Recorded HistoryStore::write(const TreeSnapshot& tree, HistoryBase
             return fail();
         if (found == SQLITE_DONE) {
             const NoteValues* before = baseline ? baseline->find(values.id) : nullptr;
-            if (before && !sameContent(*before, values) &&
+            if (before && !sameContent(*before, values) && (sealed(*before) || !sealed(values)) &&
                 !add(*before, qMin(baseline->when().toMSecsSinceEpoch(), nowMs), true))
                 return fail();
             if (!add(values, nowMs, false))

@@ -65,6 +65,7 @@ private slots:
     void storeThatFailsNeverStopsSave_data();
     void storeThatFailsNeverStopsSave();
     void historyOff();
+    void protectedNoteForgetsOpenVersions();
     void differencesMarked();
     void restoreAfterRestartAndUndo();
 };
@@ -199,6 +200,23 @@ void TestHistory::historyOff()
     MainWindow& window = ws.start(database);
     saveAt(window, start, "a");
     QVERIFY(!QFile::exists(SaveQueue::historyPath()));
+}
+
+// Protecting a note is meant to hide its text: its versions in the clear go from the store.
+void TestHistory::protectedNoteForgetsOpenVersions()
+{
+    WindowWorkspace ws;
+    ScriptedPrompt prompt;
+    MainWindow& window = ws.start(database);
+    saveAt(window, start, "openword");
+    TaskData* note = noteWithId("Gamma");
+    note->setFlag(TaskData::PassFlag, true);
+    note->setText("sealed-string");
+    note->changed = true;
+    window.onSaveXml();
+    QCOMPARE(texts("Gamma"), QStringList{"sealed-string"});
+    ws.close();
+    QVERIFY(!Workspace::read(ws.path("db.xml-history")).contains("openword"));
 }
 
 void TestHistory::differencesMarked()
