@@ -16,11 +16,6 @@ namespace persistence
 namespace
 {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("HistoryStore", text);
-}
-
 constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
 
 // One prepared statement, finalized when it goes.
@@ -71,8 +66,10 @@ bool damaged(int code)
 
 Outcome failure(sqlite3* db, const QString& path)
 {
-    return Outcome::failure(tr("The note history %1 could not be written.").arg(path),
-                            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+    return Outcome::failure(
+        QCoreApplication::translate("HistoryStore", "The note history %1 could not be written.")
+            .arg(path),
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
 }
 
 bool sameContent(const NoteValues& a, const NoteValues& b)
@@ -406,9 +403,10 @@ HistoryStore::Versions HistoryStore::versions(const QString& path, const QString
     const QByteArray name = QFile::encodeName(path);
     const auto closing = [&] { sqlite3_close_v2(reader); };
     if (sqlite3_open_v2(name.constData(), &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        static_cast<Outcome&>(result) =
-            Outcome::failure(tr("The note history %1 could not be read.").arg(path),
-                             reader ? QString::fromUtf8(sqlite3_errmsg(reader)) : QString());
+        static_cast<Outcome&>(result) = Outcome::failure(
+            QCoreApplication::translate("HistoryStore", "The note history %1 could not be read.")
+                .arg(path),
+            reader ? QString::fromUtf8(sqlite3_errmsg(reader)) : QString());
         closing();
         return result;
     }
@@ -426,9 +424,10 @@ HistoryStore::Versions HistoryStore::versions(const QString& path, const QString
                 return result;
             }
         }
-        static_cast<Outcome&>(result) =
-            Outcome::failure(tr("The note history %1 could not be read.").arg(path),
-                             QString::fromUtf8(sqlite3_errmsg(reader)));
+        static_cast<Outcome&>(result) = Outcome::failure(
+            QCoreApplication::translate("HistoryStore", "The note history %1 could not be read.")
+                .arg(path),
+            QString::fromUtf8(sqlite3_errmsg(reader)));
     }
     closing();
     return result;
