@@ -60,13 +60,11 @@ public:
     QStringList changed_id;
     // The note history beside the database: whether it is kept, the span in minutes within
     // which saves change one version rather than add one, the days whose versions are all
-    // kept and those up to which one a day is kept (one a month after); and the days the trash
-    // keeps a removed branch.
+    // kept and those up to which one a day is kept (one a month after).
     bool history_enabled = true;
     int history_span = 10;
     int history_all_days = 7;
     int history_daily_days = 90;
-    int trash_days = 30;
 
     // Records the item as changed since the last synchronisation, once.
     void addChangedId(const QString& itemId)

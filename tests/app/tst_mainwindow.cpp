@@ -139,7 +139,7 @@ void TestMainWindow::structureAfterStart()
                      "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
                      "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
                      "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
-                     "&Конец периода |  | &Find"}));
+                     "&Конец периода |  | &Find | Note &history…"}));
 
     auto* toolBar = window.findChild<QToolBar*>();
     QCOMPARE(entryTexts(toolBar), toolbarTexts);
@@ -165,7 +165,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 38);
+    QCOMPARE(names.size(), 39);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());

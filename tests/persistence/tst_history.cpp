@@ -200,6 +200,13 @@ void TestHistory::historyOff()
     MainWindow& window = ws.start(database);
     saveAt(window, start, "a");
     QVERIFY(!QFile::exists(SaveQueue::historyPath()));
+    // The tree document keeps a key that differs from its default, and only that one.
+    ws.close();
+    const QJsonObject current = QJsonDocument::fromJson(Workspace::read(ws.path("settings.json")))
+                                    .object()["current"]
+                                    .toObject();
+    QCOMPARE(current.value("history_enabled"), QJsonValue(false));
+    QVERIFY(!current.contains("history_span"));
 }
 
 // Protecting a note is meant to hide its text: its versions in the clear go from the store.
