@@ -174,6 +174,13 @@ if git rev-parse -q --verify MERGE_HEAD >/dev/null; then
     fi
 fi
 
+# The note history beside the database is this computer's own: git never sees it.
+exclude=$(git rev-parse --git-path info/exclude) || exit 2
+mkdir -p "$(dirname "$exclude")" || exit 2
+if ! grep -qxF "$database-history*" "$exclude" 2>/dev/null; then
+    echo "$database-history*" >>"$exclude" || exit 2
+fi
+
 set -- "$database"
 if [ -n "$merge_program" ]; then
     if ! register_merge "$merge_program"; then

@@ -266,6 +266,17 @@ This note&apos;s text is protected with a password. Open the welcome notes in a 
     </message>
 </context>
 <context>
+    <name>HistoryStore</name>
+    <message>
+        <source>The note history %1 could not be written.</source>
+        <translation>The note history %1 could not be written.</translation>
+    </message>
+    <message>
+        <source>The note history %1 could not be read.</source>
+        <translation>The note history %1 could not be read.</translation>
+    </message>
+</context>
+<context>
     <name>ImageFolders</name>
     <message numerus="yes">
         <source>Folder %1 is not empty and contains %n files! .Delete folder ? </source>
@@ -749,6 +760,40 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
         <source>Redo %1</source>
         <translation>Redo %1</translation>
     </message>
+    <message>
+        <source>Note &amp;history…</source>
+        <translation>Note &amp;history…</translation>
+    </message>
+    <message>
+        <source>Note history</source>
+        <translation>Note history</translation>
+    </message>
+    <message>
+        <source>No earlier version of this note has been saved yet.</source>
+        <translation>No earlier version of this note has been saved yet.</translation>
+    </message>
+</context>
+<context>
+    <name>NoteHistoryDialog</name>
+    <message>
+        <source>restore an earlier text of “%1”</source>
+        <translation>restore an earlier text of “%1”</translation>
+    </message>
+    <message>
+        <source>Note history</source>
+        <translation>Note history</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1  %2  (%n characters)</source>
+        <translation>
+            &lt;numerusform&gt;%1  %2  (%n character)&lt;/numerusform&gt;
+            &lt;numerusform&gt;%1  %2  (%n characters)&lt;/numerusform&gt;
+        </translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -868,6 +913,24 @@ Accept the changes?</translation>
     <message>
         <source>Saving %1 before the program ends…</source>
         <translation>Saving %1 before the program ends…</translation>
+    </message>
+    <message>
+        <source>Note history</source>
+        <translation>Note history</translation>
+    </message>
+    <message>
+        <source>The note history %1 was damaged. It was kept as %2, and a new one was begun; the save itself went through.</source>
+        <translation>The note history %1 was damaged. It was kept as %2, and a new one was begun; the save itself went through.</translation>
+    </message>
+    <message>
+        <source>The tree was saved, but its notes&apos; earlier versions could not be kept in %1:
+%2
+
+Saving goes on; this is not told again until the history can be written.</source>
+        <translation>The tree was saved, but its notes&apos; earlier versions could not be kept in %1:
+%2
+
+Saving goes on; this is not told again until the history can be written.</translation>
     </message>
 </context>
 <context>

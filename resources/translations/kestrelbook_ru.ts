@@ -266,6 +266,17 @@ This note&apos;s text is protected with a password. Open the welcome notes in a 
     </message>
 </context>
 <context>
+    <name>HistoryStore</name>
+    <message>
+        <source>The note history %1 could not be written.</source>
+        <translation>Не удалось записать историю заметок %1.</translation>
+    </message>
+    <message>
+        <source>The note history %1 could not be read.</source>
+        <translation>Не удалось прочитать историю заметок %1.</translation>
+    </message>
+</context>
+<context>
     <name>ImageFolders</name>
     <message numerus="yes">
         <source>Folder %1 is not empty and contains %n files! .Delete folder ? </source>
@@ -750,6 +761,41 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
         <source>Redo %1</source>
         <translation>Повторить: %1</translation>
     </message>
+    <message>
+        <source>Note &amp;history…</source>
+        <translation>&amp;История заметки…</translation>
+    </message>
+    <message>
+        <source>Note history</source>
+        <translation>История заметки</translation>
+    </message>
+    <message>
+        <source>No earlier version of this note has been saved yet.</source>
+        <translation>Более ранних версий этой заметки пока не сохранено.</translation>
+    </message>
+</context>
+<context>
+    <name>NoteHistoryDialog</name>
+    <message>
+        <source>restore an earlier text of “%1”</source>
+        <translation>вернуть прежний текст «%1»</translation>
+    </message>
+    <message>
+        <source>Note history</source>
+        <translation>История заметки</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1  %2  (%n characters)</source>
+        <translation>
+            &lt;numerusform&gt;%1  %2  (%n символ)&lt;/numerusform&gt;
+            &lt;numerusform&gt;%1  %2  (%n символа)&lt;/numerusform&gt;
+            &lt;numerusform&gt;%1  %2  (%n символов)&lt;/numerusform&gt;
+        </translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Вернуть</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -869,6 +915,24 @@ c  %2
     <message>
         <source>Saving %1 before the program ends…</source>
         <translation>Сохранение %1 перед завершением программы…</translation>
+    </message>
+    <message>
+        <source>Note history</source>
+        <translation>История заметки</translation>
+    </message>
+    <message>
+        <source>The note history %1 was damaged. It was kept as %2, and a new one was begun; the save itself went through.</source>
+        <translation>История заметок %1 была повреждена. Она сохранена как %2, начата новая; само сохранение прошло.</translation>
+    </message>
+    <message>
+        <source>The tree was saved, but its notes&apos; earlier versions could not be kept in %1:
+%2
+
+Saving goes on; this is not told again until the history can be written.</source>
+        <translation>Дерево сохранено, но прежние версии его заметок не удалось записать в %1:
+%2
+
+Сохранение продолжается; это сообщение не повторится, пока историю снова не удастся записать.</translation>
     </message>
 </context>
 <context>

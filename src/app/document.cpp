@@ -312,9 +312,11 @@ void Document::reloadTree(const QString& itemId)
     // The commands' records refer to the tree that is about to go.
     treeHistory.clear();
     Report report;
-    if (!recoverFromBackup(report)) {
-        if (const TreeRead read = model->readXml(settings.database, &report))
-            SaveQueue::recordDatabaseStamp(read.stamp);
+    if (recoverFromBackup(report)) {
+        saves.treeRead(false);
+    } else if (const TreeRead read = model->readXml(settings.database, &report)) {
+        SaveQueue::recordDatabaseStamp(read.stamp);
+        saves.treeRead(true);
     }
     prompt::show(report);
     emit reloaded(itemId);

@@ -162,6 +162,8 @@ private:
 public:
     // For tests: runs on the save's worker thread before it touches the files.
     std::function<void()>& beforeSaveWork = saves.beforeSaveWork;
+    // The time a save gives the note versions it keeps.
+    std::function<QDateTime()>& saveClock = saves.now;
 
 private:
     // The workspace's lock was left behind by a copy that did not end properly.

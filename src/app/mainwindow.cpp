@@ -327,6 +327,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     findAction->setObjectName("findAction");
     findAction->setShortcuts(QKeySequence::Find);
     connect(findAction, &QAction::triggered, this, &MainWindow::onFind);
+    QAction* noteHistoryAction = editMenu->addAction(tr("Note &history…"));
+    noteHistoryAction->setObjectName("noteHistoryAction");
+    connect(noteHistoryAction, &QAction::triggered, this, &MainWindow::onNoteHistory);
     escapeSearchAction = new QAction(tr("Clear the search"), searchEdit);
     escapeSearchAction->setObjectName("escapeSearchAction");
     escapeSearchAction->setShortcut(QKeySequence(Qt::Key_Escape));

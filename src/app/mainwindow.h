@@ -81,6 +81,8 @@ public slots:
     // Escape in the search field: clears the search, or, with nothing to clear, goes back to
     // the tree.
     void onEscapeSearch();
+    // Edit > Note history…: the current note's saved versions, one of which can take its place.
+    void onNoteHistory();
 
 protected:
     // Tab and Shift+Tab go round the tree, the search field and the text.

@@ -54,6 +54,41 @@ void SaveQueue::recordDatabaseStamp(const FileStamp& stamp)
     settings.database_size = stamp.size;
 }
 
+QString SaveQueue::historyPath()
+{
+    return persistence::HistoryStore::pathFor(settings.database);
+}
+
+void SaveQueue::treeRead(bool fromDatabase)
+{
+    // The first save walks the tree anyway; taken now, its notes are what the file held.
+    usedSnapshot = snapshotOf(root);
+    baseline = fromDatabase ? std::make_shared<persistence::HistoryBaseline>(
+                                  usedSnapshot.notes, settings.database_time.toUTC())
+                            : nullptr;
+}
+
+void SaveQueue::historyWritten(const persistence::HistoryStore::Recorded& recorded)
+{
+    if (!recorded.setAsideAs.isEmpty())
+        prompt::warning(tr("Note history"),
+                        tr("The note history %1 was damaged. It was kept as %2, and a new one "
+                           "was begun; the save itself went through.")
+                            .arg(historyPath(), recorded.setAsideAs));
+    if (recorded) {
+        historyFailureShown = false;
+        return;
+    }
+    qWarning() << "could not write the note history" << recorded.text();
+    if (std::exchange(historyFailureShown, true))
+        return;
+    prompt::warning(tr("Note history"),
+                    tr("The tree was saved, but its notes' earlier versions could not be kept "
+                       "in %1:\n%2\n\nSaving goes on; this is not told again until the history "
+                       "can be written.")
+                        .arg(historyPath(), recorded.text()));
+}
+
 // Every failed save says what failed and why, what became of the database file, where the
 // changes are now, and what to do.
 void SaveQueue::reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice,
@@ -214,6 +249,15 @@ persistence::SaveJob SaveQueue::snapshotJob(persistence::SaveJob::Steps steps)
     job.expectedSize = qMax(lastPrintedSize, settings.database_size);
     job.recorded = {settings.database_time, settings.database_size};
     job.beforeFiles = beforeSaveWork;
+    if (steps == persistence::SaveJob::Full && settings.history_enabled) {
+        job.history = &historyStore;
+        job.historyPath = historyPath();
+        job.historyRules.spanMinutes = qMax(0, settings.history_span);
+        job.historyRules.allDays = qMax(0, settings.history_all_days);
+        job.historyRules.dailyDays = qMax(job.historyRules.allDays, settings.history_daily_days);
+        job.baseline = baseline;
+        job.now = now();
+    }
     return job;
 }
 
@@ -268,6 +312,8 @@ void SaveQueue::saveSteps(bool askOnOutsideChange, const Done& done)
                 return done(false);
             }
             savedTree(job, before);
+            if (outcome.historyTried)
+                historyWritten(outcome.history);
             done(true);
         });
 }

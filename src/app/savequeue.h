@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QUndoStack;
 class Task;
@@ -36,6 +37,8 @@ public:
     std::function<void()> reloadTree = [] {};
     // For tests: runs on the save's worker thread before it touches the files.
     std::function<void()> beforeSaveWork;
+    // The time a save gives the versions of the notes it writes.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
     // Each returns once its work is over; the window goes on meanwhile.
     // The full save; false when the database file does not hold the tree afterwards.
@@ -52,6 +55,11 @@ public:
     persistence::DatabaseFile& files();
     // Records the database file's stamp as the program's own.
     static void recordDatabaseStamp(const FileStamp& stamp);
+    // The tree was read: from the database file, whose notes are then each note's state
+    // before its first version, or from elsewhere (the backup), which gives none.
+    void treeRead(bool fromDatabase);
+    // The note history beside the database file.
+    static QString historyPath();
 
 signals:
     // The tree is on disk and read back. With editorSaved the editor's text is in it as well,
@@ -95,6 +103,8 @@ private:
     bool backupWritten(const persistence::BackupResult& backup, bool always);
     // Tells what became of the database file, and records its stamp if it is the program's.
     bool databaseReplaced(const persistence::SaveOutcome& outcome);
+    // Tells once that the note history could not be written, until it can again.
+    void historyWritten(const persistence::HistoryStore::Recorded& recorded);
     void reportFailedSave(const QString& what, bool backupHoldsTree, const QString& advice,
                           bool databaseTouched = false) const;
     // Whether another program wrote the database file since this one last read or wrote it.
@@ -104,6 +114,9 @@ private:
     TaskModel* model;
     QUndoStack* history;
     persistence::DatabaseFile databaseFile;
+    persistence::HistoryStore historyStore;
+    std::shared_ptr<persistence::HistoryBaseline> baseline;
+    bool historyFailureShown = false;
     // Declared after the files it writes, so that it waits for its worker before they go.
     persistence::BackgroundSave saveWorker;
     QList<Request> requests;

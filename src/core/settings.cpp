@@ -99,6 +99,11 @@ Settings::LoadStatus Settings::read(Report* report)
     readString(current, "start_id", start_id);
     readBool(current, "planned_time", planned_time);
     readBool(current, "elapsed_time", elapsed_time);
+    // Documents from before the history lack these keys and keep the defaults.
+    readBool(current, "history_enabled", history_enabled);
+    readInt(current, "history_span", history_span);
+    readInt(current, "history_all_days", history_all_days);
+    readInt(current, "history_daily_days", history_daily_days);
 
     if (!QFileInfo::exists(database)) {
         told->critical(tr("Error ! "),
@@ -153,6 +158,17 @@ Outcome Settings::write(Report* report)
     current["sync_script"] = sync_script;
     current["planned_time"] = planned_time;
     current["elapsed_time"] = elapsed_time;
+    // The history's keys only where they differ from the defaults: a document nobody tuned
+    // keeps its ten keys.
+    const Settings defaults;
+    if (history_enabled != defaults.history_enabled)
+        current["history_enabled"] = history_enabled;
+    if (history_span != defaults.history_span)
+        current["history_span"] = history_span;
+    if (history_all_days != defaults.history_all_days)
+        current["history_all_days"] = history_all_days;
+    if (history_daily_days != defaults.history_daily_days)
+        current["history_daily_days"] = history_daily_days;
     QJsonObject top;
     top["current"] = current;
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Indented);

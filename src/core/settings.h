@@ -37,7 +37,7 @@ public:
     LoadStatus read(Report* report = nullptr);
     // Whether the file holds a tree document: a JSON object with the "current" settings.
     static bool holdsTreeDocument(const QString& path);
-    // Writes the ten keys to document_path; a failure is told as read tells it.
+    // Writes the keys to document_path; a failure is told as read tells it.
     Outcome write(Report* report = nullptr);
 
     QString start_id;
@@ -58,6 +58,13 @@ public:
     QString database;
     QString sync_script;
     QStringList changed_id;
+    // The note history beside the database: whether it is kept, the span in minutes within
+    // which saves change one version rather than add one, the days whose versions are all
+    // kept and those up to which one a day is kept (one a month after).
+    bool history_enabled = true;
+    int history_span = 10;
+    int history_all_days = 7;
+    int history_daily_days = 90;
 
     // Records the item as changed since the last synchronisation, once.
     void addChangedId(const QString& itemId)

@@ -72,6 +72,8 @@ public:
     // still hold the values taken then: once those values are on disk, these notes have
     // nothing left to save.
     QList<TaskData*> savedChanges(const Task* root) const;
+    // The notes, by their place in notes, that held unsaved changes.
+    const std::vector<int>& changedNoteIndexes() const { return changedNotes; }
 
     // The database file's bytes. The expected size saves the buffer from growing on the way.
     QByteArray print(qsizetype expectedSize = 0) const;

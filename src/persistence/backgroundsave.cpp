@@ -5,6 +5,22 @@
 namespace persistence
 {
 
+namespace
+{
+
+// Only states the database file holds go into the history.
+void recordHistory(SaveJob& job, SaveOutcome& outcome)
+{
+    if (!job.history)
+        return;
+    outcome.historyTried = true;
+    outcome.history = job.history->record(
+        job.historyPath, job.tree, job.baseline.get(),
+        job.now.isValid() ? job.now : QDateTime::currentDateTimeUtc(), job.historyRules);
+}
+
+} // namespace
+
 SaveOutcome runSave(DatabaseFile& files, SaveJob& job)
 {
     if (job.beforeFiles)
@@ -18,6 +34,8 @@ SaveOutcome runSave(DatabaseFile& files, SaveJob& job)
     if (!outcome.backup || job.steps == SaveJob::Backup)
         return outcome;
     outcome.databaseHeld = files.databaseHolds(bytes);
+    if (outcome.databaseHeld && job.steps == SaveJob::Full)
+        recordHistory(job, outcome);
     if (outcome.databaseHeld || job.steps == SaveJob::BackupAndCompare)
         return outcome;
     if (job.checkOutsideChange && files.changedOutside(job.recorded)) {
@@ -28,6 +46,8 @@ SaveOutcome runSave(DatabaseFile& files, SaveJob& job)
     outcome.replaced = files.replaceDatabase(bytes);
     if (outcome.replaced.renamed)
         outcome.stamp = stampOf(files.databasePath());
+    if (outcome.replaced)
+        recordHistory(job, outcome);
     return outcome;
 }
 

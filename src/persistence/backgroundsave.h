@@ -1,6 +1,7 @@
 #pragma once
 
 #include "databasefile.h"
+#include "historystore.h"
 #include "treesnapshot.h"
 #include "workerthread.h"
 
@@ -35,6 +36,13 @@ struct SaveJob {
     std::function<void()> beforeFiles;
     // An older snapshot, let go of on the worker once the tree is printed.
     TreeSnapshot discard;
+    // The note history, written once the database file holds the tree; none is written
+    // without a store.
+    HistoryStore* history = nullptr;
+    QString historyPath;
+    HistoryRules historyRules;
+    std::shared_ptr<HistoryBaseline> baseline;
+    QDateTime now;
 };
 
 struct SaveOutcome {
@@ -48,6 +56,9 @@ struct SaveOutcome {
     // The database file's stamp right after the new file took its name.
     FileStamp stamp;
     qsizetype printedSize = 0;
+    // Whether the note history was written, and how it went.
+    bool historyTried = false;
+    HistoryStore::Recorded history;
 };
 
 // Does the job's steps in order, each only when the one before succeeded.

@@ -139,7 +139,7 @@ void TestMainWindow::structureAfterStart()
                      "&Edit: Math enable | Отменить редактирование Ctrl+Z | "
                      "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
                      "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
-                     "&Конец периода |  | &Find |  | &Spelling",
+                     "&Конец периода |  | &Find | Note &history… |  | &Spelling",
                      "&Help: &Keys | Show the &welcome notes |  | &About Kestrelbook"}));
 
     auto* toolBar = window.findChild<QToolBar*>();
@@ -166,7 +166,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 42);
+    QCOMPARE(names.size(), 43);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());

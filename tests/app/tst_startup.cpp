@@ -500,7 +500,8 @@ void TestStartup::strayTemporariesCleared()
         QVERIFY(afterSave.contains("settings.json.kbk-tmp-QwErTy"));
     }
     QStringList expected = kept;
-    expected << "temp.stamp"
+    expected << "db.xml-history"
+             << "temp.stamp"
              << "temp.xml";
     expected.sort();
     QCOMPARE(filesIn(ws.path(".")), expected);

@@ -231,6 +231,13 @@ void TestProtectedNotes::protectEditReloadAndReopen()
         QVERIFY2(bytes.contains(noteWithId("Plain")->text.toLatin1()), qPrintable(file));
         QVERIFY2(!bytes.contains("bodyword"), qPrintable(file));
     }
+    // The note history keeps the sealed string, and not the open text the file held before.
+    const auto historyBytes = [&] {
+        return Workspace::read(ws.path("db.xml-history")) +
+               Workspace::read(ws.path("db.xml-history-wal"));
+    };
+    QVERIFY(historyBytes().contains(noteWithId("Plain")->text.toUtf8()));
+    QVERIFY(!historyBytes().contains("bodyword"));
 
     // An edit is sealed when the note is left, and the field is emptied for the next note;
     // coming back the note asks for its password again.
@@ -248,6 +255,7 @@ void TestProtectedNotes::protectEditReloadAndReopen()
     ws.action("saveAction")->trigger();
     for (const QString& file : {ws.path("db.xml"), settings.temp_path})
         QVERIFY2(!Workspace::read(file).contains("bodyword"), qPrintable(file));
+    QVERIFY(!historyBytes().contains("bodyword"));
     QVERIFY(Workspace::read(ws.path("db.xml")).contains("flags=\"15\""));
 
     // A reload forgets the password: the note shows its stored string until the last letter.

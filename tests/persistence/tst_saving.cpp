@@ -1,4 +1,5 @@
 #include "filefaults.h"
+#include "historystore.h"
 #include "itemview.h"
 #include "saveloop.h"
 #include "taskmodel.h"
@@ -100,6 +101,16 @@ QString dateOnlyText(const QDateTime& recorded, const QDateTime& now)
     return "Изменилась дата db.xml\nc  " + recorded.toString(Qt::TextDate) + "\nна " +
            now.toString(Qt::TextDate) + "\nСодержимое - неизменно\nРезервная копия сохранена в " +
            "temp.xml";
+}
+
+// The texts the note history holds of the note, newest first.
+QStringList historyTexts(const QString& noteId)
+{
+    QStringList texts;
+    const auto versions = persistence::HistoryStore::versions(SaveQueue::historyPath(), noteId);
+    for (const persistence::NoteVersion& version : versions.list)
+        texts << version.values.text;
+    return versions ? texts : QStringList{"unreadable: " + versions.text()};
 }
 
 // The version in a complete file of the save loop, or -1 when the file is not one.
@@ -545,6 +556,11 @@ void TestSaving::killedWhileSavingLeavesWholeFile()
         QVERIFY2(version >= 0, "the database file is not one complete version");
         QVERIFY(version >= lastVersion);
         lastVersion = version;
+        // The history opens and holds no state the database file did not reach.
+        for (const QString& text : historyTexts("version")) {
+            QVERIFY2(text.startsWith('v'), qPrintable(text));
+            QVERIFY2(text.mid(1).toInt() <= version, qPrintable(text));
+        }
     }
     qInfo() << "versions saved:" << lastVersion;
     QVERIFY(lastVersion > 0);
@@ -632,6 +648,8 @@ void TestSaving::faultAtEveryStep()
         }
         QVERIFY2(failureShown, qPrintable(step + "\n" + prompt.lines().join('\n')));
         QVERIFY2(itemsById.value("Gamma")->changed, qPrintable(step));
+        // A database file that was not replaced, or not confirmed, adds nothing to the history.
+        QVERIFY2(historyTexts("Gamma").isEmpty(), qPrintable(step));
         QVERIFY2(save->isEnabled(), qPrintable(step));
         QVERIFY2(operation != "exit" || !closed, qPrintable(step));
 
@@ -644,6 +662,7 @@ void TestSaving::faultAtEveryStep()
                  qPrintable(step + "\n" + prompt.lines().join('\n')));
         QCOMPARE(Workspace::read(db), edited);
         QVERIFY2(!window.rootTask()->anyChanged(), qPrintable(step));
+        QCOMPARE(historyTexts("Gamma"), (QStringList{"Gamma\nmore", "Gamma"}));
     }
 }
 

@@ -708,6 +708,15 @@ void TestSync::sampleScriptBetweenClones()
     QVERIFY(settings.changed_id.isEmpty());
     QVERIFY(git(theirs, {"pull", "-q", "--no-rebase"}));
     QCOMPARE(Workspace::read(theirs + "/db.xml"), mended);
+
+    // The note history is this computer's: git does not see it.
+    QVERIFY(QFile::exists(mine + "/db.xml-history"));
+    QProcess status;
+    status.setWorkingDirectory(mine);
+    status.start("git", {"status", "--porcelain"});
+    QVERIFY(status.waitForFinished());
+    const QByteArray untracked = status.readAllStandardOutput();
+    QVERIFY2(!untracked.contains("history"), untracked.constData());
 }
 
 // Both computers change one note and each adds one; the sample script, finding the merge
