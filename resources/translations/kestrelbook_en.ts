@@ -786,8 +786,8 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     <message numerus="yes">
         <source>%1  %2  (%n characters)</source>
         <translation>
-            &lt;numerusform&gt;%1  %2  (%n character)&lt;/numerusform&gt;
-            &lt;numerusform&gt;%1  %2  (%n characters)&lt;/numerusform&gt;
+            <numerusform>%1  %2  (%n character)</numerusform>
+            <numerusform>%1  %2  (%n characters)</numerusform>
         </translation>
     </message>
     <message>

@@ -787,9 +787,9 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     <message numerus="yes">
         <source>%1  %2  (%n characters)</source>
         <translation>
-            &lt;numerusform&gt;%1  %2  (%n символ)&lt;/numerusform&gt;
-            &lt;numerusform&gt;%1  %2  (%n символа)&lt;/numerusform&gt;
-            &lt;numerusform&gt;%1  %2  (%n символов)&lt;/numerusform&gt;
+            <numerusform>%1  %2  (%n символ)</numerusform>
+            <numerusform>%1  %2  (%n символа)</numerusform>
+            <numerusform>%1  %2  (%n символов)</numerusform>
         </translation>
     </message>
     <message>
