@@ -36,7 +36,7 @@ void describe(const Task* item, QString& out)
     out += ']';
 }
 
-struct Outcome {
+struct Seen {
     bool ok = false;
     QString reason;
     QString messages;
@@ -44,13 +44,13 @@ struct Outcome {
     QByteArray written;
 };
 
-template <typename Read> Outcome readWith(const QString& path, Read read)
+template <typename Read> Seen readWith(const QString& path, Read read)
 {
     auto* root = new Task("root", 0, 0);
     auto* model = new TaskModel(root);
     Report report;
     const TreeRead outcome = read(*model, path, &report);
-    Outcome seen;
+    Seen seen;
     seen.ok = outcome.ok;
     seen.reason = outcome.reason;
     for (const Message& m : report.messages)
@@ -88,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    const Outcome now = readWith(input, [](TaskModel& model, const QString& path, Report* report) {
+    const Seen now = readWith(input, [](TaskModel& model, const QString& path, Report* report) {
         return model.readXml(path, report);
     });
-    const Outcome before = readWith(input, legacyReadXml);
+    const Seen before = readWith(input, legacyReadXml);
     if (now.ok != before.ok)
         differ("the outcome", now.ok ? "read" : "refused", before.ok ? "read" : "refused");
     if (now.reason != before.reason)
