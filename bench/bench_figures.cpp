@@ -22,8 +22,8 @@
 //     floor     the start floor as a whole process: the file read and turned from UTF-8 into
 //               one QString
 
+#include "comparereaders.h"
 #include "itemview.h"
-#include "report.h"
 #include "mainwindow.h"
 #include "proxymodel.h"
 #include "settings.h"
@@ -118,8 +118,6 @@ bool floorRead(const QString& path, PlainNode& root)
     root.text = QString::fromUtf8(bytes);
     return !bytes.isEmpty();
 }
-
-TreeRead legacyReadXml(TaskModel& model, const QString& path, Report* report);
 
 struct Tree {
     Tree() : root(new Task("root", 0, 0)), model(new TaskModel(root)) {}
