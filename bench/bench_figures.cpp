@@ -50,6 +50,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -74,9 +75,19 @@ void print(const char* name, double value)
     std::fflush(stdout);
 }
 
-// Milliseconds of one call of the work; the setup before it is not timed.
+// Milliseconds of one call of the work; the setup before it is not timed. With KBK_BENCH_CPU
+// set, the process's processor time rather than the time on the clock: on a machine that others
+// load, the clock times them too.
 double timeOnce(const std::function<void()>& work)
 {
+    static const bool cpu = qEnvironmentVariableIsSet("KBK_BENCH_CPU");
+    if (cpu) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+    }
     QElapsedTimer timer;
     timer.start();
     work();

@@ -1,5 +1,9 @@
 #include "databaseparser.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 namespace databasexml
 {
 
@@ -69,6 +73,37 @@ struct Entity {
 constexpr Entity entities[] = {
     {"quot", 4, '"'}, {"amp", 3, '&'}, {"apos", 4, '\''}, {"lt", 2, '<'}, {"gt", 2, '>'}};
 
+// Whether any of the eight bytes is '&', CR or LF.
+inline bool mayHoldSpecial(quint64 bytes)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const auto zeroByte = [](quint64 x) { return (x - ones) & ~x & highs; };
+    return zeroByte(bytes ^ (ones * '&')) | zeroByte(bytes ^ (ones * '\r')) |
+           zeroByte(bytes ^ (ones * '\n'));
+}
+
+// The first byte from p on that decoding changes: '&', CR, or LF before CR; end when none.
+// *end is readable. Eight bytes are looked at together where none of them can be one.
+char* nextSpecial(char* p, char* end)
+{
+    for (;;) {
+        while (end - p >= 8) {
+            quint64 bytes = 0;
+            std::memcpy(&bytes, p, sizeof bytes);
+            if (mayHoldSpecial(bytes))
+                break;
+            p += 8;
+        }
+        char* const stop = end - p >= 8 ? p + 8 : end;
+        for (; p < stop; ++p)
+            if (*p == '&' || *p == '\r' || (*p == '\n' && p[1] == '\r'))
+                return p;
+        if (p == end)
+            return end;
+    }
+}
+
 // Reads nothing and keeps nothing: the check of a document's form.
 struct NoHandler {
     void element(const char*, qsizetype, std::vector<Attribute>&, bool, int) {}
@@ -79,52 +114,53 @@ struct NoHandler {
 
 qsizetype decode(char* value, char* valueEnd)
 {
-    // Most values hold nothing to replace, and no NUL: a NUL ends the parse before a quote.
-    char* first = value;
-    while (first < valueEnd && *first != '&' && *first != '\r' && *first != '\n')
-        ++first;
     *valueEnd = 0;
-    if (first == valueEnd)
+    // Most values hold nothing to replace, and no NUL: a NUL ends the parse before a quote.
+    char* p = nextSpecial(value, valueEnd);
+    if (p == valueEnd)
         return valueEnd - value;
-    const char* p = first;
-    char* q = first;
+    char* q = p;
     while (p < valueEnd) {
+        // The plain run up to the next byte to replace moves down as a whole.
+        char* const special = nextSpecial(p, valueEnd);
+        if (q != p)
+            std::memmove(q, p, size_t(special - p));
+        q += special - p;
+        p = special;
+        if (p == valueEnd)
+            break;
         if (*p == '\r' || *p == '\n') {
-            // CR LF, LF CR, and either alone make one line feed.
+            // CR LF, LF CR, and CR alone make one line feed.
             const char other = *p == '\r' ? '\n' : '\r';
             p += p[1] == other ? 2 : 1;
             *q++ = '\n';
-        } else if (*p == '&') {
-            if (p[1] == '#') {
-                char bytes[4];
-                int length = 0;
-                if (const char* after = characterReference(p, bytes, length)) {
-                    p = after;
-                    std::memcpy(q, bytes, size_t(length));
-                    q += length;
-                } else {
-                    *q++ = *p++;
-                }
+        } else if (p[1] == '#') {
+            char bytes[4];
+            int length = 0;
+            if (const char* after = characterReference(p, bytes, length)) {
+                p = const_cast<char*>(after);
+                std::memcpy(q, bytes, size_t(length));
+                q += length;
             } else {
-                bool found = false;
-                for (const Entity& entity : entities) {
-                    if (std::strncmp(p + 1, entity.name, size_t(entity.length)) == 0 &&
-                        p[entity.length + 1] == ';') {
-                        *q++ = entity.value;
-                        p += entity.length + 2;
-                        found = true;
-                        break;
-                    }
-                }
-                // An unknown entity keeps its text; where the value already shrank, the byte
-                // left in the place of its '&' stands for it, as it always did.
-                if (!found) {
-                    ++p;
-                    ++q;
-                }
+                *q++ = *p++;
             }
         } else {
-            *q++ = *p++;
+            bool found = false;
+            for (const Entity& entity : entities) {
+                if (std::strncmp(p + 1, entity.name, size_t(entity.length)) == 0 &&
+                    p[entity.length + 1] == ';') {
+                    *q++ = entity.value;
+                    p += entity.length + 2;
+                    found = true;
+                    break;
+                }
+            }
+            // An unknown entity keeps its text; where the value already shrank, the byte
+            // left in the place of its '&' stands for it, as it always did.
+            if (!found) {
+                ++p;
+                ++q;
+            }
         }
     }
     *q = 0;
@@ -135,27 +171,27 @@ qint64 conflictMarkerLine(const char* bytes, qint64 size)
 {
     // A merge by lines marks a conflict with lines that start with seven '<' or '>', followed
     // by a space and a label or by the line's end. The writer escapes both characters, so no
-    // file of its own holds such a line, but a text attribute with raw line breaks can.
-    constexpr int markerLength = 7;
-    const char* p = bytes;
+    // file of its own holds seven in a row, and the search for them is all a clean file costs.
+    constexpr size_t markerLength = 7;
     const char* const end = bytes + size;
-    qint64 line = 1;
-    while (p < end) {
-        const char c = *p;
-        if (c == '<' || c == '>') {
-            int n = 1;
-            while (n < markerLength && p + n < end && p[n] == c)
-                ++n;
-            if (n == markerLength && (p + n == end || p[n] == ' ' || p[n] == '\r' || p[n] == '\n'))
-                return line;
+    const char* first = nullptr;
+    for (const char* marker : {"<<<<<<<", ">>>>>>>"}) {
+        const std::boyer_moore_horspool_searcher search(marker, marker + markerLength);
+        const char* from = bytes;
+        while (from < end) {
+            const char* const hit = std::search(from, end, search);
+            if (hit == end || (first && hit > first))
+                break;
+            const char* const after = hit + markerLength;
+            if ((hit == bytes || hit[-1] == '\n') &&
+                (after == end || *after == ' ' || *after == '\r' || *after == '\n')) {
+                first = hit;
+                break;
+            }
+            from = hit + 1;
         }
-        const void* lineEnd = std::memchr(p, '\n', size_t(end - p));
-        if (!lineEnd)
-            return 0;
-        p = static_cast<const char*>(lineEnd) + 1;
-        ++line;
     }
-    return 0;
+    return first ? 1 + qint64(std::count(bytes, first, '\n')) : 0;
 }
 
 tinyxml2::XMLError checkDatabase(const QByteArray& bytes, qint64* markerLine)

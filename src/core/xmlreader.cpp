@@ -13,9 +13,15 @@
 #include <QHash>
 #include <QSet>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 using namespace tinyxml2;
 using databasexml::Attribute;
@@ -542,8 +548,34 @@ void reportDuplicates(Report& report, const QStringList& ids, const QString& pat
 // A database file's bytes, read whole, with a NUL after them for the parser; or why they are
 // not: why a file that is there could not be opened or read in readError, why the path is not
 // a file to read at all in notAFile.
+struct FreeBytes {
+    void operator()(char* bytes) const { std::free(bytes); }
+};
+
+// Room for a file's bytes and a NUL. A large file's room is asked for in huge pages where the
+// system has them: the read then fills a few hundred pages, not tens of thousands, each of which
+// would otherwise cost a fault.
+std::unique_ptr<char[], FreeBytes> roomFor(qint64 size)
+{
+    const size_t wanted = size_t(size) + 1;
+#ifdef Q_OS_LINUX
+    constexpr size_t hugePage = size_t(2) << 20;
+    if (wanted >= 2 * hugePage) {
+        const size_t rounded = (wanted + hugePage - 1) / hugePage * hugePage;
+        if (void* room = std::aligned_alloc(hugePage, rounded)) {
+            madvise(room, rounded, MADV_HUGEPAGE);
+            return std::unique_ptr<char[], FreeBytes>(static_cast<char*>(room));
+        }
+    }
+#endif
+    auto* room = static_cast<char*>(std::malloc(wanted));
+    if (!room)
+        throw std::bad_alloc();
+    return std::unique_ptr<char[], FreeBytes>(room);
+}
+
 struct FileBytes {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[], FreeBytes> bytes;
     qint64 size = 0;
     XMLError error = XML_SUCCESS;
     QString readError;
@@ -569,7 +601,7 @@ FileBytes loadDatabase(const QString& path)
     }
     const qint64 size = file.size();
     // Left uninitialised: the read fills it, and a large file is not written twice.
-    loaded.bytes.reset(new char[size_t(size) + 1]);
+    loaded.bytes = roomFor(size);
     const filewriter::Got got = filewriter::readFully(file, loaded.bytes.get(), size);
     if (!got) {
         loaded.readError = TaskModel::tr("could not be read: %1").arg(got.reason);
