@@ -19,9 +19,10 @@
 //     start     starts the main window in the current folder (kbk.ini) and stops once it is
 //               shown and filled: figures.py times the whole process
 //     start-save   as start, then saves twice after an edit each time (for the peak memory)
-//     floor     the start floor as a whole process: tinyxml2 LoadFile and every attribute to
-//               QString in a plain tree
+//     floor     the start floor as a whole process: the file read and turned from UTF-8 into
+//               one QString
 
+#include "comparereaders.h"
 #include "itemview.h"
 #include "mainwindow.h"
 #include "proxymodel.h"
@@ -49,6 +50,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -73,9 +75,19 @@ void print(const char* name, double value)
     std::fflush(stdout);
 }
 
-// Milliseconds of one call of the work; the setup before it is not timed.
+// Milliseconds of one call of the work; the setup before it is not timed. With KBK_BENCH_CPU
+// set, the process's processor time rather than the time on the clock: on a machine that others
+// load, the clock times them too.
 double timeOnce(const std::function<void()>& work)
 {
+    static const bool cpu = qEnvironmentVariableIsSet("KBK_BENCH_CPU");
+    if (cpu) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        work();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+    }
     QElapsedTimer timer;
     timer.start();
     work();
@@ -101,30 +113,21 @@ void sideBySide(const std::vector<std::pair<const char*, std::function<double()>
         print(figures[i].first, median(times[i]));
 }
 
-// The floor of a read: the parser's own load and every attribute value as a QString.
+// The floor of a read: the file's bytes from the disk (the page cache, as a rule) and all of
+// them turned from UTF-8 into one QString, which is at least what turning its texts into the
+// notes' strings costs.
 struct PlainNode {
-    std::vector<QString> values;
-    std::vector<PlainNode> children;
+    QString text;
 };
-
-void plainTree(const tinyxml2::XMLElement* element, PlainNode& node)
-{
-    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-        node.values.push_back(QString::fromUtf8(a->Value()));
-    for (const tinyxml2::XMLElement* e = element->FirstChildElement(); e;
-         e = e->NextSiblingElement()) {
-        node.children.emplace_back();
-        plainTree(e, node.children.back());
-    }
-}
 
 bool floorRead(const QString& path, PlainNode& root)
 {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(QFile::encodeName(path).constData()) != tinyxml2::XML_SUCCESS)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    plainTree(doc.RootElement(), root);
-    return true;
+    const QByteArray bytes = file.readAll();
+    root.text = QString::fromUtf8(bytes);
+    return !bytes.isEmpty();
 }
 
 struct Tree {
@@ -171,6 +174,14 @@ int xmlFigures(const QString& database)
              tree = std::make_unique<Tree>();
              settleHeap();
              return timeOnce([&] { tree->model->readXml(settings.database); });
+         }},
+        // The reader the program had before: tinyxml2's document, then the tree from it.
+        {"read_before",
+         [&] {
+             tree.reset();
+             tree = std::make_unique<Tree>();
+             settleHeap();
+             return timeOnce([&] { legacyReadXml(*tree->model, settings.database, nullptr); });
          }},
         {"write_floor", [&] { return timeOnce([&] { loaded.SaveFile(floorPath.constData()); }); }},
         {"write", [&] { return timeOnce([&] { tree->model->writeXml(written); }); }},

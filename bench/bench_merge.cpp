@@ -10,6 +10,7 @@
 #include "treefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -100,6 +101,10 @@ bool prepare()
     const merge::DriverRun run = merge::runDriver({basePath, resultPath, theirsPath, "notes.xml"},
                                                   QDateTime::currentDateTime());
     std::printf("%s", qPrintable(run.output));
+    // The three files kept, for timing kestrelbook-merge on them as a process of its own.
+    if (const QString keep = qEnvironmentVariable("KBK_BENCH_MERGE_FILES"); !keep.isEmpty())
+        for (const QString& path : {basePath, oursPath, theirsPath})
+            QFile::copy(path, keep + '/' + QFileInfo(path).fileName());
     return run.exitCode == merge::Merged;
 }
 

@@ -164,6 +164,8 @@ def main():
                         help="fewer runs for '*' alone, where it takes minutes")
     parser.add_argument("--no-build", action="store_true", help="use the program as built")
     parser.add_argument("--no-growth", action="store_true", help="skip the growth table")
+    parser.add_argument("--reader", action="store_true",
+                        help="only the reader's figures: readXml, the start and its memory")
     args = parser.parse_args()
 
     if not args.no_build:
@@ -171,6 +173,8 @@ def main():
     os.makedirs(args.dir, exist_ok=True)
     names = {"1000": "n1k", "10000": "n10k", "100000": "n100k", "100000-long": "n100k-long"}
     main_trees = [names[n] for n in args.notes.split(",")]
+    if args.reader:
+        args.no_growth = True
     for name in main_trees + ([] if args.no_growth else GROWTH):
         tree(args.dir, name)
 
@@ -184,8 +188,9 @@ def main():
         for name in main_trees:
             database = tree(args.dir, name)
             r = figures("xml", database, args.runs, quiet)
-            r.update(figures("window", database, args.runs, quiet))
-            r.update(figures("stall", database, args.runs, quiet))
+            if not args.reader:
+                r.update(figures("window", database, args.runs, quiet))
+                r.update(figures("stall", database, args.runs, quiet))
             r.update(start_figures(database, args.runs, display))
             r["file_mib"] = os.path.getsize(database) / 2 ** 20
             results[name] = r
@@ -203,6 +208,10 @@ def main():
     rows = [
         # label, value key, floor key, unit, target text, test of the value and ratio
         ("readXml", "read", "read_floor", "ms", "<= 1.2 x floor", lambda v, q: q <= 1.2),
+        ("readXml against the reader before it (tinyxml2's document, then the tree)", "read",
+         "read_before", "ms", "<= 0.5 x before", lambda v, q: q <= 0.5),
+        ("start to a shown, filled window, against the time allowed", "start", None, "ms",
+         "<= 800 ms", lambda v, q: v <= 800),
         ("start to a shown, filled window (%s)" % platform, "start", "start_floor", "ms",
          "<= 1.4 x floor", lambda v, q: q <= 1.4),
         ("writeXml", "write", "write_floor", "ms", "<= 1.5 x floor", lambda v, q: q <= 1.5),
@@ -224,6 +233,8 @@ def main():
          lambda v, q: q <= 3),
         ("peak memory with two saves", "memory_saves", "file_mib", "MiB", "<= 3 x file size",
          lambda v, q: q <= 3),
+        ("peak memory at start, against the memory allowed", "memory_start", "file_mib", "MiB",
+         "<= 3.5 x file size", lambda v, q: q <= 3.5),
     ]
     print()
     print("Medians of %d runs; start figure on %s." % (args.runs, platform))
@@ -234,6 +245,8 @@ def main():
         print("| Figure | Value | Floor | Ratio | Target | Met |")
         print("|---|---:|---:|---:|---|---|")
         for label, key, floor_key, unit, target, met in rows:
+            if key not in r:
+                continue
             label = re.sub(r"\b(star_items|widest_rows)\b",
                            lambda m: "%d" % r.get(m.group(1), 0), label)
             value = r.get(key)
@@ -243,21 +256,23 @@ def main():
                 label, value, unit, "%.1f %s" % (floor, unit) if floor else "-",
                 "%.2f" % q if q is not None else "-", target,
                 "yes" if met(value, q) else "NO"))
-        print("| (extra) writeXml's bytes alone (toXml) | %.1f ms | | | | |" % r["tobytes"])
-        print("| (extra) auto-save, from the call to its end | %.1f ms | | | | |" %
-              r["autosave_time"])
-        print("| (extra) full save after one edit, from the call to its end, the window going "
-              "on | %.1f ms | | | | |" % r["save_time"])
-        print("| (extra) longest stall of the window during a full save after a tree command "
-              "| %.1f ms | | | | |" % r["save_after_command_stall"])
-        print("| (extra) first keystroke, search | %.1f ms | | | | |" %
-              r["search_first_keystroke"])
-        print("| (extra) repaint right after an edit of a planned time | %.1f ms | | | | |" %
-              r["repaint_columns_after_edit"])
-        print("| (extra) expanding the widest parent | %.1f ms | | | | |" % r["expand_widest"])
-        print("| (extra) both time columns on and off again, all collapsed; with the widest "
-              "parent expanded | %.1f ms; %.1f ms | | | | |" %
-              (r["switch_columns"], r["switch_columns_expanded"]))
+        extras = [
+            ("writeXml's bytes alone (toXml)", "%.1f ms", ("tobytes",)),
+            ("auto-save, from the call to its end", "%.1f ms", ("autosave_time",)),
+            ("full save after one edit, from the call to its end, the window going on",
+             "%.1f ms", ("save_time",)),
+            ("longest stall of the window during a full save after a tree command", "%.1f ms",
+             ("save_after_command_stall",)),
+            ("first keystroke, search", "%.1f ms", ("search_first_keystroke",)),
+            ("repaint right after an edit of a planned time", "%.1f ms",
+             ("repaint_columns_after_edit",)),
+            ("expanding the widest parent", "%.1f ms", ("expand_widest",)),
+            ("both time columns on and off again, all collapsed; with the widest parent "
+             "expanded", "%.1f ms; %.1f ms", ("switch_columns", "switch_columns_expanded")),
+        ]
+        for label, form, keys in extras:
+            if all(k in r for k in keys):
+                print("| (extra) %s | %s | | | | |" % (label, form % tuple(r[k] for k in keys)))
         print("| (extra) written file identical to the input | %s | | | | |" %
               ("yes" if r["write_identical"] else "NO"))
         print("| (extra) peak memory of the start floor's process | %.1f MiB | | %.2f x file "

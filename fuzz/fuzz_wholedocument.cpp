@@ -3,7 +3,9 @@
 // last byte (a comment put after it is the last node tinyxml2 sees); anything put after the
 // element but white space and comments is refused.
 
-#include "xmldocument.h"
+#include "databaseparser.h"
+
+#include <tinyxml2.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +18,7 @@ namespace
 
 bool accepted(const QByteArray& bytes)
 {
-    XMLDocument doc(true, PRESERVE_WHITESPACE);
-    return parseDatabase(doc, bytes) == XML_SUCCESS;
+    return databasexml::checkDatabase(bytes) == XML_SUCCESS;
 }
 
 int topElements(const XMLDocument& doc)

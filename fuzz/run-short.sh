@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 seconds=${KBK_FUZZ_SECONDS:-30}
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKBK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-targets=(xmldatabase wholedocument settings textcodec timesums markdown amounts)
+targets=(xmldatabase readers wholedocument settings textcodec timesums markdown amounts)
 # Only the targets: the tests were built and run by the normal and sanitizer builds.
 cmake --build build/fuzz --target "${targets[@]/#/fuzz_}"
 run() {
@@ -20,6 +20,7 @@ run() {
         -artifact_prefix="$work/crashes/" -print_final_stats=1 2>&1 | tail -n 12
 }
 run xmldatabase fuzz/corpus -dict=fuzz/xml.dict
+run readers fuzz/corpus fuzz/corpus-wholedocument -dict=fuzz/xml.dict
 run wholedocument fuzz/corpus-wholedocument -dict=fuzz/xml.dict
 run settings fuzz/corpus-settings
 run textcodec fuzz/corpus-textcodec

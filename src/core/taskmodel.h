@@ -130,6 +130,9 @@ public slots:
                        QList<int> roles = QList<int>());
 
 private:
+    // The reader the program had before, kept in the fuzz build to compare with this one.
+    friend TreeRead legacyReadXml(TaskModel& model, const QString& path, Report* report);
+
     bool editValue(const QModelIndex& index, const QVariant& value, int role);
     // Tells the views that the columns, first to last, of every row of the note and of the
     // rows above them changed.

@@ -1,10 +1,10 @@
+#include "databaseparser.h"
 #include "filewriter.h"
 #include "inputlimits.h"
 #include "memoryhints.h"
 #include "report.h"
 #include "task.h"
 #include "taskmodel.h"
-#include "xmldocument.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -13,21 +13,21 @@
 #include <QHash>
 #include <QSet>
 
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
-#include <tinyxml2.h>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 using namespace tinyxml2;
+using databasexml::Attribute;
 
 namespace
 {
-
-QString attribute(const XMLElement* element, const char* name)
-{
-    const XMLAttribute* a = element->FindAttribute(name);
-    return a ? QString::fromUtf8(a->Value()) : QString();
-}
 
 // Flags are one or two hex digits in every file the program writes; anything else is read as
 // QString reads it.
@@ -51,57 +51,82 @@ quint8 flagsFrom(const char* value)
     return ok ? quint8(flags & 0xff) : 0;
 }
 
-// One pass over the attributes; the first of a name counts, as FindAttribute finds it.
-TaskData noteFromElement(const XMLElement* element)
+// An integer as the file's numbers were always read: hexadecimal after "0x", else decimal,
+// each as sscanf takes it.
+bool intFrom(const char* value, int& to)
+{
+    const char* p = value;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        unsigned hex = 0;
+        if (std::sscanf(value, "%x", &hex) != 1)
+            return false;
+        to = int(hex);
+        return true;
+    }
+    return std::sscanf(value, "%d", &to) == 1;
+}
+
+// The fields of a note from its element's attributes; the parser refuses a name given twice.
+TaskData noteFromAttributes(std::vector<Attribute>& attributes)
 {
     TaskData note;
-    const XMLAttribute *name = nullptr, *id = nullptr, *text = nullptr, *view = nullptr,
-                       *time = nullptr, *cost = nullptr, *flags = nullptr;
-    for (const XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        const char* n = a->Name();
-        const XMLAttribute** slot = nullptr;
-        switch (n[0]) {
+    const Attribute *name = nullptr, *id = nullptr, *text = nullptr, *view = nullptr,
+                    *time = nullptr, *cost = nullptr, *flags = nullptr;
+    for (const Attribute& a : attributes) {
+        const Attribute** slot = nullptr;
+        switch (a.name[0]) {
         case 'n':
-            slot = qstrcmp(n, "name") == 0 ? &name : nullptr;
+            slot = a.is("name", 4) ? &name : nullptr;
             break;
         case 'i':
-            slot = qstrcmp(n, "id") == 0 ? &id : nullptr;
+            slot = a.is("id", 2) ? &id : nullptr;
             break;
         case 't':
-            slot = qstrcmp(n, "text") == 0 ? &text : qstrcmp(n, "time") == 0 ? &time : nullptr;
+            slot = a.is("text", 4) ? &text : a.is("time", 4) ? &time : nullptr;
             break;
         case 'v':
-            slot = qstrcmp(n, "view") == 0 ? &view : nullptr;
+            slot = a.is("view", 4) ? &view : nullptr;
             break;
         case 'c':
-            slot = qstrcmp(n, "cost") == 0 ? &cost : nullptr;
+            slot = a.is("cost", 4) ? &cost : nullptr;
             break;
         case 'f':
-            slot = qstrcmp(n, "flags") == 0 ? &flags : nullptr;
+            slot = a.is("flags", 5) ? &flags : nullptr;
             break;
         default:
             break;
         }
-        if (slot && !*slot)
-            *slot = a;
+        if (slot)
+            *slot = &a;
     }
     if (name)
-        note.name = QString::fromUtf8(name->Value());
+        note.name = databasexml::decodedString(*name);
     if (id)
-        note.id = QString::fromUtf8(id->Value());
+        note.id = databasexml::decodedString(*id);
     if (note.id.isEmpty())
         note.id = note.name;
     if (text)
-        note.text = QString::fromUtf8(text->Value());
+        note.text = databasexml::decodedString(*text);
     if (view)
-        note.view = QString::fromUtf8(view->Value());
-    if (time && time->QueryDoubleValue(&note.time) != XML_SUCCESS)
-        note.time = 0;
-    if (cost && cost->QueryIntValue(&note.cost) != XML_SUCCESS)
-        note.cost = 0;
+        note.view = databasexml::decodedString(*view);
+    // Numbers are read as sscanf reads them, as they always were.
+    if (time) {
+        databasexml::decode(time->value, time->valueEnd);
+        if (std::sscanf(time->value, "%lf", &note.time) != 1)
+            note.time = 0;
+    }
+    if (cost) {
+        databasexml::decode(cost->value, cost->valueEnd);
+        if (!intFrom(cost->value, note.cost))
+            note.cost = 0;
+    }
     // A note written without flags gets the flags of a new note.
-    if (flags)
-        note.flags = flagsFrom(flags->Value());
+    if (flags) {
+        databasexml::decode(flags->value, flags->valueEnd);
+        note.flags = flagsFrom(flags->value);
+    }
     return note;
 }
 
@@ -129,11 +154,13 @@ struct Below {
     bool ownLinks = false;
 };
 
-// An element with links, its own note and that note's level below the root.
+// An element with links, its own note and that note's level below the root, and where the
+// ids its links name stand among Reading::linkIds.
 struct LinkHolder {
-    const XMLElement* element;
     const TaskData* note;
     int level;
+    size_t firstLink;
+    size_t links;
 };
 
 // A link as the file holds it: the note it goes below, the note it names, and the level of the
@@ -155,6 +182,8 @@ struct Reading {
     // The elements that hold links, each after those inside it; the top element, whose links
     // go below the root, last.
     std::vector<LinkHolder> withLinks;
+    // The ids their links name, holder by holder.
+    std::vector<QString> linkIds;
     // The links of those elements in that order, for the notes that hold them now.
     std::vector<Link> links;
     // What the notes of the file make below the root, before any link.
@@ -163,49 +192,147 @@ struct Reading {
     std::vector<ForecastEntry> forecast;
 };
 
-// Whether the element has the name; the reader asks this of every element, so it compares the
-// characters itself rather than through the library's general string comparison.
-bool hasName(const XMLElement* element, const char* name)
-{
-    const char* n = element->Name();
-    while (*name)
-        if (*n++ != *name++)
-            return false;
-    return *n == 0;
-}
-
 // Long enough for any tree within the bound even on a slow machine.
 constexpr qint64 maxCopyingMs = 60'000;
 
-// Reads the notes below the element, which stand at the level given.
-Below readTasks(const XMLElement* element, Task* parent, int level, Reading& reading)
+// Builds the notes as the parser reads their elements: the elements named "task" below the
+// top element and below each other, and the links of each, named by elements "link" among its
+// children. Any other element is passed over with all that stands in it.
+class TreeBuilder
 {
-    Below below;
-    // One walk over the children finds both the notes and the links.
-    for (const XMLElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (hasName(e, "link")) {
-            below.ownLinks = true;
-            continue;
+public:
+    TreeBuilder(Task* root, Reading& reading) : reading(reading) { frames.emplace_back(root); }
+
+    void element(const char* name, qsizetype nameSize, std::vector<Attribute>& attributes,
+                 bool closed, int level)
+    {
+        Frame& parent = frames.back();
+        if (level == 0) {
+            // Only the first element on the top level is read: a document with more is refused.
+            if (topSeen) {
+                if (!closed)
+                    frames.emplace_back(nullptr);
+                return;
+            }
+            topSeen = true;
+            for (Attribute& a : attributes)
+                if (a.is("name", 4))
+                    parent.item->data->name = databasexml::decodedString(a);
+            Task* const root = parent.item;
+            if (closed)
+                finishTop(Frame(nullptr));
+            else
+                frames.emplace_back(root);
+            return;
         }
-        if (!hasName(e, "task"))
-            continue;
-        TaskData* note = parent->addNoteOutsideTable(noteFromElement(e), reading.listener);
+        // Below an element that is not read, or below a link.
+        if (!parent.item || frames.size() != size_t(level) + 1) {
+            if (!closed)
+                ++skipped;
+            return;
+        }
+        if (isName(name, nameSize, "link", 4)) {
+            parent.below.ownLinks = true;
+            QString with;
+            for (Attribute& a : attributes)
+                if (a.is("with", 4))
+                    with = databasexml::decodedString(a);
+            parent.linkIds.push_back(std::move(with));
+            if (!closed)
+                ++skipped;
+            return;
+        }
+        if (!isName(name, nameSize, "task", 4)) {
+            if (!closed)
+                ++skipped;
+            return;
+        }
+        TaskData* note =
+            parent.item->addNoteOutsideTable(noteFromAttributes(attributes), reading.listener);
         ++reading.items;
         const size_t slot = reading.forecast.size();
         reading.forecast.push_back({note, ForecastEntry::Unknown, {}});
         note->walkMark = int(slot + 1);
-        const Below inner = readTasks(e, note->items.last(), level + 1, reading);
+        frames.emplace_back(note->items.last(), slot);
+        if (closed)
+            endElement();
+    }
+
+    void endElement()
+    {
+        if (skipped > 0) {
+            --skipped;
+            return;
+        }
+        Frame done = std::move(frames.back());
+        frames.pop_back();
+        if (frames.size() == 1) {
+            if (done.item)
+                finishTop(std::move(done));
+            return;
+        }
+        // The level below the root of the note that holds the links.
+        const int level = int(frames.size()) - 1;
+        TaskData* note = done.item->data;
+        const Below& inner = done.below;
         if (inner.ownLinks)
-            reading.withLinks.push_back({e, note, level});
+            holdLinks(note, level, done.linkIds);
         const Extent extent{1 + inner.items, 1 + inner.depth};
         if (!inner.ownLinks && !inner.links)
-            reading.forecast[slot] = {note, ForecastEntry::Done, extent};
+            reading.forecast[done.slot] = {note, ForecastEntry::Done, extent};
+        Below& below = frames.back().below;
         below.items += extent.items;
         below.depth = qMax(below.depth, extent.depth);
         below.links |= inner.ownLinks || inner.links;
     }
-    return below;
-}
+
+private:
+    // An element being read: the item its children go below (none for one not read), its
+    // note's forecast slot, what was read below it so far, and the ids its links name.
+    struct Frame {
+        explicit Frame(Task* item, size_t slot = 0) : item(item), slot(slot) {}
+        Task* item;
+        size_t slot;
+        Below below;
+        std::vector<QString> linkIds;
+    };
+
+    static bool isName(const char* name, qsizetype size, const char* wanted, qsizetype wantedSize)
+    {
+        return size == wantedSize && std::memcmp(name, wanted, size_t(size)) == 0;
+    }
+
+    void holdLinks(const TaskData* note, int level, std::vector<QString>& ids)
+    {
+        reading.withLinks.push_back({note, level, reading.linkIds.size(), ids.size()});
+        for (QString& id : ids)
+            reading.linkIds.push_back(std::move(id));
+    }
+
+    // The top element's links go below the root, after those of every note.
+    void finishTop(Frame top)
+    {
+        reading.read = top.below;
+        if (top.below.ownLinks)
+            topLinks = std::move(top.linkIds);
+    }
+
+public:
+    // Called once the document was read whole.
+    void finish(Task* root)
+    {
+        if (reading.read.ownLinks)
+            holdLinks(root->data, 0, topLinks);
+    }
+
+private:
+    Reading& reading;
+    std::vector<Frame> frames;
+    std::vector<QString> topLinks;
+    // Elements open below one that is not read.
+    qint64 skipped = 0;
+    bool topSeen = false;
+};
 
 // Every note read enters the table of ids, in the order of the file, so that with an id taken
 // twice the later note has the entry. Kept apart from the walk over the elements, the table
@@ -240,11 +367,9 @@ void resolveLinks(Reading& reading)
         if (!note)
             continue;
         const int level = note == holder.note ? holder.level : -1;
-        for (const XMLElement* e = holder.element->FirstChildElement(); e;
-             e = e->NextSiblingElement())
-            if (hasName(e, "link"))
-                if (TaskData* target = itemsById.value(attribute(e, "with")))
-                    reading.links.push_back({note, target, level});
+        for (size_t i = holder.firstLink; i < holder.firstLink + holder.links; ++i)
+            if (TaskData* target = itemsById.value(reading.linkIds[i]))
+                reading.links.push_back({note, target, level});
     }
 }
 
@@ -420,28 +545,75 @@ void reportDuplicates(Report& report, const QStringList& ids, const QString& pat
                         .arg(QString::number(ids.size() - shown), path));
 }
 
-// Why a file that is there could not be opened or read is given in readError; why the path is
-// not a file to read at all, in notAFile; the line that starts with a merge conflict marker,
-// when that is why the file was refused, in markerLine.
-XMLError loadDocument(XMLDocument& doc, const QString& path, QString& readError, QString& notAFile,
-                      qint64& markerLine)
+// A database file's bytes, read whole, with a NUL after them for the parser; or why they are
+// not: why a file that is there could not be opened or read in readError, why the path is not
+// a file to read at all in notAFile.
+struct FreeBytes {
+    void operator()(char* bytes) const { std::free(bytes); }
+};
+
+// Room for a file's bytes and a NUL. A large file's room is asked for in huge pages where the
+// system has them: the read then fills a few hundred pages, not tens of thousands, each of which
+// would otherwise cost a fault.
+std::unique_ptr<char[], FreeBytes> roomFor(qint64 size)
 {
+    const size_t wanted = size_t(size) + 1;
+#ifdef Q_OS_LINUX
+    constexpr size_t hugePage = size_t(2) << 20;
+    if (wanted >= 2 * hugePage) {
+        const size_t rounded = (wanted + hugePage - 1) / hugePage * hugePage;
+        if (void* room = std::aligned_alloc(hugePage, rounded)) {
+            madvise(room, rounded, MADV_HUGEPAGE);
+            return std::unique_ptr<char[], FreeBytes>(static_cast<char*>(room));
+        }
+    }
+#endif
+    auto* room = static_cast<char*>(std::malloc(wanted));
+    if (!room)
+        throw std::bad_alloc();
+    return std::unique_ptr<char[], FreeBytes>(room);
+}
+
+struct FileBytes {
+    std::unique_ptr<char[], FreeBytes> bytes;
+    qint64 size = 0;
+    XMLError error = XML_SUCCESS;
+    QString readError;
+    QString notAFile;
+};
+
+FileBytes loadDatabase(const QString& path)
+{
+    FileBytes loaded;
     // A pipe or a device would make the read wait, perhaps for ever.
-    notAFile = notRegularFileReason(path);
-    if (!notAFile.isEmpty())
-        return XML_ERROR_FILE_COULD_NOT_BE_OPENED;
+    loaded.notAFile = notRegularFileReason(path);
+    if (!loaded.notAFile.isEmpty()) {
+        loaded.error = XML_ERROR_FILE_COULD_NOT_BE_OPENED;
+        return loaded;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (const filewriter::Look look = filewriter::lookAt(path); !look.nothing)
-            readError = TaskModel::tr("could not be opened: %1")
-                            .arg(look.reason.isEmpty() ? file.errorString() : look.reason);
-        return XML_ERROR_FILE_NOT_FOUND;
+            loaded.readError = TaskModel::tr("could not be opened: %1")
+                                   .arg(look.reason.isEmpty() ? file.errorString() : look.reason);
+        loaded.error = XML_ERROR_FILE_NOT_FOUND;
+        return loaded;
     }
-    QString reason;
-    const XMLError error = parseDatabase(doc, file, &reason, &markerLine);
-    if (!reason.isEmpty())
-        readError = TaskModel::tr("could not be read: %1").arg(reason);
-    return error;
+    const qint64 size = file.size();
+    // Left uninitialised: the read fills it, and a large file is not written twice.
+    loaded.bytes = roomFor(size);
+    const filewriter::Got got = filewriter::readFully(file, loaded.bytes.get(), size);
+    if (!got) {
+        loaded.readError = TaskModel::tr("could not be read: %1").arg(got.reason);
+        loaded.error = XML_ERROR_FILE_READ_ERROR;
+        return loaded;
+    }
+    loaded.size = got.count;
+    loaded.bytes[size_t(loaded.size)] = 0;
+    // A file that shrank while it was read is not the file that was measured.
+    if (got.count < size)
+        loaded.error = XML_ERROR_FILE_READ_ERROR;
+    return loaded;
 }
 
 } // namespace
@@ -461,31 +633,42 @@ TreeRead TaskModel::readXml(const QString& path, Report* report)
     announcer.resetting = true;
     rootTask->destroyChildrenUnheard();
     itemsById.clear();
-    XMLDocument doc(true, PRESERVE_WHITESPACE);
-    QString readError;
-    QString notAFile;
+    FileBytes file = loadDatabase(path);
+    const QString& readError = file.readError;
+    const QString& notAFile = file.notAFile;
+    XMLError error = file.error;
     qint64 markerLine = 0;
-    const XMLError error = loadDocument(doc, path, readError, notAFile, markerLine);
-    Reading reading{announcer, {}, 0, {}, false, {}, {}, {}, {}};
+    if (file.bytes && readError.isEmpty()) {
+        markerLine = databasexml::conflictMarkerLine(file.bytes.get(), file.size);
+        if (markerLine > 0)
+            error = XML_ERROR_PARSING;
+    }
+    Reading reading{announcer, {}, 0, {}, false, {}, {}, {}, {}, {}};
     if (error == XML_SUCCESS) {
-        const XMLElement* top = doc.FirstChildElement();
-        if (top->FindAttribute("name"))
-            rootTask->data->name = attribute(top, "name");
-        reading.read = readTasks(top, rootTask, 1, reading);
-        enterIds(reading);
-        if (reading.read.ownLinks)
-            reading.withLinks.push_back({top, rootTask->data, 0});
-        resolveLinks(reading);
-        reading.tooLarge = !linksStayWithinBounds(reading, rootTask);
-        reading.copying.start();
-        if (!reading.tooLarge)
-            readLinks(reading);
-        if (reading.tooLarge) {
+        // The top element names the root as it is read; a file refused leaves the name.
+        const QString rootName = rootTask->data->name;
+        TreeBuilder builder(rootTask, reading);
+        char* const bytes = file.bytes.get();
+        error = databasexml::parse(bytes, bytes + file.size, builder).verdict();
+        // The texts are in the notes: the file's bytes are not wanted beside the links.
+        file.bytes.reset();
+        if (error == XML_SUCCESS) {
+            builder.finish(rootTask);
+            enterIds(reading);
+            resolveLinks(reading);
+            reading.tooLarge = !linksStayWithinBounds(reading, rootTask);
+            reading.copying.start();
+            if (!reading.tooLarge)
+                readLinks(reading);
+        }
+        if (error != XML_SUCCESS || reading.tooLarge) {
             rootTask->destroyChildrenUnheard();
             itemsById.clear();
         }
+        if (error != XML_SUCCESS)
+            rootTask->data->name = rootName;
     }
-    doc.Clear();
+    file.bytes.reset();
     announcer.resetting = false;
     endResetModel();
 

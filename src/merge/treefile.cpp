@@ -1,5 +1,6 @@
 #include "treefile.h"
 
+#include "databaseparser.h"
 #include "filewriter.h"
 #include "idtable.h"
 #include "inputlimits.h"
@@ -8,7 +9,6 @@
 #include "taskmodel.h"
 #include "treesnapshot.h"
 #include "writerplan.h"
-#include "xmldocument.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -212,9 +212,9 @@ Written writeTree(Tree tree, const QString& path)
             // takes trees of every file the printer writes up to a depth of its own (100 for
             // the Debian build): trees well within that are not parsed again.
             constexpr int surelyParsed = 64;
-            tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-            const tinyxml2::XMLError error =
-                deepest + 2 <= surelyParsed ? tinyxml2::XML_SUCCESS : parseDatabase(doc, bytes);
+            const tinyxml2::XMLError error = deepest + 2 <= surelyParsed
+                                                 ? tinyxml2::XML_SUCCESS
+                                                 : databasexml::checkDatabase(bytes);
             if (error != tinyxml2::XML_SUCCESS) {
                 written.ok = false;
                 written.reason =

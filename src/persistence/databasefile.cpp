@@ -1,9 +1,9 @@
 #include "databasefile.h"
 
+#include "databaseparser.h"
 #include "debuglog.h"
 #include "filewriter.h"
 #include "inputlimits.h"
-#include "xmldocument.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -242,8 +242,7 @@ bool DatabaseFile::databaseHolds(const QByteArray& bytes)
 
 Result verifyTree(const QByteArray& bytes)
 {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const tinyxml2::XMLError error = parseDatabase(doc, bytes);
+    const tinyxml2::XMLError error = databasexml::checkDatabase(bytes);
     Result result;
     if (error != tinyxml2::XML_SUCCESS) {
         result.ok = false;

@@ -1,4 +1,4 @@
-#include "xmldocument.h"
+#include "legacydocument.h"
 
 #include "filewriter.h"
 
