@@ -103,6 +103,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     searchEdit->setFixedWidth(60);
     toolBar->addWidget(searchEdit);
     toolBar->addAction(clearSearchAction);
+    toolBar->addAction(makeSearchBranchAction());
     addToolBar(toolBar);
 
     showPlannedAction = treeMenu->addAction(tr("Show planned time"));
@@ -346,6 +347,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     escapeSearchAction->setShortcutContext(Qt::WidgetShortcut);
     searchEdit->addAction(escapeSearchAction);
     connect(escapeSearchAction, &QAction::triggered, this, &MainWindow::onEscapeSearch);
+    setUpSearch(editMenu);
 
     onReload();
     setWindowTitle(doc->titleBase());
@@ -413,10 +415,12 @@ void MainWindow::onSearchEdited()
     }
     searching = !text.isEmpty();
     itemView->onSaveEditor(treeView.currentTask());
+    const Task* branch = searchBranch();
     if (!text.isEmpty())
-        model->searchEngine().search(rootTask(), text);
+        model->searchEngine().search(rootTask(), text, branch);
     else
         model->searchEngine().clearSearch(rootTask());
+    markSearchTerms();
     itemView->onLoadEditor(nullptr);
     qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
@@ -432,14 +436,13 @@ void MainWindow::onSearchEdited()
         statusBar()->clearMessage();
         return;
     }
-    const int matches = model->searchEngine().matchCount();
-    statusBar()->showMessage(matches == 0   ? tr("No notes match")
-                             : matches == 1 ? tr("1 note matches")
-                                            : tr("%1 notes match").arg(matches));
+    statusBar()->showMessage(searchResultText(model->searchEngine().matchCount(), branch));
 }
 
 void MainWindow::onFind()
 {
+    if (findInNoteWithFocus())
+        return;
     searchEdit->setFocus(Qt::ShortcutFocusReason);
     searchEdit->selectAll();
 }

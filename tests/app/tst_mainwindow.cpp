@@ -56,7 +56,8 @@ const QStringList toolbarTexts = {"Сохранить",
                                   "Удалить заметку",
                                   "Отмена последних изменений",
                                   "",
-                                  "Очистить поиск"};
+                                  "Очистить поиск",
+                                  "Search in the current branch"};
 
 QStringList entryTexts(const QWidget* owner)
 {
@@ -139,7 +140,9 @@ void TestMainWindow::structureAfterStart()
                      "&Edit: Math enable | Undo | Redo |  | Отменить редактирование Ctrl+Z | "
                      "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
                      "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
-                     "&Конец периода |  | &Find"}));
+                     "&Конец периода |  | &Find | Find &next | Find p&revious | "
+                     "Search in the current branch |  | Find in the n&ote | "
+                     "Re&place in the note"}));
 
     auto* toolBar = window.findChild<QToolBar*>();
     QCOMPARE(entryTexts(toolBar), toolbarTexts);
@@ -165,7 +168,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 38);
+    QCOMPARE(names.size(), 43);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());
