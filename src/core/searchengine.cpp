@@ -42,8 +42,10 @@ bool Task::clearSearch()
 struct SearchEngine::SearchRound {
     const SearchQuery& query;
     quint32 number;
-    // The round whose notes that lacked the wanted words still lack them, or 0.
+    // The notes that lacked the wanted words in a round from narrowed on, before narrowedEnd,
+    // still lack them; none when narrowed is 0.
     quint32 narrowed;
+    quint32 narrowedEnd;
     // Whatever that round hid stays hidden, subtrees included.
     bool hiddenStayHidden;
     // The items [from, to) of the flattened tree are looked at; the others are shown only
@@ -85,8 +87,8 @@ SearchEngine::FlatTree& SearchEngine::flatTreeOf(Task* root)
 bool SearchEngine::noteMatches(TaskData* note, const SearchRound& round)
 {
     if (note->searchRound != round.number) {
-        const bool stillLacking =
-            round.narrowed != 0 && note->searchRound == round.narrowed && !note->searchWanted;
+        const bool stillLacking = round.narrowed != 0 && note->searchRound >= round.narrowed &&
+                                  note->searchRound < round.narrowedEnd && !note->searchWanted;
         note->searchWanted = !stillLacking && round.query.holdsWanted(note);
         note->searchHit = note->searchWanted && !round.query.holdsUnwanted(note);
         note->searchRound = round.number;
@@ -186,13 +188,24 @@ bool SearchEngine::search(Task* top, const QString& text, const Task* within)
                            lastSearchWithin == within &&
                            TreeGeneration::structure() == treeChangesAtLastSearch &&
                            TreeGeneration::texts() == textChangesAtLastSearch;
-    if (++searchRounds == 0)
+    // The rounds of the chain that ends with the last one are all this engine's, numbered one
+    // after another, each wanting no less than the one before: a note that lacked the words of
+    // any of them lacks these. (A round that skipped the hidden items left their notes with the
+    // number of an earlier one.) A round drawn by another engine in between ends the chain.
+    const bool nothingBetween = searchRounds == lastSearchRound;
+    quint32 narrowed = narrows ? (nothingBetween ? narrowingSince : lastSearchRound) : 0;
+    const quint32 narrowedEnd = lastSearchRound + 1;
+    if (++searchRounds == 0) {
         ++searchRounds;
+        narrowed = 0;
+    }
+    if (!narrows || !nothingBetween || narrowed == 0)
+        narrowingSince = searchRounds;
     FlatTree& flat = flatTreeOf(top);
     const auto [from, to] =
         within ? branchRange(flat, within) : std::pair<int, int>{0, int(flat.items.size())};
     lastMatchCount =
-        searchFlat(flat, {query, searchRounds, narrows ? lastSearchRound : 0, unchanged, from, to});
+        searchFlat(flat, {query, searchRounds, narrowed, narrowedEnd, unchanged, from, to});
     ownFlags();
     lastSearchRound = searchRounds;
     lastQuery = query;
@@ -207,6 +220,7 @@ bool SearchEngine::clearSearch(Task* top)
 {
     lastMatchCount = 0;
     lastSearchRound = 0;
+    narrowingSince = 0;
     lastQuery = SearchQuery();
     lastSearchRoot = nullptr;
     lastSearchWithin = nullptr;

@@ -79,6 +79,9 @@ private:
 
     // The query and round of the last search, kept to narrow the next one down.
     quint32 lastSearchRound = 0;
+    // The first of the rounds that end with the last one, all this engine's and none drawn
+    // between them, each of which wanted no less than the one before.
+    quint32 narrowingSince = 0;
     SearchQuery lastQuery;
     const Task* lastSearchRoot = nullptr;
     const Task* lastSearchWithin = nullptr;
