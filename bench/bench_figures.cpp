@@ -343,6 +343,31 @@ int windowFigures(const QString& database, bool quick)
     print("search_keystroke", worst);
     print("search_first_keystroke", median(typed[0]));
 
+    // Typing three words a keystroke at a time: the notes that hold all of them, then those
+    // that hold two and not the third.
+    const QStringList texts = {"report budget meeting", "report budget -draft"};
+    std::vector<std::vector<double>> wordsTyped;
+    for (int run = 0; run < runs; ++run) {
+        int k = 0;
+        for (const QString& text : texts) {
+            for (int n = 1; n <= text.size(); ++n, ++k) {
+                if (size_t(k) >= wordsTyped.size())
+                    wordsTyped.emplace_back();
+                wordsTyped[k].push_back(keystroke(window.get(), text.left(n)));
+            }
+            keystroke(window.get(), QString());
+        }
+    }
+    k = 0;
+    for (const QString& text : texts) {
+        double worstOfText = 0;
+        for (int n = 1; n <= text.size(); ++n)
+            worstOfText = std::max(worstOfText, median(wordsTyped[k++]));
+        print(text.startsWith("report budget -") ? "search_words_exclusion_keystroke"
+                                                 : "search_words_keystroke",
+              worstOfText);
+    }
+
     // Repaints of the rows shown when everything is collapsed.
     tree->collapseAll();
     settle();

@@ -227,6 +227,45 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
     </message>
 </context>
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Replace all</source>
+        <translation>Replace all</translation>
+    </message>
+    <message>
+        <source>Find in the note:</source>
+        <translation>Find in the note:</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Replace with:</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>Replaced: %1</source>
+        <translation>Replaced: %1</translation>
+    </message>
+</context>
+<context>
     <name>Help</name>
     <message>
         <source>%1
@@ -771,6 +810,46 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     <message>
         <source>No earlier version of this note has been saved yet.</source>
         <translation>No earlier version of this note has been saved yet.</translation>
+    </message>
+    <message>
+        <source>Search in the current branch</source>
+        <translation>Search in the current branch</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Finds the notes that hold every word, in any order, in the title or the text.&lt;/p&gt;&lt;p&gt;&lt;b&gt;&quot;a phrase&quot;&lt;/b&gt; must stand as written; &lt;b&gt;-word&lt;/b&gt; or &lt;b&gt;-&quot;a phrase&quot;&lt;/b&gt; must not stand in the note; &lt;b&gt;#word&lt;/b&gt; is looked for in titles alone. Capitals and small letters match each other.&lt;/p&gt;&lt;p&gt;Enter and F3 go to the next match, Shift+Enter and Shift+F3 to the previous one; Escape clears the search.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Finds the notes that hold every word, in any order, in the title or the text.&lt;/p&gt;&lt;p&gt;&lt;b&gt;&quot;a phrase&quot;&lt;/b&gt; must stand as written; &lt;b&gt;-word&lt;/b&gt; or &lt;b&gt;-&quot;a phrase&quot;&lt;/b&gt; must not stand in the note; &lt;b&gt;#word&lt;/b&gt; is looked for in titles alone. Capitals and small letters match each other.&lt;/p&gt;&lt;p&gt;Enter and F3 go to the next match, Shift+Enter and Shift+F3 to the previous one; Escape clears the search.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>Find p&amp;revious</source>
+        <translation>Find p&amp;revious</translation>
+    </message>
+    <message>
+        <source>Find in the n&amp;ote</source>
+        <translation>Find in the n&amp;ote</translation>
+    </message>
+    <message>
+        <source>Re&amp;place in the note</source>
+        <translation>Re&amp;place in the note</translation>
+    </message>
+    <message>
+        <source>Choose the note whose branch to search</source>
+        <translation>Choose the note whose branch to search</translation>
+    </message>
+    <message>
+        <source>No notes match in the branch “%1”</source>
+        <translation>No notes match in the branch “%1”</translation>
+    </message>
+    <message>
+        <source>1 note matches in the branch “%1”</source>
+        <translation>1 note matches in the branch “%1”</translation>
+    </message>
+    <message>
+        <source>%1 notes match in the branch “%2”</source>
+        <translation>%1 notes match in the branch “%2”</translation>
     </message>
 </context>
 <context>

@@ -227,6 +227,45 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
     </message>
 </context>
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>Previous</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Далее</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>Replace all</source>
+        <translation>Заменить все</translation>
+    </message>
+    <message>
+        <source>Find in the note:</source>
+        <translation>Найти в заметке:</translation>
+    </message>
+    <message>
+        <source>Replace with:</source>
+        <translation>Заменить на:</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Не найдено</translation>
+    </message>
+    <message>
+        <source>Replaced: %1</source>
+        <translation>Заменено: %1</translation>
+    </message>
+</context>
+<context>
     <name>Help</name>
     <message>
         <source>%1
@@ -772,6 +811,46 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     <message>
         <source>No earlier version of this note has been saved yet.</source>
         <translation>Более ранних версий этой заметки пока не сохранено.</translation>
+    </message>
+    <message>
+        <source>Search in the current branch</source>
+        <translation>Искать в текущей ветви</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Finds the notes that hold every word, in any order, in the title or the text.&lt;/p&gt;&lt;p&gt;&lt;b&gt;&quot;a phrase&quot;&lt;/b&gt; must stand as written; &lt;b&gt;-word&lt;/b&gt; or &lt;b&gt;-&quot;a phrase&quot;&lt;/b&gt; must not stand in the note; &lt;b&gt;#word&lt;/b&gt; is looked for in titles alone. Capitals and small letters match each other.&lt;/p&gt;&lt;p&gt;Enter and F3 go to the next match, Shift+Enter and Shift+F3 to the previous one; Escape clears the search.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Находит заметки, в заголовке или тексте которых есть все слова, в любом порядке.&lt;/p&gt;&lt;p&gt;&lt;b&gt;&quot;фраза&quot;&lt;/b&gt; должна стоять так, как написана; &lt;b&gt;-слово&lt;/b&gt; или &lt;b&gt;-&quot;фраза&quot;&lt;/b&gt; не должны встречаться в заметке; &lt;b&gt;#слово&lt;/b&gt; ищется только в заголовках. Заглавные и строчные буквы не различаются.&lt;/p&gt;&lt;p&gt;Enter и F3 переходят к следующему совпадению, Shift+Enter и Shift+F3 — к предыдущему; Escape очищает поиск.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Find &amp;next</source>
+        <translation>Найти &amp;следующее</translation>
+    </message>
+    <message>
+        <source>Find p&amp;revious</source>
+        <translation>Найти &amp;предыдущее</translation>
+    </message>
+    <message>
+        <source>Find in the n&amp;ote</source>
+        <translation>Найти в &amp;заметке</translation>
+    </message>
+    <message>
+        <source>Re&amp;place in the note</source>
+        <translation>За&amp;менить в заметке</translation>
+    </message>
+    <message>
+        <source>Choose the note whose branch to search</source>
+        <translation>Выберите заметку, в ветви которой искать</translation>
+    </message>
+    <message>
+        <source>No notes match in the branch “%1”</source>
+        <translation>В ветви «%1» заметок не найдено</translation>
+    </message>
+    <message>
+        <source>1 note matches in the branch “%1”</source>
+        <translation>В ветви «%1» найдена 1 заметка</translation>
+    </message>
+    <message>
+        <source>%1 notes match in the branch “%2”</source>
+        <translation>Найдено заметок: %1 в ветви «%2»</translation>
     </message>
 </context>
 <context>

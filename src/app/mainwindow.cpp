@@ -110,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     searchEdit->setFixedWidth(60);
     toolBar->addWidget(searchEdit);
     toolBar->addAction(clearSearchAction);
+    toolBar->addAction(makeSearchBranchAction());
     addToolBar(toolBar);
     // Drawn in the palette's colours, and again when the desktop changes it.
     toolicons::followPalette(this);
@@ -336,6 +337,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     escapeSearchAction->setShortcutContext(Qt::WidgetShortcut);
     searchEdit->addAction(escapeSearchAction);
     connect(escapeSearchAction, &QAction::triggered, this, &MainWindow::onEscapeSearch);
+    setUpSearch(editMenu);
     // Edit > Spelling, and the marks and corrections in the editor's text.
     new SpellingMenu(editMenu, itemView, spelling::findDictionaries(), this);
     wireContextMenus();
@@ -411,10 +413,12 @@ void MainWindow::onSearchEdited()
     }
     searching = !text.isEmpty();
     itemView->onSaveEditor(treeView.currentTask());
+    const Task* branch = searchBranch();
     if (!text.isEmpty())
-        model->searchEngine().search(rootTask(), text);
+        model->searchEngine().search(rootTask(), text, branch);
     else
         model->searchEngine().clearSearch(rootTask());
+    markSearchTerms();
     itemView->onLoadEditor(nullptr);
     qCDebug(kbkDebug) << "inv:proxyModel->invalidate()";
     proxyModel->invalidate();
@@ -430,14 +434,13 @@ void MainWindow::onSearchEdited()
         statusBar()->clearMessage();
         return;
     }
-    const int matches = model->searchEngine().matchCount();
-    statusBar()->showMessage(matches == 0   ? tr("No notes match")
-                             : matches == 1 ? tr("1 note matches")
-                                            : tr("%1 notes match").arg(matches));
+    statusBar()->showMessage(searchResultText(model->searchEngine().matchCount(), branch));
 }
 
 void MainWindow::onFind()
 {
+    if (findInNoteWithFocus())
+        return;
     searchEdit->setFocus(Qt::ShortcutFocusReason);
     searchEdit->selectAll();
 }

@@ -6,11 +6,13 @@
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 
+class FindBar;
 class ItemView;
-class QMenu;
+class NoteMatches;
 class ProxyModel;
 class QAction;
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -83,6 +85,10 @@ public slots:
     void onEscapeSearch();
     // Edit > Note history…: the current note's saved versions, one of which can take its place.
     void onNoteHistory();
+    // F3 and Shift+F3: the next or previous match in the open note's find bar, or else of the
+    // search (windowsearch.cpp, as the rest of the search's steps).
+    void onFindNext();
+    void onFindPrevious();
 
 protected:
     // Tab and Shift+Tab go round the tree, the search field and the text.
@@ -135,6 +141,27 @@ private:
     QAction* insertImageAction = nullptr;
     // The note remembered was cut rather than copied.
     bool cutting = false;
+
+    // The search within a branch, its marks in the note and the steps through them, and the
+    // find bar of the note.
+    QAction* makeSearchBranchAction();
+    void setUpSearch(QMenu* editMenu);
+    void onSearchBranchToggled(bool on);
+    // The item of the branch searched, or null for the whole tree.
+    const Task* searchBranch();
+    Task* noteItem(const QString& itemId) const;
+    void markSearchTerms();
+    QString searchResultText(int matches, const Task* branch) const;
+    void stepThroughFound(bool forward);
+    // Selects the first match of the note just opened, or its last when the step went back.
+    void showFoundMatches();
+    // Opens the note's find bar when the focus is in the note's text or in the bar.
+    bool findInNoteWithFocus();
+    QAction* searchBranchAction = nullptr;
+    QPersistentModelIndex searchBranchIndex;
+    NoteMatches* noteMatches = nullptr;
+    FindBar* findBar = nullptr;
+    bool landOnLast = false;
 
     MyTreeView treeView;
     Document* doc = nullptr;

@@ -45,11 +45,13 @@ public:
     // Taken out of the id table by a command that may bring the note back; its id is held.
     bool idHeld = false;
 
-    // The search round that last looked at this note and whether the note matched then. A
-    // search that extends the previous text passes over the notes that did not match it, so
+    // The search round that last looked at this note, whether the note matched then, and
+    // whether it held the words wanted (an excluded word may still have hidden it). A search
+    // that asks for more than the previous one passes over the notes that lacked its words, so
     // every change of the title or text goes through setName or setText, which forget this.
     quint32 searchRound = 0;
     bool searchHit = false;
+    bool searchWanted = false;
 
     bool hasFlag(Flag flag) const { return flags & flag; }
     void setFlag(Flag flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
@@ -131,8 +133,8 @@ public:
     bool anyChanged() const;
     void clearChanged();
 
-    // Shows the items below this one whose note holds the text, and the items above them;
-    // hides the others. A text with "#" is looked for, without the "#", in the titles alone.
+    // Shows the items below this one whose note matches the search text (see SearchQuery),
+    // and the items above them; hides the others.
     // Looks at every item afresh: typing goes through the model's SearchEngine, which narrows.
     bool search(const QString& text);
     // Shows every item below this one.

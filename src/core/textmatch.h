@@ -13,6 +13,7 @@ class CaseFoldedMatcher
 public:
     explicit CaseFoldedMatcher(const QString& needle);
     bool foundIn(QStringView haystack) const;
+    qsizetype length() const { return needle.size(); }
 
 private:
     QString needle;

@@ -228,6 +228,11 @@ void ItemView::onSwitchTask(Task* current, Task* previous)
 {
     endTypingRun(previous);
     onSaveEditor(previous);
+    // The colour is for what is typed next: on a selection left in the previous text it would
+    // be an edit, counted against the note coming.
+    QTextCursor cursor = textEdit->textCursor();
+    cursor.clearSelection();
+    textEdit->setTextCursor(cursor);
     textEdit->setTextColor(Qt::black);
     onLoadEditor(current);
 }

@@ -58,7 +58,7 @@ bool appendLog(const QString& path, const QByteArray& entry);
 // The titles of the conflict copies that the merge driver says in the output it made.
 QStringList conflictCopies(const QString& output);
 // What the search field finds them by: the mark and date that the copies of one merge share,
-// or the start of the mark alone, which every copy has.
+// as a phrase, or the start of the mark alone, which every copy has.
 QString conflictSearchText(const QStringList& titles);
 
 // A box shows at most this many characters of the output; the log keeps all of it.

@@ -177,7 +177,9 @@ QString conflictSearchText(const QStringList& titles)
             return conflictCopyMark().trimmed();
         shared = mark;
     }
-    return shared.isEmpty() ? conflictCopyMark().trimmed() : shared;
+    // In quotes, so that the search takes the mark and date as one phrase rather than as
+    // words that may stand anywhere.
+    return shared.isEmpty() ? conflictCopyMark().trimmed() : '"' + shared + '"';
 }
 
 QString shownOutput(const QString& output)

@@ -56,7 +56,8 @@ const QStringList toolbarTexts = {"Сохранить",
                                   "Удалить заметку",
                                   "Отмена последних изменений",
                                   "",
-                                  "Очистить поиск"};
+                                  "Очистить поиск",
+                                  "Search in the current branch"};
 
 QStringList entryTexts(const QWidget* owner)
 {

@@ -1,4 +1,5 @@
 #include "proxymodel.h"
+#include "searchreference.h"
 #include "taskmodel.h"
 #include "testsupport.h"
 #include "timesums.h"
@@ -101,16 +102,13 @@ ReadBack readBack(const QString& path, const QString& rewritePath)
     return result;
 }
 
-// What a search shows, worked out afresh: a note matches by its title (or text, without "#").
+// What a search shows, worked out afresh.
 bool shownBySearch(const Task* item, const QString& text)
 {
     bool shown = false;
     for (const Task* child : item->children)
         shown |= shownBySearch(child, text);
-    const QString needle = QString(text).remove('#');
-    const TaskData* note = item->data;
-    return shown || note->name.contains(needle, Qt::CaseInsensitive) ||
-           (!text.contains('#') && note->text.contains(needle, Qt::CaseInsensitive));
+    return shown || referenceMatches(item->data, text);
 }
 
 // The rows, planned sums and search marks that the tree keeps must be those worked out anew.
@@ -307,7 +305,8 @@ private slots:
                 }
                 done.last() += ", " + note->id + " changed";
             }
-            const QStringList words{"temp task", "new note", "Note B", "#ne", "#b"};
+            const QStringList words{"temp task", "new note",   "Note B", "#ne",
+                                    "#b",        "task -temp", "\"w no"};
             const QString word = words.at(random.bounded(int(words.size())));
             const QString search =
                 random.bounded(3) == 0 || !word.startsWith(lastSearch) || lastSearch == word

@@ -774,7 +774,8 @@ void TestSync::sampleScriptMergesNoteByNote()
     QCOMPARE(prompt.shown[1].title, QString("Synchronisation"));
     QVERIFY2(prompt.shown[1].text.contains("Conflict copies made: 1\n\n" + titles[2] + "\n"),
              qPrintable(prompt.shown[1].text));
-    QCOMPARE(window.searchField()->text(), titles[2].mid(titles[2].indexOf("(conflict ")));
+    QCOMPARE(window.searchField()->text(),
+             '"' + titles[2].mid(titles[2].indexOf("(conflict ")) + '"');
     QCOMPARE(ws.status(), QString("1 note matches"));
     window.onClearSearch();
     QCOMPARE(Workspace::read(mine + "/.gitattributes"), QByteArray("/db.xml merge=kestrelbook\n"));
@@ -1029,7 +1030,7 @@ void TestSync::conflictCopiesNamed_data()
     QTest::addColumn<QString>("searched");
 
     QTest::newRow("taken, searched")
-        << QList<bool>{true, true} << true << "(conflict 2024.05.01 10:00:00)";
+        << QList<bool>{true, true} << true << "\"(conflict 2024.05.01 10:00:00)\"";
     QTest::newRow("taken, not searched") << QList<bool>{true, false} << true << "";
     QTest::newRow("not taken: no copies to find") << QList<bool>{false} << false << "";
 }
@@ -1087,7 +1088,7 @@ void TestSync::conflictCopiesInOutput_data()
                "\r\n  kestrelbook-merge: conflict copy: indented\r\n"
                "kestrelbook-merge: conflict copy: " +
                b + "\r\n"
-        << QStringList{a, b} << "(conflict 2024.05.01 10:00:00)";
+        << QStringList{a, b} << "\"(conflict 2024.05.01 10:00:00)\"";
     QTest::newRow("two dates")
         << "kestrelbook-merge: conflict copy: " + a +
                "\nkestrelbook-merge: conflict copy: C (conflict 2024.05.02 09:00:00)\n"
