@@ -264,6 +264,22 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
         <source>Replaced: %1</source>
         <translation>Replaced: %1</translation>
     </message>
+    <message>
+        <source>Next match in the note</source>
+        <translation>Next match in the note</translation>
+    </message>
+    <message>
+        <source>Previous match in the note</source>
+        <translation>Previous match in the note</translation>
+    </message>
+    <message>
+        <source>Replace the match in the note</source>
+        <translation>Replace the match in the note</translation>
+    </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Close the find bar</translation>
+    </message>
 </context>
 <context>
     <name>Help</name>
@@ -850,6 +866,14 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</translation>
     <message>
         <source>%1 notes match in the branch “%2”</source>
         <translation>%1 notes match in the branch “%2”</translation>
+    </message>
+    <message>
+        <source>Next match of the search</source>
+        <translation>Next match of the search</translation>
+    </message>
+    <message>
+        <source>Previous match of the search</source>
+        <translation>Previous match of the search</translation>
     </message>
 </context>
 <context>

@@ -264,6 +264,22 @@ No opens %2 as it is and keeps the backup under a dated name beside the backup.<
         <source>Replaced: %1</source>
         <translation>Заменено: %1</translation>
     </message>
+    <message>
+        <source>Next match in the note</source>
+        <translation>Следующее совпадение в заметке</translation>
+    </message>
+    <message>
+        <source>Previous match in the note</source>
+        <translation>Предыдущее совпадение в заметке</translation>
+    </message>
+    <message>
+        <source>Replace the match in the note</source>
+        <translation>Заменить совпадение в заметке</translation>
+    </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Закрыть панель поиска</translation>
+    </message>
 </context>
 <context>
     <name>Help</name>
@@ -851,6 +867,14 @@ Without a folder it uses $KBK_WORKSPACE, or else %1.</source>
     <message>
         <source>%1 notes match in the branch “%2”</source>
         <translation>Найдено заметок: %1 в ветви «%2»</translation>
+    </message>
+    <message>
+        <source>Next match of the search</source>
+        <translation>Следующее совпадение поиска</translation>
+    </message>
+    <message>
+        <source>Previous match of the search</source>
+        <translation>Предыдущее совпадение поиска</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,6 @@
 #include "task.h"
 #include "taskmodel.h"
 #include "translations.h"
-#include "xmldocument.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,6 +20,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <tinyxml2.h>
 
 #include <memory>
 
@@ -42,8 +43,13 @@ QString welcomeLanguage()
 
 bool parseWelcome(tinyxml2::XMLDocument& doc, const QString& language)
 {
+    // Built into the program, so read with no more care than the parser's own.
     QFile file(kWelcome + "/" + language + "/notes.xml");
-    return file.open(QIODevice::ReadOnly) && parseDatabase(doc, file) == tinyxml2::XML_SUCCESS;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    return doc.Parse(bytes.constData(), size_t(bytes.size())) == tinyxml2::XML_SUCCESS &&
+           doc.RootElement();
 }
 
 QString attribute(const tinyxml2::XMLElement* element, const char* name)

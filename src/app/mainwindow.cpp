@@ -328,9 +328,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     findAction->setObjectName("findAction");
     findAction->setShortcuts(QKeySequence::Find);
     connect(findAction, &QAction::triggered, this, &MainWindow::onFind);
-    QAction* noteHistoryAction = editMenu->addAction(tr("Note &history…"));
-    noteHistoryAction->setObjectName("noteHistoryAction");
-    connect(noteHistoryAction, &QAction::triggered, this, &MainWindow::onNoteHistory);
     escapeSearchAction = new QAction(tr("Clear the search"), searchEdit);
     escapeSearchAction->setObjectName("escapeSearchAction");
     escapeSearchAction->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -338,6 +335,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     searchEdit->addAction(escapeSearchAction);
     connect(escapeSearchAction, &QAction::triggered, this, &MainWindow::onEscapeSearch);
     setUpSearch(editMenu);
+    editMenu->addSeparator();
+    QAction* noteHistoryAction = editMenu->addAction(tr("Note &history…"));
+    noteHistoryAction->setObjectName("noteHistoryAction");
+    connect(noteHistoryAction, &QAction::triggered, this, &MainWindow::onNoteHistory);
     // Edit > Spelling, and the marks and corrections in the editor's text.
     new SpellingMenu(editMenu, itemView, spelling::findDictionaries(), this);
     wireContextMenus();

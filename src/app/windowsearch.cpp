@@ -149,17 +149,20 @@ void MainWindow::setUpSearch(QMenu* editMenu)
              });
 
     // Enter and Shift+Enter in the search field go through the matches, as F3 and Shift+F3.
-    auto addFieldKeys = [this](const char* name, const QList<QKeySequence>& keys, bool forward) {
-        auto* action = new QAction(searchEdit);
+    auto addFieldKeys = [this](const char* name, const QString& text,
+                               const QList<QKeySequence>& keys, bool forward) {
+        // Named for the list of keys in Help.
+        auto* action = new QAction(text, searchEdit);
         action->setObjectName(name);
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WidgetShortcut);
         searchEdit->addAction(action);
         connect(action, &QAction::triggered, this, [this, forward] { stepThroughFound(forward); });
     };
-    addFieldKeys("searchNextAction", {Qt::Key_Return, Qt::Key_Enter}, true);
-    addFieldKeys("searchPreviousAction", {Qt::SHIFT | Qt::Key_Return, Qt::SHIFT | Qt::Key_Enter},
-                 false);
+    addFieldKeys("searchNextAction", tr("Next match of the search"),
+                 {Qt::Key_Return, Qt::Key_Enter}, true);
+    addFieldKeys("searchPreviousAction", tr("Previous match of the search"),
+                 {Qt::SHIFT | Qt::Key_Return, Qt::SHIFT | Qt::Key_Enter}, false);
 
     // After the editor has loaded the note made current.
     connect(&treeView, &MyTreeView::switchTask, this, &MainWindow::showFoundMatches);

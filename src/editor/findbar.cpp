@@ -45,24 +45,25 @@ FindBar::FindBar(QTextEdit* edit, NoteMatches* matches, QWidget* parent)
     replaceRow = {replaceLabel, replaceField, replaceButton, replaceAllButton};
 
     // Enter goes on, Shift+Enter back; Escape closes the bar wherever its focus is.
-    auto addKeys = [this](QWidget* owner, const char* name, const QList<QKeySequence>& keys,
-                          Qt::ShortcutContext context, auto slot) {
-        auto* action = new QAction(owner);
+    // Each named for the list of keys in Help.
+    auto addKeys = [this](QWidget* owner, const char* name, const QString& text,
+                          const QList<QKeySequence>& keys, Qt::ShortcutContext context, auto slot) {
+        auto* action = new QAction(text, owner);
         action->setObjectName(name);
         action->setShortcuts(keys);
         action->setShortcutContext(context);
         owner->addAction(action);
         connect(action, &QAction::triggered, this, slot);
     };
-    addKeys(findField, "findBarNextAction", {Qt::Key_Return, Qt::Key_Enter}, Qt::WidgetShortcut,
-            [this] { findNext(); });
-    addKeys(findField, "findBarPreviousAction",
+    addKeys(findField, "findBarNextAction", tr("Next match in the note"),
+            {Qt::Key_Return, Qt::Key_Enter}, Qt::WidgetShortcut, [this] { findNext(); });
+    addKeys(findField, "findBarPreviousAction", tr("Previous match in the note"),
             {Qt::SHIFT | Qt::Key_Return, Qt::SHIFT | Qt::Key_Enter}, Qt::WidgetShortcut,
             [this] { findPrevious(); });
-    addKeys(replaceField, "findBarReplaceAction", {Qt::Key_Return, Qt::Key_Enter},
-            Qt::WidgetShortcut, [this] { replaceOne(); });
-    addKeys(this, "findBarCloseAction", {Qt::Key_Escape}, Qt::WidgetWithChildrenShortcut,
-            [this] { close(); });
+    addKeys(replaceField, "findBarReplaceAction", tr("Replace the match in the note"),
+            {Qt::Key_Return, Qt::Key_Enter}, Qt::WidgetShortcut, [this] { replaceOne(); });
+    addKeys(this, "findBarCloseAction", tr("Close the find bar"), {Qt::Key_Escape},
+            Qt::WidgetWithChildrenShortcut, [this] { close(); });
 
     connect(findField, &QLineEdit::textEdited, this, &FindBar::takeFindText);
     connect(previousButton, &QPushButton::clicked, this, [this] { findPrevious(); });

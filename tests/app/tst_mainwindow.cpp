@@ -140,7 +140,9 @@ void TestMainWindow::structureAfterStart()
                      "&Edit: Math enable | Отменить редактирование Ctrl+Z | "
                      "Восстановить редактирование Ctrl+Y |  | &Переместить строку ввверх | "
                      "&Переместить строку вниз |  | &Дата и время | &Начало периода | "
-                     "&Конец периода |  | &Find | Note &history… |  | &Spelling",
+                     "&Конец периода |  | &Find | Find &next | Find p&revious | "
+                     "Search in the current branch |  | Find in the n&ote | "
+                     "Re&place in the note |  | Note &history… |  | &Spelling",
                      "&Help: &Keys | Show the &welcome notes |  | &About Kestrelbook"}));
 
     auto* toolBar = window.findChild<QToolBar*>();
@@ -167,7 +169,7 @@ void TestMainWindow::structureAfterStart()
         QVERIFY2(names.value(name, action->text()) == action->text(), qPrintable(name));
         names.insert(name, action->text());
     }
-    QCOMPARE(names.size(), 43);
+    QCOMPARE(names.size(), 48);
     QCOMPARE(ws.action("saveAction")->shortcut(), QKeySequence("Ctrl+S"));
     QVERIFY(ws.action("copyLinkAction")->isEnabled());
     QVERIFY(!ws.action("pasteLinkAction")->isEnabled());

@@ -266,10 +266,10 @@ void TestHistory::restoreAfterRestartAndUndo()
     QCOMPARE(window.editor()->textEdit->toPlainText(), "Gamma\na");
     QVERIFY(ws.action("saveAction")->isEnabled());
 
-    ws.action("undoTreeAction")->trigger();
+    ws.action("undoAction")->trigger();
     QCOMPARE(noteWithId("Gamma")->text, "Gamma\nb");
     QCOMPARE(window.editor()->textEdit->toPlainText(), "Gamma\nb");
-    ws.action("redoTreeAction")->trigger();
+    ws.action("redoAction")->trigger();
     window.onSaveXml();
     QVERIFY(Workspace::read(ws.path("db.xml")).contains("text=\"Gamma\na\""));
     QCOMPARE(prompt.lines(), QStringList());
