@@ -3,11 +3,11 @@
 
 #include "filewriter.h"
 #include "inputlimits.h"
+#include "legacydocument.h"
 #include "memoryhints.h"
 #include "report.h"
 #include "task.h"
 #include "taskmodel.h"
-#include "legacydocument.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -495,27 +495,30 @@ TreeRead legacyReadXml(TaskModel& model, const QString& path, Report* report)
     if (markerLine > 0) {
         // Read as it stands, such a file would show one side's lines with the marker in a note,
         // and the next save would keep them for good.
-        read.reason = TaskModel::tr("Line %1 of %2 starts with a merge conflict marker: a merge by lines "
-                         "left both sides in the file, and nothing was loaded.\nMend the "
-                         "conflict by looking for '<<<<<<< HEAD' in the XML, then reload.")
-                          .arg(QString::number(markerLine), path);
+        read.reason =
+            TaskModel::tr("Line %1 of %2 starts with a merge conflict marker: a merge by lines "
+                          "left both sides in the file, and nothing was loaded.\nMend the "
+                          "conflict by looking for '<<<<<<< HEAD' in the XML, then reload.")
+                .arg(QString::number(markerLine), path);
     } else if (error != XML_SUCCESS) {
         // A disk that failed is told besides: the hint alone would send the user looking for
         // a conflict that is not there.
-        read.reason = !notAFile.isEmpty()
-                          ? TaskModel::tr("%1 %2; the database must be a file.").arg(path, notAFile)
-                      : readError.isEmpty()
-                          ? TaskModel::tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
-                               "'<<<<<<< HEAD' in xml")
-                                .arg(QString::number(int(error)))
-                          : TaskModel::tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
-                               "'<<<<<<< HEAD' in xml\n%2 %3")
-                                .arg(QString::number(int(error)), path, readError);
+        read.reason =
+            !notAFile.isEmpty()
+                ? TaskModel::tr("%1 %2; the database must be a file.").arg(path, notAFile)
+            : readError.isEmpty()
+                ? TaskModel::tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
+                                "'<<<<<<< HEAD' in xml")
+                      .arg(QString::number(int(error)))
+                : TaskModel::tr("Error tinyxml2::XMLError=%1\n Check merge conflict by looking  "
+                                "'<<<<<<< HEAD' in xml\n%2 %3")
+                      .arg(QString::number(int(error)), path, readError);
     } else if (reading.tooLarge) {
-        read.reason = TaskModel::tr("The links in %1 multiply beyond what can be shown: the tree would "
-                         "hold more than %2 items or go more than %3 levels deep. Nothing was "
-                         "loaded, and the file was left as it is.")
-                          .arg(path, QString::number(maxTreeItems), QString::number(maxTreeDepth));
+        read.reason =
+            TaskModel::tr("The links in %1 multiply beyond what can be shown: the tree would "
+                          "hold more than %2 items or go more than %3 levels deep. Nothing was "
+                          "loaded, and the file was left as it is.")
+                .arg(path, QString::number(maxTreeItems), QString::number(maxTreeDepth));
     }
     if (!read.reason.isEmpty()) {
         read.ok = false;
