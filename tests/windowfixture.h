@@ -73,3 +73,19 @@ public:
     // The workspace as the window names it.
     const QString folder = QDir::currentPath();
 };
+
+// The titles of the model's top rows, in order.
+inline QStringList topTitles(const QAbstractItemModel& model)
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(); ++row)
+        titles << model.index(row, 0).data().toString();
+    return titles;
+}
+
+// Shows the window and waits until it is active, as keys sent to it need.
+inline void showActive(MainWindow& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}

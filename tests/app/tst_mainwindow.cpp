@@ -75,20 +75,6 @@ QStringList menuTexts(const MainWindow& window)
     return texts;
 }
 
-QStringList topTitles(const QAbstractItemModel& model)
-{
-    QStringList titles;
-    for (int row = 0; row < model.rowCount(); ++row)
-        titles << model.index(row, 0).data().toString();
-    return titles;
-}
-
-void showActive(MainWindow& window)
-{
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 } // namespace
 
 class TestMainWindow : public QObject

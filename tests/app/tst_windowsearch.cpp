@@ -15,20 +15,6 @@
 namespace
 {
 
-QStringList topTitles(const QAbstractItemModel& model)
-{
-    QStringList titles;
-    for (int row = 0; row < model.rowCount(); ++row)
-        titles << model.index(row, 0).data().toString();
-    return titles;
-}
-
-void showActive(MainWindow& window)
-{
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 // What the editor shows of a step: the item current, where the selection starts, and what it
 // selects.
 QString stepShown(const WindowWorkspace& ws)
